@@ -1,0 +1,104 @@
+#include "engine/platform/FrameLoop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+std::vector<FrameLoop::Entry> FrameLoop::subsystems_;
+std::vector<std::function<void(bool)>> FrameLoop::pauseListeners_;
+Options FrameLoop::options_;
+bool FrameLoop::quit_ = false;
+int FrameLoop::exitCode_ = 0;
+bool FrameLoop::paused_ = false;
+
+namespace {
+using Clock = std::chrono::steady_clock;
+Clock::time_point startTime = Clock::now();
+Clock::time_point lastFrame = startTime;
+bool firstFrame = true;
+
+double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+}  // namespace
+
+void FrameLoop::AddSubsystem(Subsystem* s, int order) {
+    RemoveSubsystem(s);
+    subsystems_.push_back({s, order});
+    std::stable_sort(subsystems_.begin(), subsystems_.end(),
+                     [](const Entry& a, const Entry& b) { return a.order < b.order; });
+}
+
+void FrameLoop::RemoveSubsystem(Subsystem* s) {
+    std::erase_if(subsystems_, [s](const Entry& e) { return e.s == s; });
+}
+
+void FrameLoop::Configure(const Options& o) { options_ = o; }
+
+void FrameLoop::Step() {
+    float dt;
+    double real;
+    if (options_.headless) {
+        // Simulated time only, so that runs repeat exactly.
+        dt = firstFrame ? 0.0f : fixedDelta();
+        real = Time::realtimeSinceStartup() + dt;
+    } else {
+        const auto now = Clock::now();
+        dt = firstFrame ? 0.0f : static_cast<float>(std::chrono::duration<double>(now - lastFrame).count());
+        dt = std::min(dt, 0.1f);  // a stall (debugger, window drag) must not teleport the game
+        lastFrame = now;
+        real = Since(startTime);
+    }
+    firstFrame = false;
+    Time::Advance(dt, real);
+
+    auto subs = subsystems_;  // a subsystem may add or remove others while running
+    for (auto& e : subs) e.s->PollEvents();
+    auto& scene = Scene::Get();
+    scene.RunStart();
+    scene.RunUpdate();
+    for (auto& e : subs) e.s->Update();
+    scene.RunLateUpdate();
+    for (auto& e : subs) e.s->LateUpdate();
+    scene.EndOfFrame();
+    for (auto& e : subs) e.s->Render();
+
+    if (options_.until && Time::time() >= *options_.until - 1e-9) Quit(0);
+}
+
+int FrameLoop::Run() {
+    quit_ = false;
+    while (!quit_) Step();
+    for (auto it = subsystems_.rbegin(); it != subsystems_.rend(); ++it) it->s->Shutdown();
+    return exitCode_;
+}
+
+void FrameLoop::Quit(int exitCode) {
+    if (!quit_) exitCode_ = exitCode;
+    quit_ = true;
+}
+
+void FrameLoop::NotifyPause(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    for (auto& l : std::vector(pauseListeners_)) l(paused);
+}
+
+void FrameLoop::AddPauseListener(std::function<void(bool)> listener) { pauseListeners_.push_back(std::move(listener)); }
+
+void FrameLoop::Reset() {
+    subsystems_.clear();
+    pauseListeners_.clear();
+    quit_ = false;
+    exitCode_ = 0;
+    paused_ = false;
+    firstFrame = true;
+    startTime = lastFrame = Clock::now();
+    Time::Reset();
+}
+
+}  // namespace engine

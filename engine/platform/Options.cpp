@@ -1,0 +1,64 @@
+#include "engine/platform/Options.h"
+
+#include <CLI/CLI.hpp>
+#include <sstream>
+
+#include "engine/core/Number.h"
+
+namespace engine {
+
+ParseResult ParseOptions(int argc, const char* const* argv, Options& o) {
+    CLI::App app{"Zimvora: a rhythm game. Drag to land the ball on every beat."};
+    app.set_version_flag("--version", ZIMVORA_VERSION);
+    app.add_flag("--headless", o.headless, "No window and no audio device; fixed-step frames as fast as possible");
+    app.add_option("--fps", o.fps, "Headless frame rate")->check(CLI::Range(1, 1000));
+    auto* seed = app.add_option("--seed", o.seed, "Seeds every random choice");
+    app.add_option("--data-dir", o.dataDir, "Writable data folder (save, key-value store, downloads, analytics)");
+    app.add_option("--content-url", o.contentUrl, "Base URL of the content server");
+    app.add_option("--song", o.song, "Ready this song after start-up instead of the home screen")
+        ->check(CLI::Range(1, 99999));
+    app.add_option("--autoplay", o.autoplay, "A bot plays: perfect, sloppy or miss-at:N")
+        ->check([](const std::string& v) -> std::string {
+            if (v == "perfect" || v == "sloppy") return {};
+            if (v.rfind("miss-at:", 0) == 0 && Number::ParseInt(v.substr(8)).value_or(-1) >= 0) return {};
+            return "must be perfect, sloppy or miss-at:N";
+        });
+    app.add_option("--script", o.script, "Timed input and capture steps")->check(CLI::ExistingFile);
+    app.add_option("--screenshot", o.screenshot, "Write the frame at --at seconds as PNG");
+    app.add_option("--at", o.screenshotAt, "Game time of --screenshot")->check(CLI::NonNegativeNumber);
+    app.add_option("--report", o.report, "Write a JSON report at exit (- for standard output)");
+    app.add_option("--lang", o.lang, "Device language: 1 English ... 10 Indonesian")->check(CLI::Range(1, 10));
+    app.add_option("--screen", [&o](const CLI::results_t& r) {
+           const std::string& v = r[0];
+           const auto x = v.find('x');
+           if (x == std::string::npos) return false;
+           auto w = Number::ParseInt(v.substr(0, x)), h = Number::ParseInt(v.substr(x + 1));
+           if (!w || !h || *w < 16 || *h < 16 || *w > 16384 || *h > 16384) return false;
+           o.screenWidth = *w;
+           o.screenHeight = *h;
+           return true;
+       }, "Screen size WxH in pixels")
+        ->type_name("WxH");
+    app.add_option("--device-model", o.deviceModel, "Device model name");
+    app.add_option("--until", o.until, "Stop after this much game time")->check(CLI::NonNegativeNumber);
+    app.add_option("--open-panel", o.openPanel, "Open a screen by its kind's name after start-up");
+    app.add_flag("--gallery", o.gallery, "Open the widget gallery");
+    app.add_option("--assets", o.assetsDir, "Built-in resources folder (default: beside the executable)");
+    app.add_option("--streaming", o.streamingDir, "Packaged-data folder (default: beside the executable)");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return {true, true, 0, app.help()};
+    } catch (const CLI::CallForVersion& e) {
+        return {true, true, 0, ZIMVORA_VERSION};
+    } catch (const CLI::ParseError& e) {
+        std::ostringstream ss;
+        ss << "zimvora: " << e.what() << "\nRun with --help for the list of options.";
+        return {false, true, 2, ss.str()};
+    }
+    o.seedGiven = seed->count() > 0;
+    if (!o.screenshot.empty() && o.screenshotAt <= 0 && !o.until) o.screenshotAt = 0;
+    return {};
+}
+
+}  // namespace engine

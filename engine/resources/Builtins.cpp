@@ -1,0 +1,16 @@
+#include "engine/resources/Builtins.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/render/Camera.h"
+
+namespace engine {
+
+void RegisterEngineComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    Camera::RegisterComponent();
+    AudioSource::RegisterComponent();
+}
+
+}  // namespace engine

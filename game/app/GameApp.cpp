@@ -1,0 +1,60 @@
+#include "app/GameApp.h"
+
+#include <cstdio>
+
+#include "app/MainScript.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Report.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/FrameLoop.h"
+#include "engine/platform/Options.h"
+#include "engine/resources/Builtins.h"
+#include "engine/resources/Resources.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+
+using namespace engine;
+
+void RegisterGameComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    MainScript::RegisterComponent();
+}
+
+int RunGame(int argc, char** argv) {
+    Options options;
+    const ParseResult parsed = ParseOptions(argc, argv, options);
+    if (parsed.exit) {
+        std::fprintf(parsed.ok ? stdout : stderr, "%s\n", parsed.message.c_str());
+        return parsed.exitCode;
+    }
+
+    Device::Init(options, argc > 0 ? argv[0] : "zimvora");
+    if (!options.headless && options.screenWidth == 0) Device::SetScreenSize(720, 1560);
+    Resources::SetRoot(Device::assetsPath());
+    Random::Seed(options.seed);
+    FrameLoop::Configure(options);
+    if (!options.report.empty()) Report::Start(options.seed, options.fps);
+    Report::Root()["startup"] = {{"steps", nlohmann::ordered_json::array()}, {"anchorsMissing", nlohmann::ordered_json::array()}};
+
+    RegisterEngineComponents();
+    RegisterGameComponents();
+
+    GameObject* game = Resources::Instantiate("Scene/Game");
+    if (!game) {
+        Log::Error("cannot build the scene \"Scene/Game\" from " + Device::assetsPath() + ": " + Resources::LastError());
+        if (!options.report.empty()) Report::Write(options.report);
+        return 1;
+    }
+    game->SetName("Game");
+
+    const int code = FrameLoop::Run();
+    Scene::Get().Clear();
+    if (!options.report.empty() && !Report::Write(options.report)) {
+        std::fprintf(stderr, "zimvora: cannot write the report to %s\n", options.report.c_str());
+        return code == 0 ? 1 : code;
+    }
+    return code;
+}

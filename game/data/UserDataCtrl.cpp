@@ -1,0 +1,3 @@
+#include "data/UserDataCtrl.h"
+
+void UserDataCtrl::DataCheck() { loaded_ = true; }
