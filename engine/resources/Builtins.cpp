@@ -2,6 +2,8 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
 
 namespace engine {
 
@@ -10,6 +12,9 @@ void RegisterEngineComponents() {
     if (done) return;
     done = true;
     Camera::RegisterComponent();
+    Light::RegisterComponent();
+    MeshFilter::RegisterComponent();
+    MeshRenderer::RegisterComponent();
     AudioSource::RegisterComponent();
 }
 
