@@ -158,7 +158,7 @@ bool Renderer::DrawFrame(int w, int h, std::string* error) {
         }
         glDisable(GL_SCISSOR_TEST);
         glViewport(vx, vy, vw, vh);
-        SceneDraw::DrawCamera(*c, stats_);
+        SceneDraw::DrawCamera(*c, static_cast<float>(vw) / static_cast<float>(vh), stats_);
         glViewport(0, 0, w, h);
     }
     stats_.drawCalls += batch_->drawCalls();

@@ -151,9 +151,9 @@ bool Visible(const BaseRenderer* r) {
 
 }  // namespace
 
-void SceneDraw::DrawCamera(Camera& cam, RenderStats& stats) {
+void SceneDraw::DrawCamera(Camera& cam, float aspect, RenderStats& stats) {
     const Matrix4x4 view = cam.ViewMatrix();
-    const Matrix4x4 vp = cam.ProjectionMatrix(cam.aspect()) * view;
+    const Matrix4x4 vp = cam.ProjectionMatrix(aspect) * view;
     const Vector3 camPos = cam.transform()->position();
 
     std::vector<Queued> opaque, transparent;

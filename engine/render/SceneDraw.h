@@ -11,7 +11,7 @@ struct RenderStats;
 
 namespace SceneDraw {
 // Draws everything `camera` sees into the current viewport.
-void DrawCamera(Camera& camera, RenderStats& stats);
+void DrawCamera(Camera& camera, float aspect, RenderStats& stats);
 // Draws one renderer under `viewProj` (canvas-drawn particles); cameraPosition may be null.
 void DrawOne(BaseRenderer& renderer, const Matrix4x4& viewProj, const Vector3* cameraPosition);
 }  // namespace SceneDraw

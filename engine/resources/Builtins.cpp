@@ -4,6 +4,9 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TextMesh.h"
+#include "engine/render/TrailRenderer.h"
 
 namespace engine {
 
@@ -15,6 +18,9 @@ void RegisterEngineComponents() {
     Light::RegisterComponent();
     MeshFilter::RegisterComponent();
     MeshRenderer::RegisterComponent();
+    ParticleSystem::RegisterComponent();
+    TrailRenderer::RegisterComponent();
+    TextMesh::RegisterComponent();
     AudioSource::RegisterComponent();
 }
 
