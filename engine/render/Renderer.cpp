@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Number.h"
+#include "engine/core/Report.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Options.h"
@@ -126,7 +127,10 @@ bool Renderer::DrawFrame(int w, int h, std::string* error) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClearDepthf(1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Depth and stencil are cleared together: clearing depth alone makes the software
+    // rasteriser preserve stencil pixel by pixel, several milliseconds a frame.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    bool depthDirty = false;  // a camera's depth clear is skipped while nothing wrote depth
 
     std::vector<Camera*> cams;
     for (Camera* c : Camera::all())
@@ -140,25 +144,39 @@ bool Renderer::DrawFrame(int w, int h, std::string* error) {
         const int vx = static_cast<int>(std::lround(c->rect.x * w)), vy = static_cast<int>(std::lround(c->rect.y * h));
         const int vw = static_cast<int>(std::lround(c->rect.width * w)), vh = static_cast<int>(std::lround(c->rect.height * h));
         if (vw <= 0 || vh <= 0) continue;
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(vx, vy, vw, vh);
+        const bool full = vx == 0 && vy == 0 && vw == w && vh == h;
+        if (full) {
+            glDisable(GL_SCISSOR_TEST);
+        } else {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(vx, vy, vw, vh);
+            depthDirty = true;  // a partial clear cannot be skipped safely
+        }
         glDepthMask(GL_TRUE);
+        const GLbitfield depthBits = depthDirty ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0;
         switch (c->clearFlags) {
             case CameraClear::SolidColor:
                 glClearColor(c->backgroundColor.r, c->backgroundColor.g, c->backgroundColor.b, c->backgroundColor.a);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                glClear(GL_COLOR_BUFFER_BIT | depthBits);
+                depthDirty = false;
                 break;
             case CameraClear::Skybox:
-                glClear(GL_DEPTH_BUFFER_BIT);
+                if (depthBits) glClear(depthBits);
+                depthDirty = false;
                 glDisable(GL_SCISSOR_TEST);
                 DrawSky(*batch_, *c, w, h);
                 break;
-            case CameraClear::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
+            case CameraClear::Depth:
+                if (depthBits) glClear(depthBits);
+                depthDirty = false;
+                break;
             case CameraClear::Nothing: break;
         }
         glDisable(GL_SCISSOR_TEST);
         glViewport(vx, vy, vw, vh);
+        const int before = stats_.drawCalls;
         SceneDraw::DrawCamera(*c, static_cast<float>(vw) / static_cast<float>(vh), stats_);
+        if (stats_.drawCalls != before) depthDirty = true;
         glViewport(0, 0, w, h);
     }
     stats_.drawCalls += batch_->drawCalls();
@@ -174,7 +192,7 @@ bool Renderer::DrawFrame(int w, int h, std::string* error) {
     }
     batch_->End();
     stats_.drawCalls += batch_->drawCalls();
-    ++stats_.framesRendered;
+    stats_.framesRendered = ++framesRendered_;
     return true;
 }
 
@@ -225,6 +243,13 @@ bool Renderer::RenderToPixels(int w, int h, std::vector<unsigned char>& rgba, st
     return true;
 }
 
+bool Renderer::DrawOffscreen(int w, int h, std::string* error) {
+    if (w <= 0 || h <= 0 || !Window::EnsureContext(error)) return false;
+    if (!Get().DrawFrame(w, h, error)) return false;
+    glFinish();
+    return true;
+}
+
 void Renderer::Render() {
     PollScreenshot();
     if (captures_.empty() && !Window::isOpen()) return;
@@ -246,6 +271,7 @@ void Renderer::Render() {
                 FrameLoop::Quit(1);
             } else {
                 Log::Info("captured " + path + " at " + Number::FormatFixed(Time::time(), 3) + " s");
+                Report::Append("captures", {{"t", Time::time()}, {"file", path}, {"width", w}, {"height", h}});
             }
         }
         captures_.clear();
@@ -273,6 +299,7 @@ void Renderer::Shutdown() {
         Log::Warning("no screenshot written to " + screenshot_ + ": the run ended at " + Number::FormatFixed(Time::time(), 3) +
                      " s, before " + Number::FormatFixed(screenshotAt_, 3) + " s");
     screenshotDone_ = true;
+    Report::Root()["render"] = {{"framesRendered", framesRendered_}};
     passes_.clear();
     captures_.clear();
 }
