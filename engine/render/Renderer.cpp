@@ -24,15 +24,30 @@ namespace engine {
 struct Renderer::Gpu {
     GLuint fbo = 0, color = 0, depth = 0;
     int width = 0, height = 0, generation = 0;
+    // The sky gradient, drawn once into its own buffer and copied into the frame: a copy of
+    // the same size is a memory copy for the software rasteriser, a full-screen gradient
+    // draw is several milliseconds.
+    GLuint skyFbo = 0, skyColor = 0;
+    int skyW = 0, skyH = 0;
+    Color skyTop, skyBottom;
+    Rect skyRect;
 
     bool Ensure(int w, int h) {
         const int gen = gl::ContextGeneration();
         if (gen != generation) {
             fbo = color = depth = 0;
+            skyFbo = skyColor = 0;
+            skyW = skyH = 0;
             generation = gen;
             width = height = 0;
         }
         if (fbo && w == width && h == height) return true;
+        if (skyFbo) {
+            glDeleteFramebuffers(1, &skyFbo);
+            glDeleteRenderbuffers(1, &skyColor);
+            skyFbo = skyColor = 0;
+            skyW = skyH = 0;
+        }
         if (fbo) {
             glDeleteFramebuffers(1, &fbo);
             glDeleteRenderbuffers(1, &color);
@@ -101,7 +116,7 @@ void Renderer::PollScreenshot() {
 }
 
 namespace {
-void DrawSky(Batch2D& batch, const Camera& cam, int w, int h) {
+void DrawSkyQuad(Batch2D& batch, const Camera& cam, int w, int h) {
     // Covers the camera's viewport in pixels: top colour at the top edge.
     batch.SetViewProjection(Batch2D::CanvasProjection(static_cast<float>(w), static_cast<float>(h)));
     const float x0 = cam.rect.x * w, y0 = cam.rect.y * h;
@@ -114,6 +129,37 @@ void DrawSky(Batch2D& batch, const Camera& cam, int w, int h) {
     batch.Flush();
 }
 }  // namespace
+
+void Renderer::DrawSky(const Camera& cam, int w, int h) {
+    Gpu& g = *gpu_;
+    if (!g.skyFbo || g.skyW != w || g.skyH != h || !(g.skyTop == cam.skyTop) || !(g.skyBottom == cam.skyBottom) ||
+        !(g.skyRect == cam.rect)) {
+        if (!g.skyFbo) {
+            glGenFramebuffers(1, &g.skyFbo);
+            glGenRenderbuffers(1, &g.skyColor);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, g.skyColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, g.skyFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, g.skyColor);
+        glViewport(0, 0, w, h);
+        batch_->Begin(w, h);
+        DrawSkyQuad(*batch_, cam, w, h);
+        g.skyW = w;
+        g.skyH = h;
+        g.skyTop = cam.skyTop;
+        g.skyBottom = cam.skyBottom;
+        g.skyRect = cam.rect;
+        glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+    }
+    const int x0 = static_cast<int>(std::lround(cam.rect.x * w)), y0 = static_cast<int>(std::lround(cam.rect.y * h));
+    const int x1 = static_cast<int>(std::lround((cam.rect.x + cam.rect.width) * w));
+    const int y1 = static_cast<int>(std::lround((cam.rect.y + cam.rect.height) * h));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.skyFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.fbo);
+    glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+}
 
 bool Renderer::DrawFrame(int w, int h, std::string* error) {
     if (!gpu_->Ensure(w, h)) {
@@ -164,7 +210,7 @@ bool Renderer::DrawFrame(int w, int h, std::string* error) {
                 if (depthBits) glClear(depthBits);
                 depthDirty = false;
                 glDisable(GL_SCISSOR_TEST);
-                DrawSky(*batch_, *c, w, h);
+                DrawSky(*c, w, h);
                 break;
             case CameraClear::Depth:
                 if (depthBits) glClear(depthBits);
@@ -202,6 +248,9 @@ bool Renderer::WritePng(const std::string& path, int w, int h, const std::vector
         if (error) *error = "not enough pixels";
         return false;
     }
+    // Light compression: captures are written often by scripts and read by tests; level 8
+    // takes several times longer for files only slightly smaller.
+    stbi_write_png_compression_level = 3;
     if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4)) {
         if (error) *error = "cannot write " + path;
         return false;

@@ -82,6 +82,7 @@ private:
     Renderer();
     ~Renderer() override;
     bool DrawFrame(int width, int height, std::string* error);
+    void DrawSky(const Camera& camera, int width, int height);
     void PollScreenshot();
 
     std::vector<Pass> passes_;

@@ -130,7 +130,6 @@ public:
         SetState(m);
         d.mesh->Bind();
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
-        glBindVertexArray(0);
         ++calls;
     }
 
@@ -190,6 +189,7 @@ void SceneDraw::DrawCamera(Camera& cam, float aspect, RenderStats& stats) {
     for (const auto& q : opaque) drawer.Draw(q.item, q.renderer->propertyBlock());
     for (const auto& q : transparent) drawer.Draw(q.item, q.renderer->propertyBlock());
     stats.drawCalls += drawer.calls;
+    glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
