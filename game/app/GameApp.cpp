@@ -13,6 +13,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "services/MetricsManager.h"
 
 using namespace engine;
 
@@ -21,6 +22,7 @@ void RegisterGameComponents() {
     if (done) return;
     done = true;
     MainScript::RegisterComponent();
+    MetricsManager::RegisterComponent();
 }
 
 int RunGame(int argc, char** argv) {
