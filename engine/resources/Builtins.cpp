@@ -1,6 +1,7 @@
 #include "engine/resources/Builtins.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
 
 namespace engine {
@@ -11,6 +12,7 @@ void RegisterEngineComponents() {
     done = true;
     Camera::RegisterComponent();
     AudioSource::RegisterComponent();
+    BoxCollider::RegisterComponent();
 }
 
 }  // namespace engine
