@@ -154,14 +154,15 @@ public:
     static Tween AnchorPosX(RectTransform* t, float to, float duration);
     static Tween AnchorPosY(RectTransform* t, float to, float duration);
 
-    // Colour and fade of any object with color() / SetColor(Color) (images, texts), or for
-    // fades alpha() / SetAlpha(float) (canvas groups). The object is the target.
+    // Colour and fade of any object with a colour (a `color` field, or color() and
+    // SetColor(Color)): images, texts; fades also take an `alpha` field or alpha() and
+    // SetAlpha(float) (canvas groups). The object is the target.
     static Tween ToColor(Object* target, std::function<Color()> get, std::function<void(Color)> set, Color to,
                          float duration);
     template <class T>
     static Tween ColorTo(T* target, Color to, float duration) {
-        return ToColor(target, [target] { return target->color(); }, [target](Color c) { target->SetColor(c); }, to,
-                       duration);
+        return ToColor(target, [target] { return GetColorOf(target); }, [target](Color c) { SetColorOf(target, c); },
+                       to, duration);
     }
     template <class T>
     static Tween FadeTo(T* target, float alpha, float duration) {
@@ -169,12 +170,16 @@ public:
             return ToFloat([target] { return target->alpha(); }, [target](float a) { target->SetAlpha(a); }, alpha,
                            duration)
                 .SetTarget(target);
+        } else if constexpr (requires(T* x) { x->alpha = 0.0f; }) {
+            return ToFloat([target] { return static_cast<float>(target->alpha); },
+                           [target](float a) { target->alpha = a; }, alpha, duration)
+                .SetTarget(target);
         } else {
-            return ToFloat([target] { return target->color().a; },
+            return ToFloat([target] { return GetColorOf(target).a; },
                            [target](float a) {
-                               Color c = target->color();
+                               Color c = GetColorOf(target);
                                c.a = a;
-                               target->SetColor(c);
+                               SetColorOf(target, c);
                            },
                            alpha, duration)
                 .SetTarget(target);
@@ -217,6 +222,18 @@ public:
     static void Tick(float deltaTime, float unscaledDeltaTime);
     // Drops every tween without callbacks and restores the global speed (tests, shutdown).
     static void Reset();
+
+private:
+    template <class T>
+    static Color GetColorOf(T* t) {
+        if constexpr (requires(T* x) { x->SetColor(Color{}); }) return t->color();
+        else return t->color;
+    }
+    template <class T>
+    static void SetColorOf(T* t, Color c) {
+        if constexpr (requires(T* x) { x->SetColor(Color{}); }) t->SetColor(c);
+        else t->color = c;
+    }
 };
 
 }  // namespace engine

@@ -439,6 +439,44 @@ TEST_F(TweenTest, NestedSequenceAndCallbackCreatingTweens) {
     EXPECT_EQ(log, (std::vector<int>{1, 2, 3}));
 }
 
+// Stand-ins for widgets: a colour field (images, texts), accessors, an alpha field (groups).
+struct FieldColour : Component {
+    Color color = Color::White();
+};
+struct AccessorColour : Component {
+    Color c{0, 0, 0, 1};
+    Color color() const { return c; }
+    void SetColor(Color v) { c = v; }
+};
+struct GroupAlpha : Component {
+    float alpha = 1;
+};
+
+TEST_F(TweenTest, ColourAndFadeOnWidgets) {
+    GameObject* go = GameObject::Create("Widget");
+    auto* image = go->AddComponent<FieldColour>();
+    auto* label = go->AddComponent<AccessorColour>();
+    auto* group = go->AddComponent<GroupAlpha>();
+    Tweens::ColorTo(image, Color{1, 0, 0, 1}, 0.5f).SetEase(Ease::Linear);
+    Tweens::ColorTo(label, Color{1, 1, 1, 1}, 0.5f).SetEase(Ease::Linear);
+    Tweens::FadeTo(group, 0, 0.5f).SetEase(Ease::Linear);
+    Tween fade = Tweens::FadeTo(label, 0.5f, 1).SetEase(Ease::Linear).SetDelay(0.5f);
+    Frames(16);
+    EXPECT_FLOAT_EQ(image->color.g, 0.5f);
+    EXPECT_FLOAT_EQ(label->c.r, 0.5f);
+    EXPECT_FLOAT_EQ(group->alpha, 0.5f);
+    Frames(16);
+    EXPECT_EQ(image->color, (Color{1, 0, 0, 1}));
+    EXPECT_FLOAT_EQ(group->alpha, 0);
+    Frames(32);
+    EXPECT_FLOAT_EQ(label->c.a, 0.75f);
+    EXPECT_FLOAT_EQ(label->c.r, 1);
+    // The widget is the target: destroying it stops the fade.
+    Scene::DestroyImmediate(label);
+    Frames(64);
+    EXPECT_FALSE(fade.IsActive());
+}
+
 TEST_F(TweenTest, RestartKeptTween) {
     float v = 0;
     int completes = 0;
