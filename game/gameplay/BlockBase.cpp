@@ -167,7 +167,7 @@ void BlockBase::SetBlockColor(Vector3 playerPos) {
     lastPerfect = std::fabs(playerPos.x - TransPos().x) <= 0.2f;
     if (lastPerfect) HitCount += 1;
     else HitCount = 0;
-    MessageManager::BroadMessage("OnHandleHit", isLine ? -1 : HitCount);
+    if (MessageManager::HasMessage("OnHandleHit")) MessageManager::BroadMessage("OnHandleHit", isLine ? -1 : HitCount);
     PlayerManager::Instance().OnHandleHit(HitCount);
     PlayKindEffects(lastPerfect);
     SetHitColor(2);

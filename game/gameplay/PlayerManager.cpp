@@ -69,6 +69,8 @@ void PlayerManager::GameReady(int id, int scale) {
         playerParentTrans->SetPosition({playerOriginPos.x, playerOriginPos.y, blockManager->StartZ()});
     if (player && blockManager->BlockLength > 0) player->SetOutlineColor(blockManager->GetBlockColor(0));
 
+    flightDone = false;
+    audioReady = false;
     record = RunRecord{};
     record.song = id;
     record.tiles = blockManager->BlockLength;
@@ -78,7 +80,7 @@ void PlayerManager::GameReady(int id, int scale) {
 
 void PlayerManager::OnAudioLoad(int id) {
     if (id != ToPalyMp3ID) return;
-    MessageManager::BroadMessage("OnHandleCancle");
+    if (MessageManager::HasMessage("OnHandleCancle")) MessageManager::BroadMessage("OnHandleCancle");
     RunServices::Get().RecordeSongID(id);
     auto& panels = UIPanelManager::Instance();
     panels.ClosePanel(PanelType::PassPanel);
@@ -87,6 +89,7 @@ void PlayerManager::OnAudioLoad(int id) {
     panels.ClosePanel(PanelType::LoadingPanel);
     panels.ClosePanel(PanelType::TipPanel);
     curMP3Length = blockManager->TotalLength + 0.8f;
+    audioReady = true;
     panels.OpenPanel(PanelType::GamePanel);
 }
 

@@ -75,6 +75,9 @@ public:
     const RunRecord& Record() const { return record; }
     RunRecord& Record() { return record; }
     const JumpPlan& CurrentJump() const { return jump; }
+    const Steering& SteeringState() const { return steering; }
+    // The run's song is loaded and the ball waits for the start gesture.
+    bool AudioReady() const { return audioReady; }
     // Seconds of tween time the current jump has run.
     float JumpElapsed() const;
     bool Jumping() const;
@@ -138,6 +141,7 @@ private:
     float roadX = 0;
     bool IsDied = false;
     bool flightDone = false;
+    bool audioReady = false;
 
     JumpPlan jump;
     std::unique_ptr<RunMotion> moveSequence;  // the current jump

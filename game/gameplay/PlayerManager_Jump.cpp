@@ -115,7 +115,8 @@ void PlayerManager::OnUpdate() {
     Steer();
     if (cameraTrans) blockManager->UpdateScenePos(cameraTrans->position().x, PlayerPos().z);
     const float r = curMP3Length > 0 ? curPlayingTime / curMP3Length : 0;
-    if (!(r <= 0.9f && HitBlockNum >= blockManager->BlockLength)) MessageManager::BroadMessage("OnHandleProgress", r);
+    if (!(r <= 0.9f && HitBlockNum >= blockManager->BlockLength) && MessageManager::HasMessage("OnHandleProgress"))
+        MessageManager::BroadMessage("OnHandleProgress", r);
     CheckDiamonds();
 }
 

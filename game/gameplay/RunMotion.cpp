@@ -1,6 +1,7 @@
 #include "gameplay/RunMotion.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Time.h"
@@ -21,6 +22,11 @@ struct RunMotion::State {
 namespace {
 std::vector<std::shared_ptr<RunMotion::State>> motions;
 float globalSpeed = 1;
+// The frame whose step has run. A motion started before this frame's step (in the
+// components' update, like the music it is timed against) first moves on the next frame;
+// one started after it (late in the frame, or by a completion) moves on the next frame too.
+std::int64_t lastStepFrame = -1;
+bool StartsFresh() { return lastStepFrame != engine::Time::frameCount(); }
 
 class MotionSubsystem : public engine::Subsystem {
 public:
@@ -33,6 +39,7 @@ MotionSubsystem subsystem;
 std::unique_ptr<RunMotion> RunMotion::Start(float duration, StepFn onStep, DoneFn onDone) {
     Install();
     auto s = std::make_shared<State>();
+    s->fresh = StartsFresh();
     s->duration = std::max(0.0f, duration);
     s->onStep = std::move(onStep);
     s->onDone = std::move(onDone);
@@ -43,6 +50,7 @@ std::unique_ptr<RunMotion> RunMotion::Start(float duration, StepFn onStep, DoneF
 std::unique_ptr<RunMotion> RunMotion::Loop(LoopFn onStep) {
     Install();
     auto s = std::make_shared<State>();
+    s->fresh = StartsFresh();
     s->loop = true;
     s->onLoop = std::move(onStep);
     motions.push_back(s);
@@ -71,6 +79,7 @@ void RunMotion::SetGlobalSpeed(float s) { globalSpeed = std::max(0.0f, s); }
 float RunMotion::GlobalSpeed() { return globalSpeed; }
 
 void RunMotion::StepAll(float dt) {
+    lastStepFrame = engine::Time::frameCount();
     // Callbacks may start or kill motions: walk a snapshot, drop the dead afterwards.
     const auto snapshot = motions;
     for (const auto& m : snapshot) {
@@ -80,8 +89,11 @@ void RunMotion::StepAll(float dt) {
             if (m->onLoop) m->onLoop(step);
             continue;
         }
-        m->elapsed = std::min(m->duration, m->elapsed + step);
-        const bool done = m->elapsed >= m->duration;
+        // Elapsed time is summed in floats: a duration that is a whole number of frames
+        // must end on that frame, not one later.
+        m->elapsed += step;
+        const bool done = m->elapsed >= m->duration - 1e-5f;
+        if (done) m->elapsed = m->duration;
         if (m->onStep) {
             auto fn = m->onStep;  // the callback may kill this very motion
             fn(m->elapsed);
@@ -105,6 +117,7 @@ void RunMotion::KillAll() {
         m->onDone = nullptr;
     }
     motions.clear();
+    lastStepFrame = -1;
 }
 
 int RunMotion::ActiveCount() {

@@ -5,7 +5,7 @@
 // game time multiplied by the global run speed (the tempo of an endless lap) and by their
 // own speed factor (0 freezes one). A motion completes on the first frame its elapsed time
 // reaches the duration; a motion started during a frame first advances on the next one,
-// so its elapsed time runs in step with the music clock started in the same frame.
+// so its elapsed time runs in step with a music clock started in the same frame.
 //
 // The handle owns the motion: dropping it stops the motion (no completion), unless the
 // motion was detached to finish on its own.
