@@ -17,6 +17,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "services/MetricsManager.h"
 
 using namespace engine;
 
@@ -25,6 +26,7 @@ void RegisterGameComponents() {
     if (done) return;
     done = true;
     MainScript::RegisterComponent();
+    MetricsManager::RegisterComponent();
 }
 
 int RunGame(int argc, char** argv) {
