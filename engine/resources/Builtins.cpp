@@ -2,6 +2,12 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 
@@ -11,6 +17,14 @@ void RegisterEngineComponents() {
     done = true;
     Camera::RegisterComponent();
     AudioSource::RegisterComponent();
+    Canvas::RegisterComponent();  // also CanvasGroup and RectMask2D
+    Image::RegisterComponent();
+    Text::RegisterComponent();
+    Button::RegisterComponent();
+    Toggle::RegisterComponent();
+    Slider::RegisterComponent();
+    ScrollRect::RegisterComponent();
+    UILayout::RegisterComponents();  // layout groups, LayoutElement, ContentSizeFitter, SafeArea
 }
 
 }  // namespace engine
