@@ -2,6 +2,11 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TextMesh.h"
+#include "engine/render/TrailRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
@@ -16,6 +21,12 @@ void RegisterEngineComponents() {
     if (done) return;
     done = true;
     Camera::RegisterComponent();
+    Light::RegisterComponent();
+    MeshFilter::RegisterComponent();
+    MeshRenderer::RegisterComponent();
+    ParticleSystem::RegisterComponent();
+    TrailRenderer::RegisterComponent();
+    TextMesh::RegisterComponent();
     AudioSource::RegisterComponent();
     Canvas::RegisterComponent();  // also CanvasGroup and RectMask2D
     Image::RegisterComponent();
