@@ -9,18 +9,13 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/TextAnchor.h"
 #include "engine/scene/Component.h"
 
 namespace engine {
 
 class RectTransform;
 
-// Where leftover space goes: a 3 x 3 choice of corner, edge or centre.
-enum class TextAnchor : int {
-    UpperLeft = 0, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
-};
 // Horizontal fraction (0, 0.5, 1) and vertical fraction from the top (0, 0.5, 1).
 float AnchorFractionX(TextAnchor a);
 float AnchorFractionY(TextAnchor a);
