@@ -39,6 +39,7 @@ public:
     int quadCount() const { return static_cast<int>(indices_.size() / 6); }
     // Bitmaps referenced by the runs stay alive until the next Clear.
     void Keep(std::shared_ptr<Bitmap> b);
+    const std::vector<std::shared_ptr<Bitmap>>& kept() const { return kept_; }
 
 private:
     std::vector<UIVertex> vertices_;

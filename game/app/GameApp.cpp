@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/GalleryScreen.h"
 #include "app/MainScript.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -17,6 +18,9 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "frame/EventTriggerListener.h"
+#include "frame/ParticleMask.h"
+#include "frame/ScrollView.h"
 
 using namespace engine;
 
@@ -25,6 +29,10 @@ void RegisterGameComponents() {
     if (done) return;
     done = true;
     MainScript::RegisterComponent();
+    EventTriggerListener::RegisterComponent();
+    ScrollView::RegisterComponent();
+    ParticleMask::RegisterComponent();
+    GalleryScreen::RegisterComponent();
 }
 
 int RunGame(int argc, char** argv) {
@@ -64,6 +72,7 @@ int RunGame(int argc, char** argv) {
         return 1;
     }
     game->SetName("Game");
+    if (options.gallery) GalleryScreen::Open();
 
     const int code = FrameLoop::Run();
     Scene::Get().Clear();

@@ -1,6 +1,7 @@
 // uiatlas OUTDIR: draws the "Shapes" atlas, white anti-aliased shapes that UI images tint
 // (plus the night gradient, in its own colours), and writes Shapes.png and Shapes.json in
 // the atlas format of engine/ui/SpriteAtlas.h.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -139,6 +140,20 @@ int main(int argc, char** argv) {
             }
         s.entries.push_back(e);
     }
+
+    // Repeat each sprite's edge pixels two pixels outwards so that filtering at a sprite's
+    // edge never samples its neighbour (the gradient's sides would darken otherwise).
+    for (const auto& e : s.entries)
+        for (int py = -2; py < e.h + 2; ++py)
+            for (int px = -2; px < e.w + 2; ++px) {
+                if (px >= 0 && px < e.w && py >= 0 && py < e.h) continue;
+                const int x = e.x + px, y = e.y + py;
+                if (x < 0 || y < 0 || x >= kSize || y >= kSize) continue;
+                const int sx = e.x + std::clamp(px, 0, e.w - 1), sy = e.y + std::clamp(py, 0, e.h - 1);
+                const auto* src = s.bmp->Pixel(sx, sy);
+                auto* dst = s.bmp->Pixel(x, y);
+                for (int k = 0; k < 4; ++k) dst[k] = src[k];
+            }
 
     nlohmann::ordered_json j;
     j["image"] = "Shapes.png";
