@@ -151,13 +151,14 @@ void EventSystem::Move(Vector2 pos) {
         data_.dragging = true;
         for (auto& t : dragTargets_)
             Execute<IBeginDragHandler>(t.Get(), [&](IBeginDragHandler& h) { h.OnBeginDrag(data_); });
+        // A drag is never a click, whoever takes it.
+        data_.eligibleForClick = false;
         GameObject* press = press_.Get();
         const bool pressDrags = std::any_of(dragTargets_.begin(), dragTargets_.end(),
                                             [press](const Ptr<GameObject>& p) { return p.Get() == press; });
         if (press && !pressDrags) {
             // Another object took the drag: the press ends without a click.
             Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(data_); });
-            data_.eligibleForClick = false;
             press_.Reset();
             data_.pointerPress = nullptr;
         }

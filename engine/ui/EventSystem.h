@@ -6,8 +6,7 @@
 // a drag goes to the nearest drag handler up the hierarchy, and when that handler is only
 // a relay (IDragRelay) the drag also continues to the next real drag handler, above it in
 // the hierarchy or below it on screen — so a screen can watch drags over a list that still
-// scrolls. A click is a press and a release on the same handler without a drag taken by
-// another object.
+// scrolls. A click is a press and a release on the same handler with no drag between.
 #include <functional>
 #include <vector>
 

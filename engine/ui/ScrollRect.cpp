@@ -129,7 +129,9 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
     RectTransform* c = content_.Get();
     if (!c || !isActiveAndEnabled()) return;
     UpdateBounds();
-    const Vector3 local = viewport()->InverseTransformPoint({e.position.x, e.position.y, 0});
+    // Measured from where the finger went down, so the content keeps under the finger
+    // instead of lagging by the drag threshold.
+    const Vector3 local = viewport()->InverseTransformPoint({e.pressPosition.x, e.pressPosition.y, 0});
     pointerStartLocal_ = {local.x, local.y};
     contentStartPosition_ = c->anchoredPosition();
     dragging_ = true;
