@@ -122,7 +122,7 @@ void Image::Filled(UIMeshBuilder& mesh, const Rect& r, Color c) {
     const float corners[4] = {45, 135, 225, 315};
     const float lo = std::min(start, start + sweep), hi = std::max(start, start + sweep);
     std::vector<float> inner;
-    for (int k = -1; k <= 1; ++k)
+    for (int k = -2; k <= 2; ++k)  // a full turn from any origin spans these
         for (float cAng : corners) {
             const float a = cAng + 360.0f * static_cast<float>(k);
             if (a > lo + 1e-3f && a < hi - 1e-3f) inner.push_back(a);
