@@ -44,10 +44,15 @@ void ScrollRect::SetContent(RectTransform* c) {
     content_ = c;
     velocity_ = {};
     dragging_ = false;
-    hasPrev_ = false;
+    // Moves from here on are changes, even those before the first late update.
+    hasPrev_ = c != nullptr;
+    if (c) prevPosition_ = c->anchoredPosition();
 }
 
-void ScrollRect::OnEnable() { hasPrev_ = false; }
+void ScrollRect::OnEnable() {
+    hasPrev_ = content_.Get() != nullptr;
+    if (RectTransform* c = content_.Get()) prevPosition_ = c->anchoredPosition();
+}
 void ScrollRect::OnDisable() {
     dragging_ = false;
     velocity_ = {};
