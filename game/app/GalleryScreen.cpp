@@ -1,5 +1,7 @@
 #include "app/GalleryScreen.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/Number.h"
 #include "engine/core/Report.h"
@@ -94,7 +96,7 @@ void GalleryScreen::Publish() {
         status_.Get()->SetText("Clicks <color=#FFC83D>" + std::to_string(total + itemClicks) + "</color>   Sound " +
                          onOff(toggles["SoundToggle"]) + "   Vibration " + onOff(toggles["VibrationToggle"]) +
                          "\nVolume <color=#FFC83D>" + Number::FormatFixed(slider, 2) + "</color>   List " +
-                         Number::FormatFixed(scroll, 2) + "   Relay drags " + std::to_string(relayBegin));
+                         Number::FormatFixed(std::clamp(scroll, 0.0f, 1.0f), 2) + "   Relay drags " + std::to_string(relayBegin));
     }
     nlohmann::ordered_json j;
     j["clicks"] = clicks;
