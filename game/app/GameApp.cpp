@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/GalleryScreen.h"
 #include "app/MainScript.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -18,6 +19,9 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "services/MetricsManager.h"
+#include "frame/EventTriggerListener.h"
+#include "frame/ParticleMask.h"
+#include "frame/ScrollView.h"
 
 using namespace engine;
 
@@ -27,6 +31,10 @@ void RegisterGameComponents() {
     done = true;
     MainScript::RegisterComponent();
     MetricsManager::RegisterComponent();
+    EventTriggerListener::RegisterComponent();
+    ScrollView::RegisterComponent();
+    ParticleMask::RegisterComponent();
+    GalleryScreen::RegisterComponent();
 }
 
 int RunGame(int argc, char** argv) {
@@ -66,6 +74,7 @@ int RunGame(int argc, char** argv) {
         return 1;
     }
     game->SetName("Game");
+    if (options.gallery) GalleryScreen::Open();
 
     const int code = FrameLoop::Run();
     Scene::Get().Clear();
