@@ -13,6 +13,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/tween/Tween.h"
 
 using namespace engine;
 
@@ -36,6 +37,7 @@ int RunGame(int argc, char** argv) {
     Resources::SetRoot(Device::assetsPath());
     Random::Seed(options.seed);
     FrameLoop::Configure(options);
+    Tweens::Install();  // tweens and timers, after the components' Update
     if (!options.report.empty()) Report::Start(options.seed, options.fps);
     Report::Root()["startup"] = {{"steps", nlohmann::ordered_json::array()}, {"anchorsMissing", nlohmann::ordered_json::array()}};
 
