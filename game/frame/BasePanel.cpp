@@ -6,12 +6,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "frame/EventCallBack.h"
-#include "frame/GameTools.h"
-
-#if __has_include("engine/ui/Text.h")
 #include "engine/ui/Text.h"
-#define ZV_HAVE_TEXT 1
-#endif
+#include "frame/GameTools.h"
 
 using namespace engine;
 
@@ -45,20 +41,16 @@ void BasePanel::SendBtnClickMessage(PanelBtnType btnType) { EventCallBack::Insta
 
 void BasePanel::InitTextList(Transform* trans) {
     if (!trans) return;
-#ifdef ZV_HAVE_TEXT
     if (Text* text = trans->gameObject()->GetComponent<Text>(); text && text->text() != ".1")
         textList.emplace_back(text);
-#endif
     for (Transform* child : trans->children()) InitTextList(child);
 }
 
 void BasePanel::RefreshTextList() {
     if (textList.empty()) return;
-#ifdef ZV_HAVE_TEXT
     const std::string font = GameTools::LoadFont();
     for (auto& text : textList)
         if (text) text->SetFont(font);  // a text destroyed with its row is skipped
-#endif
 }
 
 void BasePanel::RefreshLanguage() { RefreshTextList(); }

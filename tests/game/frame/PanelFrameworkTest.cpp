@@ -7,6 +7,8 @@
 
 #include "PanelTestSupport.h"
 #include "app/Common.h"
+#include "engine/ui/Text.h"
+#include "frame/GameTools.h"
 #include "frame/BaseLogic.h"
 #include "frame/BasePanel.h"
 #include "frame/ClassRegistry.h"
@@ -61,6 +63,7 @@ using SecondDiedLogic = ProbeLogic<PanelBtnType::DiedPanel>;  // same channel as
 using NoChannelLogic = ProbeLogic<PanelBtnType::None>;
 using PassProbeLogic = ProbeLogic<PanelBtnType::PassPanel>;
 using QuorProbeLogic = ProbeLogic<PanelBtnType::QuorPanel>;
+using LanguageProbeLogic = ProbeLogic<PanelBtnType::LanguagePanel>;
 
 class ProbePanel : public BasePanel {
 public:
@@ -130,6 +133,14 @@ protected:
         row(PanelType::TipPanel, PanelLayer::FirstLayer, "SecondDiedLogic", "Panel/Probe");
         row(PanelType::SettingPanel, PanelLayer::FirstLayer, "NoChannelLogic", "Panel/Probe");
         row(PanelType::RewardPanel, PanelLayer::ThirdLayer, "SelfDestroyLogic", "Panel/Probe");
+        row(PanelType::LanguagePanel, PanelLayer::SeondLayer, "LanguageProbeLogic", "Panel/Texts");
+        WriteAsset("Panel/Texts.json", R"({ "name": "Texts", "rect": { "anchor": "stretch" },
+            "components": [ { "type": "Text", "text": "root" } ],
+            "children": [
+              { "name": "A", "components": [ { "type": "Text", "text": "a", "font": "Custom" } ],
+                "children": [ { "name": "A1", "components": [ { "type": "Text", "text": ".1", "font": "Keep" } ] },
+                              { "name": "A2", "components": [ { "type": "Text", "text": "a2" } ] } ] },
+              { "name": "B", "components": [ { "type": "Text", "text": "b" } ] } ] })");
         PanelConfigScriptObject::SetInstance(std::move(table));
     }
 
@@ -141,6 +152,8 @@ protected:
     ClassRegistry::Scoped<SelfDestroyLogic> r6{"SelfDestroyLogic"};
     ClassRegistry::Scoped<PassProbeLogic> r7{"PassProbeLogic"};
     ClassRegistry::Scoped<QuorProbeLogic> r8{"QuorProbeLogic"};
+    ClassRegistry::Scoped<LanguageProbeLogic> r9{"LanguageProbeLogic"};
+    ClassRegistry::Scoped<ProbePanel> v8{"LanguagePanel"};
     ClassRegistry::Scoped<ProbePanel> v1{"DiedPanel"};
     ClassRegistry::Scoped<ProbePanel> v2{"LackPanel"};
     ClassRegistry::Scoped<ProbePanel> v3{"PassPanel"};
@@ -368,6 +381,42 @@ TEST_F(PanelFrameworkTest, ScreenDestroyingItselfFromItsHandler) {
     Frames(2);
     M().OpenPanel(PanelType::RewardPanel);
     EXPECT_TRUE(M().IsOpen(PanelType::RewardPanel));
+}
+
+TEST_F(PanelFrameworkTest, TextListFollowsTheLanguage) {
+    M().OpenPanel(PanelType::LanguagePanel);
+    BasePanel* view = M().GetLogic(PanelType::LanguagePanel)->uiPanel.get();
+    ASSERT_NE(view, nullptr);
+    // Depth-first, each node before its children; the ".1" text is left out.
+    std::vector<std::string> texts;
+    for (auto& t : view->textList) texts.push_back(t->text());
+    EXPECT_EQ(texts, (std::vector<std::string>{"root", "a", "a2", "b"}));
+    const std::string font = GameTools::LoadFont();
+    EXPECT_EQ(font, "Font/PangMenZhengDaoBiao");  // the player's language is index 1
+    for (auto& t : view->textList) EXPECT_EQ(t->font(), font) << t->text();
+    engine::Transform* trans = view->panelTrans.Get();
+    auto* keep = trans->Find("A/A1")->gameObject()->GetComponent<engine::Text>();
+    EXPECT_EQ(keep->font(), "Keep");
+
+    // A text added after the screen was built belongs to its owner, not to the list; a
+    // listed text that is destroyed is skipped. Closed screens are refreshed too.
+    engine::GameObject* late = engine::GameObject::Create("Late", trans, true);
+    auto* lateText = late->AddComponent<engine::Text>();
+    lateText->SetFont("Own");
+    engine::Scene::DestroyImmediate(trans->Find("B")->gameObject());
+    M().ClosePanel(PanelType::LanguagePanel);
+    for (auto& t : view->textList)
+        if (t) t->SetFont("Stale");
+    M().RefreshLanguage();
+    int refreshed = 0;
+    for (auto& t : view->textList)
+        if (t) {
+            EXPECT_EQ(t->font(), font);
+            ++refreshed;
+        }
+    EXPECT_EQ(refreshed, 3);
+    EXPECT_EQ(keep->font(), "Keep");
+    EXPECT_EQ(lateText->font(), "Own");
 }
 
 TEST(PanelConfigTest, TableRowsAndShippedTable) {

@@ -13,6 +13,7 @@
 #include "engine/core/Report.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/FrameLoop.h"
+#include "engine/resources/Builtins.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
 #include "engine/scene/Scene.h"
@@ -40,6 +41,7 @@ protected:
         engine::Tweens::Install();
         engine::Device::SetScreenSize(720, 1560);
         engine::Report::Start(1, 64);
+        engine::RegisterEngineComponents();
 
         std::string error;
         game_ = engine::TemplateLoader::Build(nlohmann::json::parse(R"({
