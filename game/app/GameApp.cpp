@@ -18,6 +18,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/Tween.h"
+#include "services/MetricsManager.h"
 
 using namespace engine;
 
@@ -26,6 +27,7 @@ void RegisterGameComponents() {
     if (done) return;
     done = true;
     MainScript::RegisterComponent();
+    MetricsManager::RegisterComponent();
 }
 
 int RunGame(int argc, char** argv) {
