@@ -43,12 +43,14 @@ void UIPanelManager::OpenPanel(PanelType type) {
     const PanelConfig* row = Table().GetPanelConfigByType(type);
     if (!row) {
         engine::Log::Error("the panel type is not exist" + Name(type));
+        ReportScreen("open", type, false);
         return;
     }
     const PanelConfig config = *row;
     std::unique_ptr<BaseLogic> logic = ClassRegistry::CreateLogic(config.LogicType);
     if (!logic) {
         engine::Log::Error("the logicType is null or is not the subClass of baselogic");
+        ReportScreen("open", type, false);
         return;
     }
     logic->RegisterLogicModle();

@@ -3,7 +3,8 @@
 // kind. A new screen is built from its panel-table row: the controller class named by the
 // row, the view class named like the kind, the template at the row's path under its layer.
 // Closed screens stay registered (hidden) and are reused. Every opening and closing is
-// added to the session report under "screens".
+// added to the session report under "screens"; an opening that showed nothing (a failure
+// of the table, the classes or the template) is marked "shown": false.
 #include <memory>
 
 #include "frame/BaseLogic.h"

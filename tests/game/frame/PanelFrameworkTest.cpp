@@ -2,6 +2,7 @@
 // routing, the failure lines, and screens whose view cannot be built.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -341,6 +342,12 @@ TEST_F(PanelFrameworkTest, FailureLines) {
     g_clicks.clear();
     EventCallBack::Instance().OnHandleBtnClick(PanelBtnType::DiePanel_NoBtn);
     EXPECT_EQ(g_clicks, (std::vector<int>{502}));
+    // Every opening is reported; those that showed nothing say so.
+    const auto screens = Screens();
+    for (const char* failed : {"open GradePanel (not shown)", "open PausePanel (not shown)",
+                               "open SignPanel (not shown)", "open QuorPanel (not shown)", "open PassPanel (not shown)"})
+        EXPECT_NE(std::find(screens.begin(), screens.end(), failed), screens.end()) << failed;
+    EXPECT_NE(std::find(screens.begin(), screens.end(), "open DiedPanel"), screens.end());
     // The failed template: the view was never awakened.
     for (const auto& line : g_log) EXPECT_NE(line, "view:OnAwaken no Anchor");
 }
