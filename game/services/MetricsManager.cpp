@@ -11,6 +11,14 @@ namespace {
 Action UpdateAction(MetricsManager* m) { return Action(m, &MetricsManager::OnUpdate); }
 }  // namespace
 
+// The per-frame step is registered at creation, so it already runs on the frame that
+// follows the start-up request.
+void MetricsManager::Awake() {
+    if (registered_) return;
+    MonoUpdateManager::RegisterUpdate(UpdateAction(this));
+    registered_ = true;
+}
+
 void MetricsManager::Start() { StartService(); }
 
 void MetricsManager::StartService() {
@@ -20,8 +28,7 @@ void MetricsManager::StartService() {
     AnalyticsStartOptions options;
     options.key = AnalyticsConfig::MetricsAppId;
     startTask_ = std::async(std::launch::async, [sink, options] { return sink->Start(options); });
-    MonoUpdateManager::RegisterUpdate(UpdateAction(this));
-    registered_ = true;
+    Awake();
 }
 
 void MetricsManager::OnDestroy() {

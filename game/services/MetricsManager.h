@@ -35,6 +35,7 @@ public:
     // The per-frame step: takes the start-up's result, then delivers one queued event.
     void OnUpdate();
 
+    void Awake() override;
     void Start() override;
     void OnDestroy() override;
 
