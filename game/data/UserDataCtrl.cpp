@@ -16,8 +16,7 @@ void UserDataCtrl::Init() {
     const bool mended = _data.ValidateIds();
     if (mended) WriteData();
     static const char* const sources[] = {"file", "backup", "defaults"};
-    engine::Report::Root()["save"] = {{"path", filePath},
-                                      {"source", sources[static_cast<int>(JsonDataTool::LastSource())]},
+    engine::Report::Root()["save"] = {{"source", sources[static_cast<int>(JsonDataTool::LastSource())]},
                                       {"idsMended", mended}};
 }
 
