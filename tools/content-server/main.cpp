@@ -179,19 +179,26 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "content-server: cannot listen on 127.0.0.1:%d\n", cfg.port);
         return 1;
     }
-    std::thread stopper([&server, sigs] {
+    std::atomic<bool> listenEnded{false};
+    std::thread stopper([&server, &listenEnded, sigs] {
         int sig = 0;
         sigwait(&sigs, &sig);
         stopping = true;
-        server.stop();
+        // A signal can come before the server has started listening, when stop() does
+        // nothing yet: repeat until the listen loop has ended.
+        while (!listenEnded) {
+            server.stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     });
     std::printf("listening on 127.0.0.1:%d\n", port);
     std::fflush(stdout);
     server.listen_after_bind();
-    if (stopper.joinable()) {
+    listenEnded = true;
+    if (!stopping) {
         // listen ended without a signal (an error): wake the stopper so it can end.
         pthread_kill(stopper.native_handle(), SIGTERM);
-        stopper.join();
     }
+    stopper.join();
     return 0;
 }
