@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <numeric>
 
 namespace mapdesign {
@@ -95,25 +94,6 @@ struct Grid {
     double At(double k) const { return phase + k * period; }
 };
 
-// Period and phase at which the onsets line up best (weighted phase coherence).
-Grid CoherentGrid(const std::vector<Onset>& on, double period0) {
-    Grid best;
-    double bestMag = -1;
-    for (int step = -600; step <= 600; ++step) {
-        const double p = period0 * (1 + step * 0.00003);
-        std::complex<double> s(0, 0);
-        for (const Onset& o : on) s += static_cast<double>(o.strength) * std::polar(1.0, 2 * kPi * o.time / p);
-        if (std::abs(s) > bestMag) {
-            bestMag = std::abs(s);
-            double ph = std::arg(s) / (2 * kPi) * p;
-            if (ph < 0) ph += p;
-            best.phase = ph;
-            best.period = p;
-        }
-    }
-    return best;
-}
-
 // Weighted least squares of onset time against beat number over the onsets near the grid.
 bool FitGrid(const std::vector<Onset>& on, Grid* g, double window, double* rmsMs) {
     double sw = 0, sk = 0, st = 0, skk = 0, skt = 0, se = 0;
@@ -169,8 +149,8 @@ bool AnalyseBeats(const MonoAudio& audio, const TrackerOptions& opt, BeatAnalysi
     std::vector<double> rawOnsets;
     std::vector<float> rawStrength;
     const size_t frames = audio.samples.size() / hop;
-    // Two one-pole low-passes at about 150 Hz isolate kick and bass.
-    const float lpA = static_cast<float>(1.0 - std::exp(-2 * kPi * 150.0 / sr));
+    // Two one-pole low-passes at about 200 Hz isolate kick, snare body and bass.
+    const float lpA = static_cast<float>(1.0 - std::exp(-2 * kPi * 200.0 / sr));
     float lp1 = 0, lp2 = 0, prevBass = 0;
     for (size_t k = 0; k < frames; ++k) {
         double e = 0, eb = 0;
@@ -218,31 +198,75 @@ bool AnalyseBeats(const MonoAudio& audio, const TrackerOptions& opt, BeatAnalysi
     const float loud = static_cast<float>(std::max(1e-9, Quantile(strengths, 0.9)));
     for (Onset& o : onsets) o.strength = std::min(1.f, o.strength / loud);
 
-    // Tempo, then the grid: coherence for a start, least squares with a shrinking window.
+    // Tempo, then the grid: phase by the tightest onset cluster, least squares after.
     const double bpm0 = EstimateBpm(f, opt);
-    Grid g = CoherentGrid(onsets, 60.0 / bpm0);
-    // Bright off-beat hats can pull the grid half a beat off: the beats are where the
-    // low band (kick, bass) rises, so keep whichever half-beat phase has more of it.
-    auto bassAt = [&](double phase) {
-        double s = 0;
-        for (double t = phase; t < audio.Seconds(); t += g.period) {
-            const long c = static_cast<long>(t * f.frameRate);
-            float m = 0;
-            for (long j = c - 2; j <= c + 4; ++j)
-                if (j >= 0 && j < static_cast<long>(f.bass.size())) m = std::max(m, f.bass[static_cast<size_t>(j)]);
-            s += m;
+    // The autocorrelation's period is kept (phase coherence over the whole song has
+    // side lobes that wander); least squares below refine it.
+    Grid g;
+    g.period = 60.0 / bpm0;
+    g.phase = 0;
+    // The phase: the grid on which the onsets cluster most tightly (a narrow kernel, so
+    // swung off-beats and bright hats do not drag it), with the low band (kick, snare
+    // body, bass) counting extra because it marks the beats.
+    std::vector<float> low(onsets.size(), 0.f);
+    {
+        std::vector<float> lows;
+        for (size_t i = 0; i < onsets.size(); ++i) {
+            const long c = static_cast<long>(onsets[i].time * f.frameRate);
+            for (long j = c - 1; j <= c + 5; ++j)
+                if (j >= 0 && j < static_cast<long>(f.bass.size())) low[i] = std::max(low[i], f.bass[static_cast<size_t>(j)]);
+            lows.push_back(low[i]);
         }
-        return s;
+        const float top = static_cast<float>(std::max(1e-9, Quantile(lows, 0.9)));
+        for (float& v : low) v = std::min(1.f, v / top);
+    }
+    auto kernelScore = [&](const Grid& grid, double offset) {
+        double sc = 0;
+        for (size_t i = 0; i < onsets.size(); ++i) {
+            const double x = (onsets[i].time - grid.phase - offset) / grid.period;
+            const double d = (x - std::round(x)) * grid.period;
+            sc += (onsets[i].strength + 2.0 * low[i]) * std::exp(-0.5 * (d / 0.012) * (d / 0.012));
+        }
+        return sc;
     };
-    if (bassAt(g.phase + 0.5 * g.period) > bassAt(g.phase)) g.phase += 0.5 * g.period;
+    {
+        double bestOff = 0, best = -1;
+        for (double off = 0; off < g.period; off += 0.001) {
+            const double sc = kernelScore(g, off);
+            if (sc > best) best = sc, bestOff = off;
+        }
+        g.phase += bestOff;
+    }
+    // Half or double: at fast tempi a four-on-the-floor kick can look like a slow beat.
+    // When the half beats carry nearly as much low-band weight as the beats (a kick on
+    // every one of them), the tempo is twice as fast. A half-time backbeat (kick and
+    // snare alternating) stays at the slower reading: its beats are still true beats.
+    if (2 * 60.0 / g.period <= opt.maxBpm) {
+        auto lowAt = [&](double offset) {
+            double sc = 0;
+            for (size_t i = 0; i < onsets.size(); ++i) {
+                const double x = (onsets[i].time - g.phase - offset) / g.period;
+                const double d = (x - std::round(x)) * g.period;
+                if (std::abs(d) < 0.03) sc += low[i];
+            }
+            return sc;
+        };
+        const double onBeat = lowAt(0), half = lowAt(0.5 * g.period);
+        if (onBeat > 0 && half > 0.8 * onBeat) g.period *= 0.5;
+    }
     double rms = 0;
-    for (double window : {0.06, 0.04, 0.03, 0.025}) {
+    // Least squares from the phase anchor outward: each pass matches more onsets as the
+    // period settles, then the window narrows to the tight cluster of each beat.
+    for (double window : {0.06, 0.06, 0.06, 0.06, 0.06, 0.06, 0.045, 0.035, 0.03, 0.025}) {
         Grid trial = g;
         if (FitGrid(onsets, &trial, std::min(window, 0.2 * g.period), &rms)) g = trial;
     }
 
     // Beat times over the span that has music.
-    const double first = onsets.front().time, last = onsets.back().time;
+    // (Quiet onsets in a reverb tail or a fade do not extend it.)
+    double first = onsets.front().time, last = onsets.back().time;
+    for (const Onset& o : onsets) if (o.strength >= 0.2f) { first = o.time; break; }
+    for (auto it = onsets.rbegin(); it != onsets.rend(); ++it) if (it->strength >= 0.2f) { last = it->time; break; }
     const double k0 = std::ceil((first - 0.05 - g.phase) / g.period);
     const double k1 = std::floor((last + 0.05 - g.phase) / g.period);
     std::vector<double> beats;
@@ -376,11 +400,15 @@ bool AnalyseBeats(const MonoAudio& audio, const TrackerOptions& opt, BeatAnalysi
         c.strength = onsets[i].strength;
         auto it = std::lower_bound(beats.begin(), beats.end(), c.time);
         const size_t j = static_cast<size_t>(it - beats.begin());
+        bool snapped = false;
         for (size_t b = j > 0 ? j - 1 : 0; b <= j && b + 1 < beats.size(); ++b) {
             const double mid = 0.5 * (beats[b] + beats[b + 1]);
             for (double p : {beats[b], mid, beats[b + 1]})
-                if (std::abs(p - c.time) < 0.035) c.time = p;
+                if (std::abs(p - c.time) < 0.035) c.time = p, snapped = true;
         }
+        // Tiles go on the beat grid and its half beats; other onsets (ornaments, echoes,
+        // sixteenths) carry no tile.
+        if (!snapped) continue;
         c.accent = c.strength >= std::min(0.99f, accentLevel);
         double nextStrong = m.length;
         for (size_t k = i + 1; k < onsets.size(); ++k)

@@ -143,16 +143,17 @@ std::vector<Entry> Design(const Music& music, const DesignOptions& options) {
     const double pObstacle = diff == Difficulty::Easy ? 0.08 : diff == Difficulty::Normal ? 0.14 : 0.2;
     const double pSlide = diff == Difficulty::Easy ? 0.03 : diff == Difficulty::Normal ? 0.05 : 0.07;
     std::vector<int> obstacle(n, 0);
-    const Section* lastSection = nullptr;
+    // The first long tile of a section is "c3" (it carries the scene change into the new
+    // part); later ones are "c8".
+    const Section* longSection = nullptr;
     bool prevSpecial = false;
     for (size_t i = 0; i < n; ++i) {
         const Tile& t = tiles[i];
-        const bool newSection = t.section != lastSection;
-        lastSection = t.section;
         std::string type = "c1";
         bool special = false;
         if (t.isLong) {
-            type = newSection ? "c3" : "c8";
+            type = t.section != longSection ? "c3" : "c8";
+            longSection = t.section;
         } else if (t.accent && i >= 2 && !prevSpecial) {
             type = "c2";
             special = true;

@@ -201,9 +201,20 @@ private:
             size_t longest = 0;
             for (size_t i = 0; i < bars.size(); ++i) if (bars[i] > bars[longest]) longest = i;
             if (bars[longest] > 2) { bars[longest] -= 2; continue; }
+            // A later build and drop go first (together), then breaks, then verses.
             bool removed = false;
-            for (size_t i = bars.size() >= 3 ? bars.size() - 2 : 0; i >= 1 && !removed; --i) {
-                if (tpl[i].k == SectionKind::Break || tpl[i].k == SectionKind::Verse || (tpl[i].k == SectionKind::Drop && i > 3)) {
+            size_t firstDrop = tpl.size();
+            for (size_t i = 0; i < tpl.size(); ++i) if (tpl[i].k == SectionKind::Drop) { firstDrop = i; break; }
+            for (size_t i = tpl.size(); i-- > firstDrop + 1 && !removed;) {
+                if (tpl[i].k != SectionKind::Drop) continue;
+                const size_t from = tpl[i - 1].k == SectionKind::Build ? i - 1 : i;
+                tpl.erase(tpl.begin() + static_cast<long>(from), tpl.begin() + static_cast<long>(i) + 1);
+                bars.erase(bars.begin() + static_cast<long>(from), bars.begin() + static_cast<long>(i) + 1);
+                removed = true;
+            }
+            for (SectionKind k : {SectionKind::Break, SectionKind::Verse}) {
+                for (size_t i = tpl.size(); i-- > 1 && !removed;) {
+                    if (tpl[i].k != k || i + 1 == tpl.size()) continue;
                     tpl.erase(tpl.begin() + static_cast<long>(i));
                     bars.erase(bars.begin() + static_cast<long>(i));
                     removed = true;
@@ -642,7 +653,8 @@ private:
         song_.bpm = opt_.bpm;
         song_.length = T(totalBars_ * 4.0) + kTail;
         // Beats and sections for the map designer, on the exact grid.
-        for (int b = 0; b < totalBars_ * 4; ++b)
+        // The final chord falls on the downbeat after the last bar: a beat too.
+        for (int b = 0; b <= totalBars_ * 4; ++b)
             song_.music.beats.push_back({kStartOffset + b * beat_, b / 4, b % 4});
         for (size_t i = 0; i < sections_.size(); ++i) {
             const SectionPlan& s = sections_[i];
