@@ -95,10 +95,11 @@ struct Grid {
 };
 
 // Weighted least squares of onset time against beat number over the onsets near the grid.
-bool FitGrid(const std::vector<Onset>& on, Grid* g, double window, double* rmsMs) {
+bool FitGrid(const std::vector<Onset>& on, Grid* g, double window, double centre, double span, double* rmsMs) {
     double sw = 0, sk = 0, st = 0, skk = 0, skt = 0, se = 0;
     int matched = 0;
     for (const Onset& o : on) {
+        if (std::abs(o.time - centre) > span) continue;
         const double k = std::round((o.time - g->phase) / g->period);
         const double d = o.time - g->At(k);
         if (std::abs(d) > window) continue;
@@ -220,9 +221,13 @@ bool AnalyseBeats(const MonoAudio& audio, const TrackerOptions& opt, BeatAnalysi
         const float top = static_cast<float>(std::max(1e-9, Quantile(lows, 0.9)));
         for (float& v : low) v = std::min(1.f, v / top);
     }
+    // The phase is found in a stretch around an anchor (where a small period error
+    // cannot smear it), then the fit grows outward from there.
+    const double anchor = 0.5 * (onsets.front().time + onsets.back().time);
     auto kernelScore = [&](const Grid& grid, double offset) {
         double sc = 0;
         for (size_t i = 0; i < onsets.size(); ++i) {
+            if (std::abs(onsets[i].time - anchor) > 10.0) continue;
             const double x = (onsets[i].time - grid.phase - offset) / grid.period;
             const double d = (x - std::round(x)) * grid.period;
             sc += (onsets[i].strength + 2.0 * low[i]) * std::exp(-0.5 * (d / 0.012) * (d / 0.012));
@@ -255,11 +260,15 @@ bool AnalyseBeats(const MonoAudio& audio, const TrackerOptions& opt, BeatAnalysi
         if (onBeat > 0 && half > 0.8 * onBeat) g.period *= 0.5;
     }
     double rms = 0;
-    // Least squares from the phase anchor outward: each pass matches more onsets as the
+    // Least squares from the anchor outward: each pass matches more onsets as the
     // period settles, then the window narrows to the tight cluster of each beat.
-    for (double window : {0.06, 0.06, 0.06, 0.06, 0.06, 0.06, 0.045, 0.035, 0.03, 0.025}) {
+    for (double span : {10.0, 15.0, 22.0, 33.0, 50.0, 75.0, 110.0, 165.0, 250.0, 1e9}) {
         Grid trial = g;
-        if (FitGrid(onsets, &trial, std::min(window, 0.2 * g.period), &rms)) g = trial;
+        if (FitGrid(onsets, &trial, std::min(0.05, 0.2 * g.period), anchor, span, &rms)) g = trial;
+    }
+    for (double window : {0.04, 0.03, 0.025}) {
+        Grid trial = g;
+        if (FitGrid(onsets, &trial, std::min(window, 0.2 * g.period), anchor, 1e9, &rms)) g = trial;
     }
 
     // Beat times over the span that has music.
