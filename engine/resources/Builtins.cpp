@@ -1,7 +1,13 @@
 #include "engine/resources/Builtins.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TextMesh.h"
+#include "engine/render/TrailRenderer.h"
 
 namespace engine {
 
@@ -10,7 +16,14 @@ void RegisterEngineComponents() {
     if (done) return;
     done = true;
     Camera::RegisterComponent();
+    Light::RegisterComponent();
+    MeshFilter::RegisterComponent();
+    MeshRenderer::RegisterComponent();
+    ParticleSystem::RegisterComponent();
+    TrailRenderer::RegisterComponent();
+    TextMesh::RegisterComponent();
     AudioSource::RegisterComponent();
+    BoxCollider::RegisterComponent();
 }
 
 }  // namespace engine

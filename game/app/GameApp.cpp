@@ -6,13 +6,18 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Report.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptRunner.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/FrameLoop.h"
 #include "engine/platform/Options.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
 #include "engine/resources/Builtins.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "services/MetricsManager.h"
 
 using namespace engine;
 
@@ -21,6 +26,7 @@ void RegisterGameComponents() {
     if (done) return;
     done = true;
     MainScript::RegisterComponent();
+    MetricsManager::RegisterComponent();
 }
 
 int RunGame(int argc, char** argv) {
@@ -36,6 +42,17 @@ int RunGame(int argc, char** argv) {
     Resources::SetRoot(Device::assetsPath());
     Random::Seed(options.seed);
     FrameLoop::Configure(options);
+    std::string frontEndError;
+    if (!Window::Start(options, &frontEndError)) {
+        std::fprintf(stderr, "zimvora: %s\n", frontEndError.c_str());
+        return 1;
+    }
+    Input::Start();
+    Renderer::Start(options);
+    if (!options.script.empty() && !ScriptRunner::Load(options.script, &frontEndError)) {
+        std::fprintf(stderr, "zimvora: %s\n", frontEndError.c_str());
+        return 2;
+    }
     if (!options.report.empty()) Report::Start(options.seed, options.fps);
     Report::Root()["startup"] = {{"steps", nlohmann::ordered_json::array()}, {"anchorsMissing", nlohmann::ordered_json::array()}};
 
