@@ -84,7 +84,7 @@ bool ScriptRunner::Parse(std::string_view text, std::string_view file, std::vect
             s.kind = ScriptStep::Kind::Drag;
             s.from = {v[0], v[1]};
             s.to = {v[2], v[3]};
-            s.duration = v[4];
+            s.duration = *Number::ParseDouble(w[7]);
         } else if (cmd == "key") {
             if (w.size() != 4) return fail("'key' takes one key name");
             if (KeyCodeFromName(w[3]) == KeyCode::None) return fail("unknown key '" + w[3] + "'");

@@ -29,6 +29,19 @@ void Mesh::Bounds(Vector3& mn, Vector3& mx) const {
     }
 }
 
+void Mesh::BoundingSphere(Vector3& c, float& r) const {
+    if (!boundsValid_) {
+        Vector3 mn, mx;
+        Bounds(mn, mx);
+        centre_ = (mn + mx) * 0.5f;
+        radius_ = 0;
+        for (const auto& v : vertices) radius_ = std::max(radius_, Vector3::Distance(v.position, centre_));
+        boundsValid_ = true;
+    }
+    c = centre_;
+    r = radius_;
+}
+
 void Mesh::RecalculateNormals() {
     for (auto& v : vertices) v.normal = {};
     for (size_t i = 0; i + 2 < indices.size(); i += 3) {

@@ -31,10 +31,15 @@ public:
     std::vector<std::uint32_t> indices;
 
     // Call after changing vertices or indices: the GPU copy is refreshed at the next draw.
-    void MarkChanged() { dirty_ = true; }
+    void MarkChanged() {
+        dirty_ = true;
+        boundsValid_ = false;
+    }
     int triangleCount() const { return static_cast<int>(indices.size() / 3); }
     // Axis-aligned bounds in mesh space.
     void Bounds(Vector3& min, Vector3& max) const;
+    // A sphere around the vertices in mesh space (cached until MarkChanged).
+    void BoundingSphere(Vector3& centre, float& radius) const;
     // Recomputes smooth normals from the triangles.
     void RecalculateNormals();
 
@@ -64,6 +69,9 @@ private:
     mutable int generation_ = 0;
     mutable bool dirty_ = true;
     mutable size_t uploadedVertices_ = 0, uploadedIndices_ = 0;
+    mutable bool boundsValid_ = false;
+    mutable Vector3 centre_;
+    mutable float radius_ = 0;
 };
 
 }  // namespace engine

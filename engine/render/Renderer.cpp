@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Number.h"
+#include "engine/core/Report.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Options.h"
@@ -23,15 +24,30 @@ namespace engine {
 struct Renderer::Gpu {
     GLuint fbo = 0, color = 0, depth = 0;
     int width = 0, height = 0, generation = 0;
+    // The sky gradient, drawn once into its own buffer and copied into the frame: a copy of
+    // the same size is a memory copy for the software rasteriser, a full-screen gradient
+    // draw is several milliseconds.
+    GLuint skyFbo = 0, skyColor = 0;
+    int skyW = 0, skyH = 0;
+    Color skyTop, skyBottom;
+    Rect skyRect;
 
     bool Ensure(int w, int h) {
         const int gen = gl::ContextGeneration();
         if (gen != generation) {
             fbo = color = depth = 0;
+            skyFbo = skyColor = 0;
+            skyW = skyH = 0;
             generation = gen;
             width = height = 0;
         }
         if (fbo && w == width && h == height) return true;
+        if (skyFbo) {
+            glDeleteFramebuffers(1, &skyFbo);
+            glDeleteRenderbuffers(1, &skyColor);
+            skyFbo = skyColor = 0;
+            skyW = skyH = 0;
+        }
         if (fbo) {
             glDeleteFramebuffers(1, &fbo);
             glDeleteRenderbuffers(1, &color);
@@ -100,7 +116,7 @@ void Renderer::PollScreenshot() {
 }
 
 namespace {
-void DrawSky(Batch2D& batch, const Camera& cam, int w, int h) {
+void DrawSkyQuad(Batch2D& batch, const Camera& cam, int w, int h) {
     // Covers the camera's viewport in pixels: top colour at the top edge.
     batch.SetViewProjection(Batch2D::CanvasProjection(static_cast<float>(w), static_cast<float>(h)));
     const float x0 = cam.rect.x * w, y0 = cam.rect.y * h;
@@ -114,6 +130,37 @@ void DrawSky(Batch2D& batch, const Camera& cam, int w, int h) {
 }
 }  // namespace
 
+void Renderer::DrawSky(const Camera& cam, int w, int h) {
+    Gpu& g = *gpu_;
+    if (!g.skyFbo || g.skyW != w || g.skyH != h || !(g.skyTop == cam.skyTop) || !(g.skyBottom == cam.skyBottom) ||
+        !(g.skyRect == cam.rect)) {
+        if (!g.skyFbo) {
+            glGenFramebuffers(1, &g.skyFbo);
+            glGenRenderbuffers(1, &g.skyColor);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, g.skyColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, g.skyFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, g.skyColor);
+        glViewport(0, 0, w, h);
+        batch_->Begin(w, h);
+        DrawSkyQuad(*batch_, cam, w, h);
+        g.skyW = w;
+        g.skyH = h;
+        g.skyTop = cam.skyTop;
+        g.skyBottom = cam.skyBottom;
+        g.skyRect = cam.rect;
+        glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+    }
+    const int x0 = static_cast<int>(std::lround(cam.rect.x * w)), y0 = static_cast<int>(std::lround(cam.rect.y * h));
+    const int x1 = static_cast<int>(std::lround((cam.rect.x + cam.rect.width) * w));
+    const int y1 = static_cast<int>(std::lround((cam.rect.y + cam.rect.height) * h));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.skyFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.fbo);
+    glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+}
+
 bool Renderer::DrawFrame(int w, int h, std::string* error) {
     if (!gpu_->Ensure(w, h)) {
         if (error) *error = "the offscreen frame buffer is incomplete";
@@ -126,7 +173,10 @@ bool Renderer::DrawFrame(int w, int h, std::string* error) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClearDepthf(1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Depth and stencil are cleared together: clearing depth alone makes the software
+    // rasteriser preserve stencil pixel by pixel, several milliseconds a frame.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    bool depthDirty = false;  // a camera's depth clear is skipped while nothing wrote depth
 
     std::vector<Camera*> cams;
     for (Camera* c : Camera::all())
@@ -140,25 +190,39 @@ bool Renderer::DrawFrame(int w, int h, std::string* error) {
         const int vx = static_cast<int>(std::lround(c->rect.x * w)), vy = static_cast<int>(std::lround(c->rect.y * h));
         const int vw = static_cast<int>(std::lround(c->rect.width * w)), vh = static_cast<int>(std::lround(c->rect.height * h));
         if (vw <= 0 || vh <= 0) continue;
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(vx, vy, vw, vh);
+        const bool full = vx == 0 && vy == 0 && vw == w && vh == h;
+        if (full) {
+            glDisable(GL_SCISSOR_TEST);
+        } else {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(vx, vy, vw, vh);
+            depthDirty = true;  // a partial clear cannot be skipped safely
+        }
         glDepthMask(GL_TRUE);
+        const GLbitfield depthBits = depthDirty ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0;
         switch (c->clearFlags) {
             case CameraClear::SolidColor:
                 glClearColor(c->backgroundColor.r, c->backgroundColor.g, c->backgroundColor.b, c->backgroundColor.a);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                glClear(GL_COLOR_BUFFER_BIT | depthBits);
+                depthDirty = false;
                 break;
             case CameraClear::Skybox:
-                glClear(GL_DEPTH_BUFFER_BIT);
+                if (depthBits) glClear(depthBits);
+                depthDirty = false;
                 glDisable(GL_SCISSOR_TEST);
-                DrawSky(*batch_, *c, w, h);
+                DrawSky(*c, w, h);
                 break;
-            case CameraClear::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
+            case CameraClear::Depth:
+                if (depthBits) glClear(depthBits);
+                depthDirty = false;
+                break;
             case CameraClear::Nothing: break;
         }
         glDisable(GL_SCISSOR_TEST);
         glViewport(vx, vy, vw, vh);
+        const int before = stats_.drawCalls;
         SceneDraw::DrawCamera(*c, static_cast<float>(vw) / static_cast<float>(vh), stats_);
+        if (stats_.drawCalls != before) depthDirty = true;
         glViewport(0, 0, w, h);
     }
     stats_.drawCalls += batch_->drawCalls();
@@ -174,7 +238,7 @@ bool Renderer::DrawFrame(int w, int h, std::string* error) {
     }
     batch_->End();
     stats_.drawCalls += batch_->drawCalls();
-    ++stats_.framesRendered;
+    stats_.framesRendered = ++framesRendered_;
     return true;
 }
 
@@ -184,6 +248,9 @@ bool Renderer::WritePng(const std::string& path, int w, int h, const std::vector
         if (error) *error = "not enough pixels";
         return false;
     }
+    // Light compression: captures are written often by scripts and read by tests; level 8
+    // takes several times longer for files only slightly smaller.
+    stbi_write_png_compression_level = 3;
     if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4)) {
         if (error) *error = "cannot write " + path;
         return false;
@@ -225,6 +292,13 @@ bool Renderer::RenderToPixels(int w, int h, std::vector<unsigned char>& rgba, st
     return true;
 }
 
+bool Renderer::DrawOffscreen(int w, int h, std::string* error) {
+    if (w <= 0 || h <= 0 || !Window::EnsureContext(error)) return false;
+    if (!Get().DrawFrame(w, h, error)) return false;
+    glFinish();
+    return true;
+}
+
 void Renderer::Render() {
     PollScreenshot();
     if (captures_.empty() && !Window::isOpen()) return;
@@ -246,6 +320,7 @@ void Renderer::Render() {
                 FrameLoop::Quit(1);
             } else {
                 Log::Info("captured " + path + " at " + Number::FormatFixed(Time::time(), 3) + " s");
+                Report::Append("captures", {{"t", Time::time()}, {"file", path}, {"width", w}, {"height", h}});
             }
         }
         captures_.clear();
@@ -273,6 +348,7 @@ void Renderer::Shutdown() {
         Log::Warning("no screenshot written to " + screenshot_ + ": the run ended at " + Number::FormatFixed(Time::time(), 3) +
                      " s, before " + Number::FormatFixed(screenshotAt_, 3) + " s");
     screenshotDone_ = true;
+    Report::Root()["render"] = {{"framesRendered", framesRendered_}};
     passes_.clear();
     captures_.clear();
 }

@@ -22,8 +22,9 @@ class BaseRenderer;
 class Camera;
 struct Options;
 
-// What a pass draws into: the target's pixel size and the 2D batch (already begun for the
-// target, with the canvas projection of the 720 x 1560-style target size set).
+// What a pass draws into: the target's pixel size and the 2D batch, begun for the target
+// with a projection of one unit per target pixel (origin bottom-left). A canvas laid out
+// in 720 x 1560 reference units sets Batch2D::CanvasProjection(720, 1560) instead.
 struct RenderView {
     int width = 0, height = 0;
     Batch2D* batch = nullptr;
@@ -58,6 +59,8 @@ public:
     // Renders the scene now into an offscreen target of this size and reads it back
     // (rows top to bottom, RGBA). False without a GL context (error says why).
     static bool RenderToPixels(int width, int height, std::vector<unsigned char>& rgba, std::string* error);
+    // Renders the scene into the offscreen target and waits for the GPU (frame timing).
+    static bool DrawOffscreen(int width, int height, std::string* error);
     static bool WritePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba,
                          std::string* error);
 
@@ -79,6 +82,7 @@ private:
     Renderer();
     ~Renderer() override;
     bool DrawFrame(int width, int height, std::string* error);
+    void DrawSky(const Camera& camera, int width, int height);
     void PollScreenshot();
 
     std::vector<Pass> passes_;
@@ -89,6 +93,7 @@ private:
     bool screenshotDone_ = false;
     bool alwaysRender_ = false;
     RenderStats stats_;
+    int framesRendered_ = 0;
     struct Gpu;
     std::unique_ptr<Gpu> gpu_;
     std::unique_ptr<Batch2D> batch_;

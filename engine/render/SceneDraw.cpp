@@ -1,6 +1,7 @@
 #include "engine/render/SceneDraw.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -130,7 +131,6 @@ public:
         SetState(m);
         d.mesh->Bind();
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
-        glBindVertexArray(0);
         ++calls;
     }
 
@@ -145,6 +145,43 @@ private:
     Shader* lastShader_ = nullptr;
 };
 
+// The six planes of the view frustum from a view-projection matrix (GL clip space),
+// each as (a, b, c, d) with a point inside when a x + b y + c z + d >= 0.
+struct Frustum {
+    Vector4 planes[6];
+    explicit Frustum(const Matrix4x4& m) {
+        auto row = [&](int r) { return Vector4{m(r, 0), m(r, 1), m(r, 2), m(r, 3)}; };
+        const Vector4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+        auto add = [](Vector4 a, Vector4 b, float s) { return Vector4{a.x + s * b.x, a.y + s * b.y, a.z + s * b.z, a.w + s * b.w}; };
+        planes[0] = add(r3, r0, 1);
+        planes[1] = add(r3, r0, -1);
+        planes[2] = add(r3, r1, 1);
+        planes[3] = add(r3, r1, -1);
+        planes[4] = add(r3, r2, 1);
+        planes[5] = add(r3, r2, -1);
+    }
+    bool SphereOutside(Vector3 c, float radius) const {
+        for (const auto& p : planes) {
+            const float len = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+            if (p.x * c.x + p.y * c.y + p.z * c.z + p.w < -radius * len) return true;
+        }
+        return false;
+    }
+};
+
+// Local-space meshes entirely outside the frustum are skipped (the track runs far ahead
+// of and behind the camera).
+bool Culled(const Frustum& f, const DrawItem& d) {
+    Vector3 c;
+    float r;
+    d.mesh->BoundingSphere(c, r);
+    const Vector3 wc = d.model.MultiplyPoint3x4(c);
+    const float sx = Vector3{d.model(0, 0), d.model(1, 0), d.model(2, 0)}.Magnitude();
+    const float sy = Vector3{d.model(0, 1), d.model(1, 1), d.model(2, 1)}.Magnitude();
+    const float sz = Vector3{d.model(0, 2), d.model(1, 2), d.model(2, 2)}.Magnitude();
+    return f.SphereOutside(wc, r * std::max({sx, sy, sz}));
+}
+
 bool Visible(const BaseRenderer* r) {
     return r->IsAlive() && r->gameObject() && r->isActiveAndEnabled();
 }
@@ -156,6 +193,7 @@ void SceneDraw::DrawCamera(Camera& cam, float aspect, RenderStats& stats) {
     const Matrix4x4 vp = cam.ProjectionMatrix(aspect) * view;
     const Vector3 camPos = cam.transform()->position();
 
+    const Frustum frustum(vp);
     std::vector<Queued> opaque, transparent;
     std::vector<DrawItem> items;
     for (BaseRenderer* r : BaseRenderer::all()) {
@@ -165,11 +203,11 @@ void SceneDraw::DrawCamera(Camera& cam, float aspect, RenderStats& stats) {
         items.clear();
         r->CollectDraws(camPos, view, items);
         if (items.empty()) continue;
-        ++stats.renderers;
         const float depth = view.MultiplyPoint3x4(r->SortPosition()).z;
         for (const auto& it : items) {
-            if (!it.material || !it.mesh) continue;
+            if (!it.material || !it.mesh || Culled(frustum, it)) continue;
             (it.material->transparent() ? transparent : opaque).push_back({it, r, depth});
+            ++stats.renderers;
         }
     }
     std::stable_sort(opaque.begin(), opaque.end(), [](const Queued& a, const Queued& b) {
@@ -190,6 +228,7 @@ void SceneDraw::DrawCamera(Camera& cam, float aspect, RenderStats& stats) {
     for (const auto& q : opaque) drawer.Draw(q.item, q.renderer->propertyBlock());
     for (const auto& q : transparent) drawer.Draw(q.item, q.renderer->propertyBlock());
     stats.drawCalls += drawer.calls;
+    glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);

@@ -1,5 +1,6 @@
 #include "engine/render/Shader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -45,6 +46,7 @@ bool Shader::Use() {
         failed_ = false;
         uniforms_.clear();
         properties_.clear();
+        cache_.clear();
         generation_ = gen;
     }
     if (failed_) return false;
@@ -95,43 +97,70 @@ bool Shader::Use() {
     return true;
 }
 
+// Uniform values are remembered per location: tiles sharing a material differ in one or
+// two properties, and every skipped upload saves the software rasteriser constant work.
+void Shader::Upload(int loc, int n, const float* v) {
+    if (loc < 0) return;
+    auto& c = cache_[loc];
+    if (c.count == n && std::equal(v, v + n, c.v)) return;
+    c.count = n;
+    std::copy(v, v + n, c.v);
+    switch (n) {
+        case 1: glUniform1f(loc, v[0]); break;
+        case 2: glUniform2f(loc, v[0], v[1]); break;
+        case 3: glUniform3f(loc, v[0], v[1], v[2]); break;
+        case 4: glUniform4f(loc, v[0], v[1], v[2], v[3]); break;
+        case 16: glUniformMatrix4fv(loc, 1, GL_FALSE, v); break;
+        default: break;
+    }
+}
+
+void Shader::UploadInt(int loc, int value) {
+    if (loc < 0) return;
+    auto& c = cache_[loc];
+    if (c.count == -1 && c.i == value) return;
+    c.count = -1;
+    c.i = value;
+    glUniform1i(loc, value);
+}
+
 int Shader::UniformLocation(const std::string& n) {
     if (auto it = uniforms_.find(n); it != uniforms_.end()) return it->second.location;
     return -1;
 }
 
 void Shader::SetMatrix(const std::string& n, const Matrix4x4& m) {
-    if (auto it = uniforms_.find(n); it != uniforms_.end()) glUniformMatrix4fv(it->second.location, 1, GL_FALSE, m.m);
+    if (auto it = uniforms_.find(n); it != uniforms_.end()) Upload(it->second.location, 16, m.m);
 }
 
 void Shader::SetVec4(const std::string& n, Vector4 v) {
     auto it = uniforms_.find(n);
     if (it == uniforms_.end()) return;
-    if (it->second.type == GL_FLOAT_VEC3) glUniform3f(it->second.location, v.x, v.y, v.z);
-    else if (it->second.type == GL_FLOAT_VEC4) glUniform4f(it->second.location, v.x, v.y, v.z, v.w);
+    if (it->second.type == GL_FLOAT_VEC3) Upload(it->second.location, 3, &v.x);
+    else if (it->second.type == GL_FLOAT_VEC4) Upload(it->second.location, 4, &v.x);
 }
 
 void Shader::SetFloat(const std::string& n, float v) {
     auto it = uniforms_.find(n);
     if (it == uniforms_.end()) return;
-    if (it->second.type == GL_FLOAT) glUniform1f(it->second.location, v);
-    else if (it->second.type == GL_INT) glUniform1i(it->second.location, static_cast<int>(v));
+    if (it->second.type == GL_FLOAT) Upload(it->second.location, 1, &v);
+    else if (it->second.type == GL_INT) UploadInt(it->second.location, static_cast<int>(v));
 }
 
 void Shader::ApplyProperty(const PropertyUniform& u, const MaterialValue* value, int& unit) {
     if (value && SetProperty(u.name, *value, unit)) return;
     const Vector4 f = u.fallback;
     switch (u.type) {
-        case GL_FLOAT: glUniform1f(u.location, f.x); break;
+        case GL_FLOAT: Upload(u.location, 1, &f.x); break;
         case GL_INT:
-        case GL_BOOL: glUniform1i(u.location, static_cast<int>(f.x)); break;
-        case GL_FLOAT_VEC2: glUniform2f(u.location, f.x, f.y); break;
-        case GL_FLOAT_VEC3: glUniform3f(u.location, f.x, f.y, f.z); break;
-        case GL_FLOAT_VEC4: glUniform4f(u.location, f.x, f.y, f.z, f.w); break;
+        case GL_BOOL: UploadInt(u.location, static_cast<int>(f.x)); break;
+        case GL_FLOAT_VEC2: Upload(u.location, 2, &f.x); break;
+        case GL_FLOAT_VEC3: Upload(u.location, 3, &f.x); break;
+        case GL_FLOAT_VEC4: Upload(u.location, 4, &f.x); break;
         case GL_SAMPLER_2D:
             glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
             Texture::White()->Bind();
-            glUniform1i(u.location, unit);
+            UploadInt(u.location, unit);
             ++unit;
             glActiveTexture(GL_TEXTURE0);
             break;
@@ -156,14 +185,17 @@ bool Shader::SetProperty(const std::string& n, const MaterialValue& value, int& 
     };
     switch (it->second.type) {
         case GL_FLOAT:
-            if (auto* f = std::get_if<float>(&value)) glUniform1f(loc, *f);
-            else if (auto* i = std::get_if<int>(&value)) glUniform1f(loc, static_cast<float>(*i));
+            if (auto* f = std::get_if<float>(&value)) Upload(loc, 1, f);
+            else if (auto* i = std::get_if<int>(&value)) {
+                const float fi = static_cast<float>(*i);
+                Upload(loc, 1, &fi);
+            }
             else return false;
             return true;
         case GL_INT:
         case GL_BOOL:
-            if (auto* i = std::get_if<int>(&value)) glUniform1i(loc, *i);
-            else if (auto* f = std::get_if<float>(&value)) glUniform1i(loc, static_cast<int>(std::lround(*f)));
+            if (auto* i = std::get_if<int>(&value)) UploadInt(loc, *i);
+            else if (auto* f = std::get_if<float>(&value)) UploadInt(loc, static_cast<int>(std::lround(*f)));
             else return false;
             return true;
         case GL_FLOAT_VEC2:
@@ -171,9 +203,9 @@ bool Shader::SetProperty(const std::string& n, const MaterialValue& value, int& 
         case GL_FLOAT_VEC4: {
             Vector4 v;
             if (!asVec(v)) return false;
-            if (it->second.type == GL_FLOAT_VEC2) glUniform2f(loc, v.x, v.y);
-            else if (it->second.type == GL_FLOAT_VEC3) glUniform3f(loc, v.x, v.y, v.z);
-            else glUniform4f(loc, v.x, v.y, v.z, v.w);
+            if (it->second.type == GL_FLOAT_VEC2) Upload(loc, 2, &v.x);
+            else if (it->second.type == GL_FLOAT_VEC3) Upload(loc, 3, &v.x);
+            else Upload(loc, 4, &v.x);
             return true;
         }
         case GL_SAMPLER_2D: {
@@ -181,7 +213,7 @@ bool Shader::SetProperty(const std::string& n, const MaterialValue& value, int& 
             if (!t || !*t) return false;
             glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
             (*t)->Bind();
-            glUniform1i(loc, unit);
+            UploadInt(loc, unit);
             ++unit;
             glActiveTexture(GL_TEXTURE0);
             return true;

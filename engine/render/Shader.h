@@ -61,6 +61,14 @@ private:
     };
     std::unordered_map<std::string, Uniform> uniforms_;
     std::vector<PropertyUniform> properties_;
+    struct Cached {
+        int count = 0;  // floats held; -1 for an int
+        int i = 0;
+        float v[16];
+    };
+    std::unordered_map<int, Cached> cache_;
+    void Upload(int location, int count, const float* values);
+    void UploadInt(int location, int value);
 };
 
 }  // namespace engine

@@ -35,31 +35,26 @@ void TrailRenderer::LateUpdate() {
     while (!points_.empty() && now - points_.front().time > time) points_.pop_front();
     if (!emitting) return;
     const Vector3 p = transform()->position();
-    // The head always follows the object; a new point is left behind every
-    // minVertexDistance.
-    if (points_.size() >= 2 && Vector3::Distance(points_[points_.size() - 2].position, p) < minVertexDistance) {
-        points_.back() = {p, now};
-        return;
-    }
-    if (!points_.empty() && Vector3::Distance(points_.back().position, p) < 1e-6f) {
-        points_.back().time = now;
-        return;
-    }
-    points_.push_back({p, now});
+    // A point is left behind every minVertexDistance; the ribbon's head is the object itself.
+    if (points_.empty() || Vector3::Distance(points_.back().position, p) >= minVertexDistance) points_.push_back({p, now});
 }
 
 void TrailRenderer::CollectDraws(const Vector3& cameraPosition, const Matrix4x4&, std::vector<DrawItem>& out) {
-    const size_t n = points_.size();
+    std::vector<Vector3> pts;
+    for (auto it = points_.rbegin(); it != points_.rend(); ++it) pts.push_back(it->position);  // newest first
+    if (emitting) {
+        const Vector3 head = transform()->position();
+        if (pts.empty() || Vector3::Distance(pts.front(), head) > 1e-4f) pts.insert(pts.begin(), head);
+    }
+    const size_t n = pts.size();
     if (n < 2 || !sharedMaterial()) {
         mesh_.vertices.clear();
         mesh_.indices.clear();
         return;
     }
-    std::vector<Vector3> pts(n), side(n);
+    std::vector<Vector3> side(n);
     std::vector<float> widths(n);
     std::vector<Color> colors(n);
-    // Head first: index 0 is the newest point.
-    for (size_t i = 0; i < n; ++i) pts[i] = points_[n - 1 - i].position;
     float total = 0;
     std::vector<float> along(n, 0);
     for (size_t i = 1; i < n; ++i) along[i] = total += Vector3::Distance(pts[i - 1], pts[i]);

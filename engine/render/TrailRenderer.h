@@ -1,7 +1,7 @@
 #pragma once
-// A ribbon behind a moving object: the object's world position is recorded each late
-// update (a new point once it moved minVertexDistance), points older than `time` seconds
-// drop off, and the ribbon is built facing the camera with width and colour running from
+// A ribbon behind a moving object: each late update leaves a point behind once the object
+// moved minVertexDistance from the last one, points older than `time` seconds drop off,
+// the ribbon runs from the object itself through the points, and the ribbon is built facing the camera with width and colour running from
 // the head (start) to the tail (end).
 #include <deque>
 

@@ -1,6 +1,7 @@
 #include "engine/resources/Builtins.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -28,6 +29,7 @@ void RegisterEngineComponents() {
     TrailRenderer::RegisterComponent();
     TextMesh::RegisterComponent();
     AudioSource::RegisterComponent();
+    BoxCollider::RegisterComponent();
     Canvas::RegisterComponent();  // also CanvasGroup and RectMask2D
     Image::RegisterComponent();
     Text::RegisterComponent();

@@ -21,6 +21,7 @@
 #include "frame/EventTriggerListener.h"
 #include "frame/ParticleMask.h"
 #include "frame/ScrollView.h"
+#include "services/MetricsManager.h"
 
 using namespace engine;
 
@@ -33,6 +34,7 @@ void RegisterGameComponents() {
     ScrollView::RegisterComponent();
     ParticleMask::RegisterComponent();
     GalleryScreen::RegisterComponent();
+    MetricsManager::RegisterComponent();
 }
 
 int RunGame(int argc, char** argv) {

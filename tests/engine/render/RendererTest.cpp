@@ -101,3 +101,53 @@ TEST_F(RenderTest, ShowcaseScene) {
 }
 
 }  // namespace engine::test
+
+namespace engine::test {
+
+TEST_F(RenderTest, CamerasDrawTheirLayersInDepthOrderAndSkipWhatTheyCannotSee) {
+    auto* camGo = GameObject::Create("Cam");
+    camGo->transform()->SetPosition({0, 0, -5});
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->backgroundColor = Color(0, 0, 0, 1);
+    cam->cullingMask = 1u << 0;
+    auto mat = Material::Create("Shaders/Unlit");
+    auto box = [&](Vector3 pos, Color c, int layer) {
+        auto* go = GameObject::Create("B");
+        go->SetLayer(layer);
+        go->transform()->SetPosition(pos);
+        go->AddComponent<MeshFilter>()->mesh = Mesh::Box({1, 1, 1});
+        auto* r = go->AddComponent<MeshRenderer>();
+        r->SetSharedMaterial(mat);
+        MaterialPropertyBlock b;
+        b.SetColor("_Color", c);
+        r->SetPropertyBlock(b);
+        return go;
+    };
+    box({0, 0, 0}, Color(1, 0, 0, 1), 0);        // seen
+    box({0, 0, -10}, Color(0, 1, 0, 1), 0);      // behind the camera
+    box({40, 0, 0}, Color(0, 1, 0, 1), 0);       // far off to the side
+    box({0, 0, 2000}, Color(0, 1, 0, 1), 0);     // beyond the far plane
+    box({0.7f, 0, 0}, Color(0, 0, 1, 1), 8);     // another layer: not this camera's
+    Image img = Render(90, 195);
+    EXPECT_EQ(Renderer::Get().stats().drawCalls, 1);
+    EXPECT_EQ(img.At(45, 97)[0], 255);
+    EXPECT_EQ(img.At(58, 97)[2], 0);
+
+    // A second camera of higher depth draws layer 8 over the first one's picture after
+    // clearing only depth.
+    auto* overlay = GameObject::Create("Overlay");
+    overlay->transform()->SetPosition({0, 0, -5});
+    auto* cam2 = overlay->AddComponent<Camera>();
+    cam2->depth = 1;
+    cam2->clearFlags = CameraClear::Depth;
+    cam2->cullingMask = 1u << 8;
+    img = Render(90, 195);
+    EXPECT_EQ(Renderer::Get().stats().cameras, 2);
+    EXPECT_EQ(img.At(58, 97)[2], 255);  // the blue box, in front of nothing it would hide
+    EXPECT_EQ(img.At(40, 97)[0], 255);  // red still there where blue does not reach
+    cam2->depth = -1;                   // now it draws first and the red camera clears it away
+    img = Render(90, 195);
+    EXPECT_EQ(img.At(58, 97)[2], 0);
+}
+
+}  // namespace engine::test

@@ -1,0 +1,284 @@
+#include "engine/audio/AudioClip.h"
+
+#include <SDL.h>
+#include <mpg123.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "engine/resources/Resources.h"
+
+namespace engine {
+
+namespace {
+
+void SetError(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+}
+
+// libmpg123 reads through these so that a clip decodes from memory with seeking, which
+// gapless decoding and the exact-length scan need.
+struct MemorySource {
+    const unsigned char* data;
+    std::size_t size;
+    std::size_t pos;
+};
+
+mpg123_ssize_t MemRead(void* handle, void* buf, size_t count) {
+    auto* m = static_cast<MemorySource*>(handle);
+    const std::size_t n = std::min(count, m->size - m->pos);
+    std::memcpy(buf, m->data + m->pos, n);
+    m->pos += n;
+    return static_cast<mpg123_ssize_t>(n);
+}
+
+off_t MemSeek(void* handle, off_t offset, int whence) {
+    auto* m = static_cast<MemorySource*>(handle);
+    long long base = 0;
+    if (whence == SEEK_CUR) base = static_cast<long long>(m->pos);
+    else if (whence == SEEK_END) base = static_cast<long long>(m->size);
+    const long long target = base + offset;
+    if (target < 0 || target > static_cast<long long>(m->size)) return -1;
+    m->pos = static_cast<std::size_t>(target);
+    return static_cast<off_t>(target);
+}
+
+bool LooksLikeWav(const unsigned char* b, std::size_t n) {
+    return n >= 12 && std::memcmp(b, "RIFF", 4) == 0 && std::memcmp(b + 8, "WAVE", 4) == 0;
+}
+
+std::once_flag mpg123Once;
+
+}  // namespace
+
+AudioClip::AudioClip(std::string name, int frequency, std::vector<float> stereoSamples)
+    : name_(std::move(name)),
+      frequency_(frequency > 0 ? frequency : 44100),
+      frames_(static_cast<std::int64_t>(stereoSamples.size() / kChannels)),
+      data_(std::move(stereoSamples)) {}
+
+std::shared_ptr<AudioClip> AudioClip::DecodeMp3(const unsigned char* bytes, std::size_t size, std::string name,
+                                                std::string* error, const std::atomic<bool>* cancel) {
+    std::call_once(mpg123Once, [] { mpg123_init(); });
+    int err = MPG123_OK;
+    mpg123_handle* mh = mpg123_new(nullptr, &err);
+    if (!mh) {
+        SetError(error, std::string("cannot start the MP3 decoder: ") + mpg123_plain_strerror(err));
+        return nullptr;
+    }
+    struct Closer {
+        mpg123_handle* h;
+        ~Closer() {
+            mpg123_close(h);
+            mpg123_delete(h);
+        }
+    } closer{mh};
+
+    // Quiet: a broken download must not spray the console; the caller logs one line.
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0);
+    mpg123_format_none(mh);
+    const long* rates = nullptr;
+    size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (size_t i = 0; i < rateCount; ++i) mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+
+    MemorySource src{bytes, size, 0};
+    mpg123_replace_reader_handle(mh, MemRead, MemSeek, nullptr);
+    if (mpg123_open_handle(mh, &src) != MPG123_OK) {
+        SetError(error, std::string("not MPEG audio: ") + mpg123_strerror(mh));
+        return nullptr;
+    }
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    if (mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels < 1) {
+        SetError(error, std::string("not MPEG audio: ") + mpg123_strerror(mh));
+        return nullptr;
+    }
+    // The exact length (encoder delay and padding removed) lets us reserve once.
+    mpg123_scan(mh);
+    const off_t announced = mpg123_length(mh);
+
+    std::vector<float> out;
+    if (announced > 0) out.reserve(static_cast<std::size_t>(announced) * kChannels);
+    std::vector<float> buf(8192);
+    for (;;) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) {
+            SetError(error, "decode cancelled");
+            return nullptr;
+        }
+        size_t got = 0;
+        const int r = mpg123_read(mh, buf.data(), buf.size() * sizeof(float), &got);
+        const std::size_t n = got / sizeof(float);
+        if (channels == 1) {
+            for (std::size_t i = 0; i < n; ++i) {
+                out.push_back(buf[i]);
+                out.push_back(buf[i]);
+            }
+        } else {
+            out.insert(out.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(n));
+        }
+        if (r == MPG123_DONE) break;
+        if (r == MPG123_NEW_FORMAT) {
+            long r2 = 0;
+            int c2 = 0, e2 = 0;
+            mpg123_getformat(mh, &r2, &c2, &e2);
+            if (r2 != rate || c2 != channels) {
+                SetError(error, "MPEG audio changes format midway");
+                return nullptr;
+            }
+            continue;
+        }
+        if (r != MPG123_OK) {
+            SetError(error, std::string("broken MPEG audio: ") + mpg123_strerror(mh));
+            return nullptr;
+        }
+    }
+    if (out.empty()) {
+        SetError(error, "not MPEG audio: no samples decoded");
+        return nullptr;
+    }
+    return std::make_shared<AudioClip>(std::move(name), static_cast<int>(rate), std::move(out));
+}
+
+std::shared_ptr<AudioClip> AudioClip::DecodeWav(const unsigned char* bytes, std::size_t size, std::string name,
+                                                std::string* error) {
+    SDL_AudioSpec spec{};
+    Uint8* buf = nullptr;
+    Uint32 len = 0;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) {
+        SetError(error, std::string("not a readable WAV file: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, kChannels, spec.freq) < 0) {
+        SDL_FreeWAV(buf);
+        SetError(error, std::string("unsupported WAV format: ") + SDL_GetError());
+        return nullptr;
+    }
+    std::vector<Uint8> work(static_cast<std::size_t>(len) * static_cast<std::size_t>(cvt.len_mult));
+    std::memcpy(work.data(), buf, len);
+    SDL_FreeWAV(buf);
+    cvt.buf = work.data();
+    cvt.len = static_cast<int>(len);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) {
+        SetError(error, std::string("cannot convert WAV: ") + SDL_GetError());
+        return nullptr;
+    }
+    const int outBytes = cvt.needed ? cvt.len_cvt : static_cast<int>(len);
+    std::vector<float> pcm(static_cast<std::size_t>(outBytes) / sizeof(float));
+    std::memcpy(pcm.data(), work.data(), pcm.size() * sizeof(float));
+    if (pcm.empty()) {
+        SetError(error, "WAV file without samples");
+        return nullptr;
+    }
+    return std::make_shared<AudioClip>(std::move(name), spec.freq, std::move(pcm));
+}
+
+std::shared_ptr<AudioClip> AudioClip::Decode(const std::vector<unsigned char>& bytes, std::string name,
+                                             std::string* error) {
+    if (bytes.empty()) {
+        SetError(error, "empty audio data");
+        return nullptr;
+    }
+    if (LooksLikeWav(bytes.data(), bytes.size())) return DecodeWav(bytes.data(), bytes.size(), std::move(name), error);
+    return DecodeMp3(bytes.data(), bytes.size(), std::move(name), error);
+}
+
+namespace {
+bool ReadFile(const std::string& path, std::vector<unsigned char>& out, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        SetError(error, "cannot open " + path);
+        return false;
+    }
+    out.assign(std::istreambuf_iterator<char>(in), {});
+    if (in.bad()) {
+        SetError(error, "cannot read " + path);
+        return false;
+    }
+    return true;
+}
+
+std::string StemOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    std::string s = slash == std::string::npos ? path : path.substr(slash + 1);
+    const auto dot = s.find_last_of('.');
+    return dot == std::string::npos ? s : s.substr(0, dot);
+}
+}  // namespace
+
+std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& path, std::string* error) {
+    std::vector<unsigned char> bytes;
+    if (!ReadFile(path, bytes, error)) return nullptr;
+    return Decode(bytes, StemOf(path), error);
+}
+
+std::shared_ptr<AudioClip> AudioClip::LoadResource(std::string_view path, std::string* error) {
+    auto file = Resources::Resolve(path);
+    if (!file) {
+        SetError(error, "no resource at " + std::string(path));
+        return nullptr;
+    }
+    return LoadFile(file->string(), error);
+}
+
+std::shared_ptr<AudioClip> AudioClip::Load(const std::string& pathOrResource, std::string* error) {
+    if (Resources::Exists(pathOrResource)) return LoadResource(pathOrResource, error);
+    return LoadFile(pathOrResource, error);
+}
+
+// ---- worker-thread loads ----
+
+std::unique_ptr<AudioClipLoad> AudioClipLoad::FromBytes(std::vector<unsigned char> bytes, std::string name) {
+    std::unique_ptr<AudioClipLoad> load(new AudioClipLoad());
+    load->worker_ = std::thread(&AudioClipLoad::Run, load.get(), std::move(bytes), std::move(name), std::string());
+    return load;
+}
+
+std::unique_ptr<AudioClipLoad> AudioClipLoad::FromFile(std::string path) {
+    std::unique_ptr<AudioClipLoad> load(new AudioClipLoad());
+    std::string name = StemOf(path);
+    load->worker_ = std::thread(&AudioClipLoad::Run, load.get(), std::vector<unsigned char>(), std::move(name),
+                                std::move(path));
+    return load;
+}
+
+void AudioClipLoad::Run(std::vector<unsigned char> bytes, std::string name, std::string path) {
+    std::string error;
+    std::shared_ptr<AudioClip> clip;
+    if (path.empty() || ReadFile(path, bytes, &error)) {
+        if (bytes.empty()) error = "empty audio data";
+        else if (LooksLikeWav(bytes.data(), bytes.size()))
+            clip = AudioClip::DecodeWav(bytes.data(), bytes.size(), std::move(name), &error);
+        else clip = AudioClip::DecodeMp3(bytes.data(), bytes.size(), std::move(name), &error, &cancel_);
+    }
+    {
+        std::lock_guard lock(mutex_);
+        clip_ = std::move(clip);
+        error_ = std::move(error);
+    }
+    done_.store(true, std::memory_order_release);
+}
+
+AudioClipLoad::~AudioClipLoad() {
+    cancel_.store(true);
+    if (worker_.joinable()) worker_.join();
+}
+
+std::shared_ptr<AudioClip> AudioClipLoad::clip() const {
+    std::lock_guard lock(mutex_);
+    return clip_;
+}
+
+std::string AudioClipLoad::error() const {
+    std::lock_guard lock(mutex_);
+    return error_;
+}
+
+void AudioClipLoad::Wait() {
+    if (worker_.joinable()) worker_.join();
+}
+
+}  // namespace engine

@@ -1,0 +1,623 @@
+#include "engine/audio/AudioSystem.h"
+
+#include <SDL.h>
+#include <kiss_fftr.h>
+#include <samplerate.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+namespace {
+constexpr std::size_t kRingFrames = 16384;
+constexpr std::size_t kStampKeep = 256;
+constexpr double kFitWindow = 1.0;    // seconds of callbacks the clock line is fitted to
+constexpr double kDamping = 0.1;      // seconds: time constant of the pull toward the line
+constexpr double kSnapError = 0.050;  // seconds: a larger error is not smoothed away
+constexpr int kSubsystemOrder = 300;  // after window and input, before downloads
+constexpr int kChunk = 1024;          // frames fed to the resampler at a time
+}  // namespace
+
+// A clip being read, with the resampler that changes its rate (and so its pitch).
+struct AudioSystem::Stream {
+    std::shared_ptr<AudioClip> clip;
+    std::int64_t cursor = 0;  // next clip frame to read
+    SRC_STATE* src = nullptr;
+    double lastRatio = 0;
+    std::vector<float> in;
+    std::size_t inPos = 0, inLen = 0;  // frames in `in`
+    bool inputEnded = false;
+    bool ended = false;
+
+    Stream() = default;
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+    ~Stream() {
+        if (src) src_delete(src);
+    }
+
+    void Reset(std::int64_t frame) {
+        cursor = std::clamp<std::int64_t>(frame, 0, clip ? clip->samples() : 0);
+        if (src) src_reset(src);
+        lastRatio = 0;
+        inPos = inLen = 0;
+        inputEnded = false;
+        ended = false;
+    }
+
+    // Adds `frames` output frames x gain into `out`. `ratio` = output rate / input rate.
+    void Render(float* out, int frames, double ratio, float gain, bool loop, std::vector<float>& scratch) {
+        if (!clip || ended || frames <= 0) return;
+        const std::int64_t n = clip->samples();
+        const float* pcm = clip->data();
+        if (std::abs(ratio - 1.0) < 1e-12) {
+            int done = 0;
+            while (done < frames) {
+                if (cursor >= n) {
+                    if (loop && n > 0) cursor = 0;
+                    else {
+                        ended = true;
+                        return;
+                    }
+                }
+                const int take = static_cast<int>(std::min<std::int64_t>(frames - done, n - cursor));
+                const float* s = pcm + cursor * 2;
+                float* d = out + static_cast<std::ptrdiff_t>(done) * 2;
+                for (int i = 0; i < take * 2; ++i) d[i] += s[i] * gain;
+                cursor += take;
+                done += take;
+            }
+            return;
+        }
+        if (!src) {
+            int err = 0;
+            src = src_new(SRC_SINC_FASTEST, 2, &err);
+            if (!src) {
+                ended = true;
+                return;
+            }
+            in.resize(static_cast<std::size_t>(kChunk) * 2);
+        }
+        if (ratio != lastRatio) {
+            src_set_ratio(src, ratio);  // a step, not a ramp: the clock changes rate at one frame
+            lastRatio = ratio;
+        }
+        scratch.resize(static_cast<std::size_t>(frames) * 2);
+        int done = 0;
+        int idle = 0;
+        while (done < frames) {
+            if (inPos == inLen && !inputEnded) {
+                if (cursor >= n && loop && n > 0) cursor = 0;
+                if (cursor >= n) inputEnded = true;
+                else {
+                    const std::int64_t take = std::min<std::int64_t>(kChunk, n - cursor);
+                    std::copy(pcm + cursor * 2, pcm + (cursor + take) * 2, in.begin());
+                    cursor += take;
+                    inPos = 0;
+                    inLen = static_cast<std::size_t>(take);
+                }
+            }
+            SRC_DATA d{};
+            d.data_in = in.data() + inPos * 2;
+            d.input_frames = static_cast<long>(inLen - inPos);
+            d.data_out = scratch.data();
+            d.output_frames = frames - done;
+            d.end_of_input = inputEnded ? 1 : 0;
+            d.src_ratio = ratio;
+            if (src_process(src, &d) != 0) {
+                ended = true;
+                return;
+            }
+            float* o = out + static_cast<std::ptrdiff_t>(done) * 2;
+            for (long i = 0; i < d.output_frames_gen * 2; ++i) o[i] += scratch[static_cast<std::size_t>(i)] * gain;
+            inPos += static_cast<std::size_t>(d.input_frames_used);
+            done += static_cast<int>(d.output_frames_gen);
+            if (d.output_frames_gen == 0) {
+                if (inputEnded && inPos == inLen) {
+                    ended = true;
+                    return;
+                }
+                if (d.input_frames_used == 0 && ++idle > 4) return;
+            }
+        }
+    }
+};
+
+struct AudioSystem::Voice {
+    std::shared_ptr<AudioClip> clip;
+    float volume = 1, pitch = 1;
+    bool loop = false, mute = false;
+    VoiceState state = VoiceState::Stopped;
+    double heldPos = 0;  // position while stopped or paused
+    // Clock segment: the clip is at segPos at device frame segFrame, moving at segPitch.
+    double segPos = 0, segFrame = 0, segPitch = 1;
+    bool segPending = false;    // play / seek not yet reached the mix
+    bool resegPending = false;  // pitch or loop changed: re-base at the next mix
+    Stream main;
+    struct OneShot {
+        Stream stream;
+        float scale = 1;
+    };
+    std::vector<std::unique_ptr<OneShot>> oneShots;
+};
+
+double AudioSystem::SteadyNow() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+AudioSystem& AudioSystem::Get() {
+    if (!instance_) {
+        Settings s;
+        s.nullDevice = FrameLoop::headless();
+        s.simulatedClock = FrameLoop::headless();
+        Start(s);
+    }
+    return *instance_;
+}
+
+AudioSystem& AudioSystem::Start(const Settings& settings) {
+    Stop();
+    instance_.reset(new AudioSystem(settings));
+    FrameLoop::AddSubsystem(instance_.get(), kSubsystemOrder);
+    return *instance_;
+}
+
+void AudioSystem::Stop() {
+    if (!instance_) return;
+    FrameLoop::RemoveSubsystem(instance_.get());
+    instance_->CloseSdl();
+    for (AudioSource* s : instance_->sources_) s->voice_ = 0;
+    instance_.reset();
+}
+
+AudioSystem::AudioSystem(const Settings& settings) : settings_(settings) {
+    rate_ = settings.sampleRate > 0 ? settings.sampleRate : 48000;
+    bufferFrames_ = std::clamp(settings.bufferFrames, 64, 8192);
+    ring_.assign(kRingFrames * 2, 0.0f);
+    stamps_.reserve(kStampKeep);
+    if (!settings.nullDevice && !OpenSdl()) {
+        Log::Warning(std::string("audio: no output device (") + SDL_GetError() + "), using the null device");
+        settings_.simulatedClock = false;
+    }
+    if (null_) {
+        driver_ = "null";
+        nullStart_ = settings_.simulatedClock ? Time::realtimeSinceStartup() : SteadyNow();
+    }
+    rateEstimate_ = rate_;
+}
+
+AudioSystem::~AudioSystem() { CloseSdl(); }
+
+bool AudioSystem::OpenSdl() {
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        sdlAudioInit_ = true;
+    }
+    SDL_AudioSpec want{}, have{};
+    want.freq = rate_;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = static_cast<Uint16>(bufferFrames_);
+    want.callback = &AudioSystem::SdlCallback;
+    want.userdata = this;
+    sdlDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                     SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (sdlDevice_ == 0) {
+        if (sdlAudioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdlAudioInit_ = false;
+        return false;
+    }
+    rate_ = have.freq;
+    bufferFrames_ = have.samples;
+    const char* drv = SDL_GetCurrentAudioDriver();
+    driver_ = drv ? drv : "sdl";
+    null_ = false;
+    SDL_PauseAudioDevice(sdlDevice_, 0);
+    return true;
+}
+
+void AudioSystem::CloseSdl() {
+    if (sdlDevice_) {
+        SDL_CloseAudioDevice(sdlDevice_);  // waits for the callback to finish
+        sdlDevice_ = 0;
+    }
+    if (sdlAudioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdlAudioInit_ = false;
+}
+
+void AudioSystem::Shutdown() { CloseSdl(); }
+
+double AudioSystem::outputLatency() const {
+    // SDL keeps about one buffer queued besides the one being played.
+    return null_ ? 0.0 : 2.0 * bufferFrames_ / rate_;
+}
+
+double AudioSystem::dspTime() const { return clock_ / rate_; }
+
+void AudioSystem::SdlCallback(void* user, unsigned char* stream, int len) {
+    auto* self = static_cast<AudioSystem*>(user);
+    const int frames = len / static_cast<int>(sizeof(float) * 2);
+    const double now = SteadyNow();
+    std::lock_guard lock(self->mutex_);
+    const CallbackStamp stamp{now, self->framesMixed_};
+    if (self->stamps_.size() >= kStampKeep) self->stamps_.erase(self->stamps_.begin());
+    self->stamps_.push_back(stamp);
+    if (self->recordAll_) self->recorded_.push_back(stamp);
+    self->Mix(reinterpret_cast<float*>(stream), frames, static_cast<double>(self->framesMixed_));
+}
+
+double AudioSystem::MapTime(const Voice& v, double frames) const {
+    if (v.state != VoiceState::Playing) return v.heldPos;
+    if (v.segPending) return v.segPos;
+    double t = v.segPos + std::max(0.0, frames - v.segFrame) / rate_ * v.segPitch;
+    const double len = v.clip ? v.clip->length() : 0.0;
+    if (v.loop && len > 0) t = std::fmod(t, len);
+    else t = std::min(t, len);
+    return t;
+}
+
+void AudioSystem::Mix(float* out, int frames, double segStart) {
+    std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * 2, 0.0f);
+    for (auto& [id, vp] : voices_) {
+        Voice& v = *vp;
+        const double ratioBase = v.clip ? static_cast<double>(rate_) / v.clip->frequency() : 1.0;
+        if (v.state == VoiceState::Playing && v.clip) {
+            if (v.segPending) {
+                v.segFrame = segStart;
+                v.segPending = false;
+                v.resegPending = false;
+                v.main.Reset(std::llround(v.segPos * v.clip->frequency()));
+            } else if (v.resegPending) {
+                const double pos = MapTime(v, segStart);
+                v.segPos = pos;
+                v.segFrame = segStart;
+                v.segPitch = v.pitch;
+                v.resegPending = false;
+                v.main.Reset(std::llround(pos * v.clip->frequency()));
+            }
+            const float gain = v.mute ? 0.0f : v.volume;
+            v.main.Render(out, frames, ratioBase / v.segPitch, gain, v.loop, scratch_);
+        }
+        for (auto& os : v.oneShots) {
+            const double r = static_cast<double>(rate_) / os->stream.clip->frequency() / std::max(0.01f, v.pitch);
+            os->stream.Render(out, frames, r, v.mute ? 0.0f : v.volume * os->scale, false, scratch_);
+        }
+        std::erase_if(v.oneShots, [](const auto& os) { return os->stream.ended; });
+    }
+    framesMixed_ += frames;
+    for (int i = 0; i < frames; ++i) {
+        ring_[ringPos_ * 2] = out[i * 2];
+        ring_[ringPos_ * 2 + 1] = out[i * 2 + 1];
+        ringPos_ = (ringPos_ + 1) % kRingFrames;
+    }
+}
+
+void AudioSystem::UpdateSdlClock() {
+    const double now = SteadyNow();
+    std::vector<CallbackStamp> st;
+    {
+        std::lock_guard lock(mutex_);
+        st = stamps_;
+    }
+    if (st.empty()) {
+        clockStamp_ = now;
+        return;
+    }
+    const CallbackStamp last = st.back();
+    // Least-squares line frame = a + b (t - last.t) through the last second of callbacks.
+    double a = static_cast<double>(last.frame), b = rateEstimate_;
+    std::size_t first = st.size();
+    while (first > 0 && last.steadySeconds - st[first - 1].steadySeconds <= kFitWindow) --first;
+    const std::size_t n = st.size() - first;
+    if (n >= 8 && last.steadySeconds - st[first].steadySeconds >= 0.1) {
+        double st_ = 0, sf = 0, stt = 0, stf = 0;
+        for (std::size_t i = first; i < st.size(); ++i) {
+            const double x = st[i].steadySeconds - last.steadySeconds;
+            const double y = static_cast<double>(st[i].frame - last.frame);
+            st_ += x;
+            sf += y;
+            stt += x * x;
+            stf += x * y;
+        }
+        const double dn = static_cast<double>(n);
+        const double den = dn * stt - st_ * st_;
+        if (den > 1e-12) {
+            const double slope = (dn * stf - st_ * sf) / den;
+            if (slope > 0.5 * rate_ && slope < 2.0 * rate_) {
+                b = slope;
+                a = static_cast<double>(last.frame) + (sf - slope * st_) / dn;
+                rateEstimate_ = slope;
+            }
+        }
+    }
+    // The device cannot have played past what it was given.
+    double target = a + b * (now - last.steadySeconds);
+    target = std::min(target, static_cast<double>(last.frame + bufferFrames_));
+    if (clockStamp_ < 0) {
+        clock_ = std::max(clock_, target);
+        clockStamp_ = now;
+        return;
+    }
+    const double dt = std::max(0.0, now - clockStamp_);
+    const double predicted = clock_ + dt * b;
+    const double err = target - predicted;
+    double next;
+    if (err > kSnapError * rate_) next = target;
+    else next = predicted + err * (1.0 - std::exp(-dt / kDamping));
+    clock_ = std::max(clock_, next);
+    clockStamp_ = now;
+}
+
+void AudioSystem::PollEvents() {
+    if (null_) {
+        const double now = settings_.simulatedClock ? Time::realtimeSinceStartup() : SteadyNow();
+        const double target = std::max(clock_, (now - nullStart_) * rate_);
+        const double segStart = clock_;  // commands of the last frame took effect here
+        const auto due = static_cast<std::int64_t>(std::floor(target + 1e-6)) - framesMixed_;
+        clock_ = target;
+        if (due > 0) {
+            std::lock_guard lock(mutex_);
+            std::int64_t left = due;
+            std::vector<float> buf;
+            while (left > 0) {
+                const int n = static_cast<int>(std::min<std::int64_t>(left, 4096));
+                buf.resize(static_cast<std::size_t>(n) * 2);
+                Mix(buf.data(), n, segStart);
+                left -= n;
+            }
+        }
+    } else {
+        UpdateSdlClock();
+    }
+    // Non-looping clips whose end has been played stop, as far as the game can tell.
+    std::lock_guard lock(mutex_);
+    for (auto& [id, vp] : voices_) {
+        Voice& v = *vp;
+        if (v.state != VoiceState::Playing || v.loop || !v.clip || v.segPending) continue;
+        const double t = v.segPos + std::max(0.0, clock_ - v.segFrame) / rate_ * v.segPitch;
+        if (t >= v.clip->length() && (v.main.ended || null_)) {
+            v.state = VoiceState::Stopped;
+            v.heldPos = 0;
+        }
+    }
+}
+
+void AudioSystem::LateUpdate() {
+    for (AudioSource* s : sources_) s->PushParams();
+}
+
+// ---- voices ----
+
+int AudioSystem::CreateVoice() {
+    std::lock_guard lock(mutex_);
+    const int id = nextVoice_++;
+    voices_[id] = std::make_unique<Voice>();
+    return id;
+}
+
+void AudioSystem::DestroyVoice(int id) {
+    std::unique_ptr<Voice> dead;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = voices_.find(id);
+        if (it == voices_.end()) return;
+        dead = std::move(it->second);
+        voices_.erase(it);
+    }
+}
+
+void AudioSystem::VoicePlay(int id, const std::shared_ptr<AudioClip>& clip, double fromTime, float pitch) {
+    std::shared_ptr<AudioClip> old;
+    std::lock_guard lock(mutex_);
+    auto it = voices_.find(id);
+    if (it == voices_.end()) return;
+    Voice& v = *it->second;
+    if (v.clip != clip) {
+        old = std::move(v.clip);
+        v.clip = clip;
+        v.main.clip = clip;
+    }
+    if (!clip) {
+        v.state = VoiceState::Stopped;
+        return;
+    }
+    v.pitch = pitch;
+    v.state = VoiceState::Playing;
+    v.segPos = std::clamp(fromTime, 0.0, std::max(0.0, clip->length()));
+    if (v.segPos >= clip->length()) v.segPos = 0;
+    v.segPitch = pitch;
+    v.segPending = true;
+    v.resegPending = false;
+}
+
+void AudioSystem::VoicePause(int id) {
+    std::lock_guard lock(mutex_);
+    auto it = voices_.find(id);
+    if (it == voices_.end()) return;
+    Voice& v = *it->second;
+    if (v.state != VoiceState::Playing) return;
+    v.heldPos = MapTime(v, clock_);
+    v.state = VoiceState::Paused;
+}
+
+void AudioSystem::VoiceUnPause(int id) {
+    std::lock_guard lock(mutex_);
+    auto it = voices_.find(id);
+    if (it == voices_.end()) return;
+    Voice& v = *it->second;
+    if (v.state != VoiceState::Paused || !v.clip) return;
+    v.state = VoiceState::Playing;
+    v.segPos = v.heldPos;
+    v.segPitch = v.pitch;
+    v.segPending = true;
+}
+
+void AudioSystem::VoiceStop(int id) {
+    std::vector<std::unique_ptr<Voice::OneShot>> dead;
+    std::lock_guard lock(mutex_);
+    auto it = voices_.find(id);
+    if (it == voices_.end()) return;
+    Voice& v = *it->second;
+    v.state = VoiceState::Stopped;
+    v.heldPos = 0;
+    v.segPending = v.resegPending = false;
+    dead.swap(v.oneShots);
+}
+
+void AudioSystem::VoiceSetTime(int id, double t) {
+    std::lock_guard lock(mutex_);
+    auto it = voices_.find(id);
+    if (it == voices_.end()) return;
+    Voice& v = *it->second;
+    const double len = v.clip ? v.clip->length() : 0.0;
+    t = std::clamp(t, 0.0, len);
+    if (t >= len) t = 0;
+    if (v.state == VoiceState::Playing) {
+        v.segPos = t;
+        v.segPitch = v.pitch;
+        v.segPending = true;
+    } else {
+        v.heldPos = t;
+    }
+}
+
+void AudioSystem::VoiceSetClip(int id, const std::shared_ptr<AudioClip>& clip) {
+    std::shared_ptr<AudioClip> old;
+    std::lock_guard lock(mutex_);
+    auto it = voices_.find(id);
+    if (it == voices_.end()) return;
+    Voice& v = *it->second;
+    if (v.clip == clip) return;
+    old = std::move(v.clip);
+    v.clip = clip;
+    v.main.clip = clip;
+    v.main.Reset(0);
+    v.state = VoiceState::Stopped;
+    v.heldPos = 0;
+    v.segPending = v.resegPending = false;
+}
+
+void AudioSystem::VoiceParams(int id, float volume, float pitch, bool loop, bool mute) {
+    std::lock_guard lock(mutex_);
+    auto it = voices_.find(id);
+    if (it == voices_.end()) return;
+    Voice& v = *it->second;
+    v.volume = volume;
+    v.mute = mute;
+    if (pitch != v.pitch || loop != v.loop) {
+        v.pitch = pitch;
+        v.loop = loop;
+        if (v.state == VoiceState::Playing && !v.segPending) v.resegPending = true;
+        else if (v.segPending) v.segPitch = pitch;
+    }
+}
+
+void AudioSystem::VoiceOneShot(int id, const std::shared_ptr<AudioClip>& clip, float volumeScale) {
+    if (!clip) return;
+    std::lock_guard lock(mutex_);
+    auto it = voices_.find(id);
+    if (it == voices_.end()) return;
+    auto os = std::make_unique<Voice::OneShot>();
+    os->stream.clip = clip;
+    os->scale = volumeScale;
+    it->second->oneShots.push_back(std::move(os));
+}
+
+double AudioSystem::VoiceTime(int id) const {
+    std::lock_guard lock(mutex_);
+    auto it = voices_.find(id);
+    return it == voices_.end() ? 0.0 : MapTime(*it->second, clock_);
+}
+
+bool AudioSystem::VoiceIsPlaying(int id) const {
+    std::lock_guard lock(mutex_);
+    auto it = voices_.find(id);
+    if (it == voices_.end()) return false;
+    return it->second->state == VoiceState::Playing || !it->second->oneShots.empty();
+}
+
+bool AudioSystem::VoiceIsPaused(int id) const {
+    std::lock_guard lock(mutex_);
+    auto it = voices_.find(id);
+    return it != voices_.end() && it->second->state == VoiceState::Paused;
+}
+
+void AudioSystem::RegisterSource(AudioSource* s) {
+    if (std::find(sources_.begin(), sources_.end(), s) == sources_.end()) sources_.push_back(s);
+}
+
+void AudioSystem::UnregisterSource(AudioSource* s) { std::erase(sources_, s); }
+
+// ---- diagnostics and analysis ----
+
+void AudioSystem::RecordCallbacks(bool on) {
+    std::lock_guard lock(mutex_);
+    recordAll_ = on;
+    if (on) recorded_.clear();
+}
+
+std::vector<AudioSystem::CallbackStamp> AudioSystem::TakeCallbacks() {
+    std::lock_guard lock(mutex_);
+    return std::move(recorded_);
+}
+
+void AudioSystem::GetOutputData(float* samples, int count, int channel) const {
+    count = std::clamp(count, 0, static_cast<int>(kRingFrames));
+    std::lock_guard lock(mutex_);
+    std::size_t pos = (ringPos_ + kRingFrames - static_cast<std::size_t>(count)) % kRingFrames;
+    for (int i = 0; i < count; ++i) {
+        const float l = ring_[pos * 2], r = ring_[pos * 2 + 1];
+        samples[i] = channel == 0 ? l : channel == 1 ? r : 0.5f * (l + r);
+        pos = (pos + 1) % kRingFrames;
+    }
+}
+
+void AudioSystem::GetSpectrumData(float* samples, int count, int channel, FFTWindow window) const {
+    if (!samples || count <= 0) return;
+    int bins = 64;
+    while (bins < count && bins < 8192) bins *= 2;
+    const int n = bins * 2;
+    std::vector<float> x(static_cast<std::size_t>(n));
+    GetOutputData(x.data(), n, channel);
+    double windowSum = 0;
+    for (int i = 0; i < n; ++i) {
+        const double p = static_cast<double>(i) / (n - 1);
+        const double tau = 2 * std::numbers::pi * p;
+        double w = 1.0;
+        switch (window) {
+            case FFTWindow::Rectangular: w = 1.0; break;
+            case FFTWindow::Triangle: w = 1.0 - std::abs(2.0 * p - 1.0); break;
+            case FFTWindow::Hamming: w = 0.54 - 0.46 * std::cos(tau); break;
+            case FFTWindow::Hanning: w = 0.5 - 0.5 * std::cos(tau); break;
+            case FFTWindow::Blackman: w = 0.42 - 0.5 * std::cos(tau) + 0.08 * std::cos(2 * tau); break;
+            case FFTWindow::BlackmanHarris:
+                w = 0.35875 - 0.48829 * std::cos(tau) + 0.14128 * std::cos(2 * tau) - 0.01168 * std::cos(3 * tau);
+                break;
+        }
+        x[static_cast<std::size_t>(i)] = static_cast<float>(x[static_cast<std::size_t>(i)] * w);
+        windowSum += w;
+    }
+    kiss_fftr_cfg cfg = kiss_fftr_alloc(n, 0, nullptr, nullptr);
+    if (!cfg) return;
+    std::vector<kiss_fft_cpx> spec(static_cast<std::size_t>(n / 2 + 1));
+    kiss_fftr(cfg, x.data(), spec.data());
+    kiss_fftr_free(cfg);
+    // Normalised so that a full-scale sine reads 0.5 in its bin whatever the window.
+    const double scale = 1.0 / windowSum;
+    for (int k = 0; k < count; ++k) {
+        const int bin = k * bins / count;
+        const auto& c = spec[static_cast<std::size_t>(bin)];
+        samples[k] = static_cast<float>(std::sqrt(double(c.r) * c.r + double(c.i) * c.i) * scale);
+    }
+}
+
+}  // namespace engine

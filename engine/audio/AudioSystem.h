@@ -1,0 +1,156 @@
+#pragma once
+// The mixer and its output device. One per process, started on first use (or by Start),
+// registered with the frame loop as the "audio" subsystem.
+//
+// Devices:
+//   - an SDL2 audio device (stereo float, 48 kHz asked, 512-frame buffers), mixed on SDL's
+//     audio thread;
+//   - the null device, used headless (and when no SDL device opens): nothing is heard, the
+//     mix is computed on the main thread each frame for exactly the simulated time that
+//     passed, so the clock advances by simulated time x pitch and runs repeat exactly.
+//
+// The clock. Every voice maps "device frames played" to its clip position through a
+// segment (position, device frame, pitch) that is re-based on play, seek, pause and pitch
+// changes. The device's played-frame count is known exactly only at each callback; between
+// callbacks the mixer estimates it from a monotonic timer by a least-squares line through
+// the last second of callbacks (which also measures the device's real rate: SDL's dummy
+// driver, for instance, runs 4 % fast), and damps the frame clock toward that line, never
+// stepping backwards and snapping only on an error above 50 ms. The clock is sampled once
+// per frame in PollEvents, so every read in one frame agrees.
+//
+// Threads: the main thread owns sources and the settings; SDL's audio thread runs Mix.
+// They share voices, the callback stamps and the output ring under `mutex_`.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/platform/FrameLoop.h"
+
+namespace engine {
+
+class AudioClip;
+class AudioSource;
+
+enum class FFTWindow : int { Rectangular = 0, Triangle, Hamming, Hanning, Blackman, BlackmanHarris };
+
+class AudioSystem : public Subsystem {
+public:
+    struct Settings {
+        bool nullDevice = false;  // headless runs always use the null device
+        int sampleRate = 48000;
+        int bufferFrames = 512;
+        // The null device's clock: simulated time (Time::realtimeSinceStartup) when true,
+        // the monotonic wall clock otherwise (a windowed run without a sound card).
+        bool simulatedClock = true;
+    };
+
+    // The running mixer; starts one (null device when FrameLoop::headless()) if none runs.
+    static AudioSystem& Get();
+    static bool IsStarted() { return instance_ != nullptr; }
+    // Starts (or restarts) with these settings; falls back to the null device if the SDL
+    // device cannot be opened (logged as a warning).
+    static AudioSystem& Start(const Settings& settings);
+    // Closes the device and forgets every voice (sources keep their settings).
+    static void Stop();
+
+    ~AudioSystem() override;
+    const char* Name() const override { return "audio"; }
+    void PollEvents() override;  // samples the clock; the null device mixes here
+    void LateUpdate() override;  // pushes sources' volume / pitch / loop / mute to the mix
+    void Shutdown() override;
+
+    bool isNullDevice() const { return null_; }
+    int sampleRate() const { return rate_; }
+    int bufferFrames() const { return bufferFrames_; }
+    const std::string& driverName() const { return driver_; }
+    // Estimated time from a sample being mixed to it being heard (seconds). Visuals that
+    // must line up with what is heard subtract it from a source's time.
+    double outputLatency() const;
+    // Seconds of output played (the frame's smoothed device clock).
+    double dspTime() const;
+
+    // Spectrum of the mixed output, for visualisers: `count` bins (a power of two,
+    // 64..8192) spread evenly from 0 Hz to half the sample rate, magnitudes of an FFT of the
+    // last 2 x count output samples of `channel` (0 left, 1 right, -1 both averaged) under
+    // `window`. A full-scale sine gives about 0.5 in its bin. Main thread.
+    void GetSpectrumData(float* samples, int count, int channel, FFTWindow window) const;
+    // The last `count` output samples of a channel (up to 8192).
+    void GetOutputData(float* samples, int count, int channel) const;
+
+    // Diagnostics (benchmarks): the device frame at each callback and when it ran.
+    struct CallbackStamp {
+        double steadySeconds;
+        std::int64_t frame;
+    };
+    void RecordCallbacks(bool on);
+    std::vector<CallbackStamp> TakeCallbacks();
+    // Diagnostics: the device frame count the clock currently estimates (fractional).
+    double clockFrames() const { return clock_; }
+    // Seconds on the monotonic clock the callbacks are stamped with.
+    static double SteadyNow();
+
+private:
+    friend class AudioSource;
+    struct Stream;
+    struct Voice;
+    enum class VoiceState : int { Stopped = 0, Playing, Paused };
+
+    explicit AudioSystem(const Settings& settings);
+    bool OpenSdl();
+    void CloseSdl();
+    static void SdlCallback(void* user, unsigned char* stream, int len);
+    // Mixes `frames` frames into `out`; pending segments start at device frame `segStart`.
+    void Mix(float* out, int frames, double segStart);
+    void UpdateSdlClock();
+    double MapTime(const Voice& v, double frames) const;
+
+    // Voices, used by AudioSource (main thread).
+    int CreateVoice();
+    void DestroyVoice(int id);
+    void VoicePlay(int id, const std::shared_ptr<AudioClip>& clip, double fromTime, float pitch);
+    void VoicePause(int id);
+    void VoiceUnPause(int id);
+    void VoiceStop(int id);
+    void VoiceSetTime(int id, double t);
+    void VoiceSetClip(int id, const std::shared_ptr<AudioClip>& clip);
+    void VoiceParams(int id, float volume, float pitch, bool loop, bool mute);
+    void VoiceOneShot(int id, const std::shared_ptr<AudioClip>& clip, float volumeScale);
+    double VoiceTime(int id) const;
+    bool VoiceIsPlaying(int id) const;
+    bool VoiceIsPaused(int id) const;
+    void RegisterSource(AudioSource* s);
+    void UnregisterSource(AudioSource* s);
+
+    static inline std::unique_ptr<AudioSystem> instance_;
+
+    Settings settings_;
+    bool null_ = true;
+    int rate_ = 48000;
+    int bufferFrames_ = 512;
+    std::string driver_ = "null";
+    std::uint32_t sdlDevice_ = 0;
+    bool sdlAudioInit_ = false;
+
+    mutable std::mutex mutex_;  // guards voices_, stamps_, ring_, framesMixed_ (audio thread vs main)
+    std::map<int, std::unique_ptr<Voice>> voices_;
+    int nextVoice_ = 1;
+    std::int64_t framesMixed_ = 0;  // device frames handed out so far
+    std::vector<CallbackStamp> stamps_;  // recent callbacks (ring, newest last)
+    bool recordAll_ = false;
+    std::vector<CallbackStamp> recorded_;
+    std::vector<float> ring_;  // last kRingFrames output frames, interleaved stereo
+    std::size_t ringPos_ = 0;
+    std::vector<float> scratch_;
+
+    // Main-thread clock state.
+    double clock_ = 0;           // device frames, smoothed, monotonic
+    double clockStamp_ = -1;     // steady seconds of the last clock update
+    double rateEstimate_ = 0;    // device frames per second (measured)
+    double nullStart_ = -1;      // null device: clock source at start
+    std::vector<AudioSource*> sources_;
+};
+
+}  // namespace engine

@@ -1,0 +1,181 @@
+#include "engine/net/HttpRequest.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/net/HttpClient.h"
+
+namespace engine {
+
+namespace {
+
+bool UnreservedInPath(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == '.' || c == '~' || c == '/';
+}
+
+std::string Escape(std::string_view s, bool keepPercent) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if (UnreservedInPath(c) || (keepPercent && c == '%') || c == ':' || c == '@' || c == '+' || c == ',' ||
+            c == '=' || c == '&' || c == '!' || c == '$' || c == '(' || c == ')' || c == '*' || c == ';' || c == '\'') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    return out;
+}
+
+std::string Describe(int code, const char* detail) {
+    const auto c = static_cast<CURLcode>(code);
+    std::string head;
+    switch (c) {
+        case CURLE_OPERATION_TIMEDOUT: head = "Request timeout"; break;
+        case CURLE_COULDNT_RESOLVE_HOST: head = "Cannot resolve destination host"; break;
+        case CURLE_COULDNT_CONNECT: head = "Cannot connect to destination host"; break;
+        case CURLE_PARTIAL_FILE: head = "Received an incomplete body"; break;
+        case CURLE_FILE_COULDNT_READ_FILE: head = "Cannot read the file"; break;
+        case CURLE_PEER_FAILED_VERIFICATION: head = "Unable to verify the server's certificate"; break;
+        case CURLE_FILESIZE_EXCEEDED: head = "The body is too large"; break;
+        case CURLE_UNSUPPORTED_PROTOCOL: head = "Unsupported protocol"; break;
+        case CURLE_URL_MALFORMAT: head = "Malformed URL"; break;
+        case CURLE_TOO_MANY_REDIRECTS: head = "Redirect limit exceeded"; break;
+        default: head = curl_easy_strerror(c); break;
+    }
+    std::string d = detail ? detail : "";
+    while (!d.empty() && (d.back() == '\n' || d.back() == '\r')) d.pop_back();
+    if (d.empty()) d = curl_easy_strerror(c);
+    return head + " (" + d + ")";
+}
+
+}  // namespace
+
+bool HttpRequest::IsFileUrl(std::string_view url) { return url.rfind("file://", 0) == 0; }
+
+std::string HttpRequest::FileUrl(std::string_view path) { return "file://" + Escape(path, false); }
+
+std::shared_ptr<HttpRequest> HttpRequest::Get(std::string url, double timeoutSeconds) {
+    std::shared_ptr<HttpRequest> r(new HttpRequest());
+    r->url_ = url;
+    std::string effective;
+    if (IsFileUrl(url)) {
+        r->file_ = true;
+        effective = "file://" + Escape(std::string_view(url).substr(7), true);
+    } else if (url.find("://") == std::string::npos) {
+        r->file_ = true;  // a plain path
+        effective = FileUrl(url);
+    } else {
+        effective = url;
+    }
+    if (url.empty()) {
+        r->done_ = true;
+        r->error_ = "Malformed URL (empty)";
+        return r;
+    }
+    CURL* e = curl_easy_init();
+    if (!e) {
+        r->done_ = true;
+        r->error_ = "Cannot start the request";
+        return r;
+    }
+    r->easy_ = e;
+    curl_easy_setopt(e, CURLOPT_URL, effective.c_str());
+    curl_easy_setopt(e, CURLOPT_PRIVATE, r.get());
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, r->errbuf_);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 8L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBody));
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(0.001, timeoutSeconds) * 1000.0));
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");  // whatever curl can decode
+    curl_easy_setopt(e, CURLOPT_USERAGENT, "zimvora/" ZIMVORA_VERSION);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpRequest::OnBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, r.get());
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpRequest::OnHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, r.get());
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &HttpRequest::OnProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, r.get());
+    HttpClient::Get().Add(r);
+    return r;
+}
+
+HttpRequest::~HttpRequest() {
+    if (easy_) {
+        if (HttpClient::IsStarted()) HttpClient::Get().Remove(this);
+        curl_easy_cleanup(static_cast<CURL*>(easy_));
+        easy_ = nullptr;
+    }
+}
+
+std::size_t HttpRequest::OnBody(char* ptr, std::size_t size, std::size_t n, void* self) {
+    auto* r = static_cast<HttpRequest*>(self);
+    const std::size_t bytes = size * n;
+    if (static_cast<std::int64_t>(r->body_.size() + bytes) > kMaxBody) return 0;  // curl fails the transfer
+    r->body_.insert(r->body_.end(), ptr, ptr + bytes);
+    return bytes;
+}
+
+std::size_t HttpRequest::OnHeader(char* ptr, std::size_t size, std::size_t n, void* self) {
+    auto* r = static_cast<HttpRequest*>(self);
+    const std::string line(ptr, size * n);
+    if (line.rfind("HTTP/", 0) == 0) {
+        r->statusLine_ = line;  // the last one wins after redirects
+        while (!r->statusLine_.empty() && (r->statusLine_.back() == '\n' || r->statusLine_.back() == '\r'))
+            r->statusLine_.pop_back();
+    }
+    return size * n;
+}
+
+int HttpRequest::OnProgress(void* self, std::int64_t total, std::int64_t, std::int64_t, std::int64_t) {
+    auto* r = static_cast<HttpRequest*>(self);
+    if (total > 0) r->total_ = total;
+    return 0;
+}
+
+float HttpRequest::downloadProgress() const {
+    if (done_ && error_.empty()) return 1.0f;
+    if (total_ <= 0) return 0.0f;
+    return std::clamp(static_cast<float>(static_cast<double>(body_.size()) / static_cast<double>(total_)), 0.0f, 1.0f);
+}
+
+void HttpRequest::Finish(int code) {
+    CURL* e = static_cast<CURL*>(easy_);
+    long status = 0;
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    responseCode_ = status;
+    if (code != CURLE_OK) {
+        error_ = Describe(code, errbuf_);
+        if (file_) responseCode_ = 0;
+    } else if (file_) {
+        responseCode_ = 200;
+    } else if (status >= 400) {
+        error_ = statusLine_.empty() ? "HTTP/1.1 " + std::to_string(status) : statusLine_;
+    }
+    done_ = true;
+    curl_easy_cleanup(e);
+    easy_ = nullptr;
+}
+
+void HttpRequest::Abort() {
+    if (done_) return;
+    if (easy_) {
+        if (HttpClient::IsStarted()) HttpClient::Get().Remove(this);
+        curl_easy_cleanup(static_cast<CURL*>(easy_));
+        easy_ = nullptr;
+    }
+    done_ = true;
+    error_ = "Request aborted";
+}
+
+}  // namespace engine
