@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/platform/Device.h"
+#include "engine/render/BaseRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/ui/CanvasGroup.h"
@@ -121,6 +122,10 @@ void Canvas::Walk(Transform* t, float alpha, std::optional<Rect> clip, bool bloc
     }
     if (list && alpha <= 0.0f && !hits) return;
     for (const auto& c : go->components()) {
+        if (auto* r = dynamic_cast<BaseRenderer*>(c.get()); r && list && r->drawnByCanvas && r->IsAlive() && r->enabled()) {
+            list->AddRenderer(r);
+            continue;
+        }
         auto* g = dynamic_cast<Graphic*>(c.get());
         if (!g || !g->IsAlive() || !g->enabled()) continue;
         if (list && alpha > 0.0f) {

@@ -243,8 +243,10 @@ FontFace* FontLibrary::Resolve(std::string_view fontName, FontScript script) {
         if (!std::filesystem::is_regular_file(file, ec)) continue;
         if (FontFace* f = impl_->Open(file, spec.faces[static_cast<int>(script)])) return f;
     }
-    if (!impl_->warned.count("\x1f" + std::string(fontName))) {
-        impl_->warned.insert("\x1f" + std::string(fontName));
+    std::string key(1, '\x1f');  // its own key: the "not found" warning is another
+    key += fontName;
+    if (!impl_->warned.count(key)) {
+        impl_->warned.insert(key);
         Log::Error("no font file can be opened for \"" + std::string(fontName) + "\"");
     }
     return nullptr;
