@@ -2,6 +2,11 @@
 add_library(zimvora_warnings INTERFACE)
 target_compile_options(zimvora_warnings INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter
   -Wno-missing-field-initializers)
+# GCC 12 reports false -Wrestrict, -Warray-bounds and -Wstringop-overflow positives inside
+# inlined std::string code at -O3 (the CI build); they are not about our code.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(zimvora_warnings INTERFACE -Wno-restrict -Wno-array-bounds -Wno-stringop-overflow)
+endif()
 if(ZIMVORA_WERROR)
   target_compile_options(zimvora_warnings INTERFACE -Werror)
 endif()

@@ -1,6 +1,7 @@
 #include "engine/resources/Template.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
@@ -206,6 +207,16 @@ bool AnchorPreset(std::string_view name, Vector2& mn, Vector2& mx) {
 
 namespace {
 
+// The file behind a resource path, relative to the resources root, for messages.
+std::string TemplateFileLabel(std::string_view path) {
+    if (auto f = Resources::Resolve(path)) {
+        std::error_code ec;
+        auto rel = std::filesystem::relative(*f, Resources::Root(), ec);
+        if (!ec && !rel.empty()) return rel.generic_string();
+    }
+    return std::string(path);
+}
+
 void ApplyRect(RectTransform* rt, const json& rect, TemplateContext& ctx, const std::string& path) {
     TemplateProps p(rect, ctx, path + " (rect)");
     Vector2 mn = rt->anchorMin(), mx = rt->anchorMax();
@@ -314,7 +325,7 @@ GameObject* BuildNode(const json& node, Transform* parent, TemplateContext& ctx,
             return nullptr;
         }
         const std::string savedFile = ctx.file;
-        ctx.file = inc;
+        ctx.file = TemplateFileLabel(inc);
         ++ctx.includeDepth;
         go = BuildNode(*incJson, parent, ctx, parentPath, name);
         --ctx.includeDepth;
@@ -337,6 +348,7 @@ GameObject* TemplateLoader::Build(const json& j, std::string_view file, Transfor
     ctx.file = std::string(file);
     std::string defaultName(file);
     if (auto slash = defaultName.rfind('/'); slash != std::string::npos) defaultName = defaultName.substr(slash + 1);
+    if (auto dot = defaultName.rfind('.'); dot != std::string::npos && dot > 0) defaultName.resize(dot);
     Scene::Get().BeginBuild();
     GameObject* go = BuildNode(j, parent, ctx, "", defaultName);
     ctx.root = go;
@@ -367,7 +379,7 @@ GameObject* TemplateLoader::Instantiate(std::string_view path, Transform* parent
         if (error) *error = Resources::LastError();
         return nullptr;
     }
-    return Build(*j, path, parent, error, true);
+    return Build(*j, TemplateFileLabel(path), parent, error, true);
 }
 
 }  // namespace engine

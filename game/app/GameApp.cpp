@@ -2,17 +2,27 @@
 
 #include <cstdio>
 
+#include "app/GalleryScreen.h"
 #include "app/MainScript.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Report.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptRunner.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/FrameLoop.h"
 #include "engine/platform/Options.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
 #include "engine/resources/Builtins.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/tween/Tween.h"
+#include "services/MetricsManager.h"
+#include "frame/EventTriggerListener.h"
+#include "frame/ParticleMask.h"
+#include "frame/ScrollView.h"
 
 using namespace engine;
 
@@ -21,6 +31,11 @@ void RegisterGameComponents() {
     if (done) return;
     done = true;
     MainScript::RegisterComponent();
+    MetricsManager::RegisterComponent();
+    EventTriggerListener::RegisterComponent();
+    ScrollView::RegisterComponent();
+    ParticleMask::RegisterComponent();
+    GalleryScreen::RegisterComponent();
 }
 
 int RunGame(int argc, char** argv) {
@@ -36,6 +51,18 @@ int RunGame(int argc, char** argv) {
     Resources::SetRoot(Device::assetsPath());
     Random::Seed(options.seed);
     FrameLoop::Configure(options);
+    Tweens::Install();  // tweens and timers, after the components' Update
+    std::string frontEndError;
+    if (!Window::Start(options, &frontEndError)) {
+        std::fprintf(stderr, "zimvora: %s\n", frontEndError.c_str());
+        return 1;
+    }
+    Input::Start();
+    Renderer::Start(options);
+    if (!options.script.empty() && !ScriptRunner::Load(options.script, &frontEndError)) {
+        std::fprintf(stderr, "zimvora: %s\n", frontEndError.c_str());
+        return 2;
+    }
     if (!options.report.empty()) Report::Start(options.seed, options.fps);
     Report::Root()["startup"] = {{"steps", nlohmann::ordered_json::array()}, {"anchorsMissing", nlohmann::ordered_json::array()}};
 
@@ -49,6 +76,7 @@ int RunGame(int argc, char** argv) {
         return 1;
     }
     game->SetName("Game");
+    if (options.gallery) GalleryScreen::Open();
 
     const int code = FrameLoop::Run();
     Scene::Get().Clear();

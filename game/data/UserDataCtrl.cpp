@@ -1,3 +1,240 @@
 #include "data/UserDataCtrl.h"
 
-void UserDataCtrl::DataCheck() { loaded_ = true; }
+#include "data/JsonDataTool.h"
+#include "engine/core/Report.h"
+#include "engine/platform/Device.h"
+
+namespace {
+bool IsTutorialSong(int id) { return id == 1004 || id == 1005; }
+}  // namespace
+
+void UserDataCtrl::Init() {
+    filePath = engine::Device::persistentDataPath() + "/json/userData.json";
+    _data = JsonDataTool::ReadJson<UserData>(filePath);
+    // Ids that the tables no longer know (an older content version, a damaged value)
+    // fall back to their defaults, and the mended record is stored at once.
+    const bool mended = _data.ValidateIds();
+    if (mended) WriteData();
+    static const char* const sources[] = {"file", "backup", "defaults"};
+    engine::Report::Root()["save"] = {{"source", sources[static_cast<int>(JsonDataTool::LastSource())]},
+                                      {"idsMended", mended}};
+}
+
+void UserDataCtrl::WriteData() {
+    JsonDataTool::WriteJson(filePath, _data);
+    ++writeCount_;
+}
+
+bool UserDataCtrl::IsEndless(int id) const {
+    return _data.endlessState == 1 && !IsTutorialSong(id) && _data.GetSongStar(id) == 3 && _data.IsExistSong(id);
+}
+
+bool UserDataCtrl::EndlessOpenState() const {
+    for (const auto& s : _data.songList)
+        if (s.star == 3 && !IsTutorialSong(s.songID)) return true;
+    return false;
+}
+
+void UserDataCtrl::UpdateGold(int num) {
+    _data.UpdateGoldNum(num);
+    WriteData();
+}
+
+void UserDataCtrl::AddSongData(int songID) {
+    _data.AddUserSong(songID);
+    WriteData();
+}
+
+void UserDataCtrl::UpdateSongData(int songID, int starCount, int socreNum, int hitNum) {
+    _data.UpdateSongData(songID, starCount, socreNum, hitNum);
+    WriteData();
+}
+
+void UserDataCtrl::RecordeSongID(int id) {
+    if (!_data.IsExistSong(id)) return;
+    _data.lastSongID = id;
+    WriteData();
+}
+
+void UserDataCtrl::UpdatePlayerID(int playerID) {
+    _data.playerID = playerID;
+    _data.AddPlayer(playerID);
+    WriteData();
+}
+
+void UserDataCtrl::UpdateSceneID(int sceneID) {
+    _data.sceneID = sceneID;
+    _data.AddScene(sceneID);
+    WriteData();
+}
+
+void UserDataCtrl::AddPlayer(int id) {
+    _data.AddPlayer(id);
+    WriteData();
+}
+
+void UserDataCtrl::AddCollection(int songId) {
+    _data.AddCollection(songId);
+    WriteData();
+}
+
+void UserDataCtrl::DeleteCollection(int songId) {
+    _data.DeleteCollection(songId);
+    WriteData();
+}
+
+void UserDataCtrl::UpdateDailyList(const std::vector<int>& arr) {
+    _data.UpdateDailyList(arr);
+    WriteData();
+}
+
+void UserDataCtrl::UpdateDailyTime() {
+    _data.UpdateDailyTime();
+    WriteData();
+}
+
+void UserDataCtrl::UpdateDailyNum(int count) {
+    _data.UpdateDailyCount(count);
+    WriteData();
+}
+
+bool UserDataCtrl::UpdateFragment(int fragment) {
+    const bool full = _data.UpdateFragment(fragment);
+    WriteData();
+    return full;
+}
+
+void UserDataCtrl::UpdateTotalFragment() {
+    _data.UpdateTotalFragment();
+    WriteData();
+}
+
+void UserDataCtrl::UpdateChestState(int chestState) {
+    _data.chestState = chestState;
+    WriteData();
+}
+
+void UserDataCtrl::UpdateSignDay() {
+    _data.UpdateSignDay();
+    WriteData();
+}
+
+void UserDataCtrl::UpdateSignShowDay() {
+    _data.UpdateSignShowDay();
+    WriteData();
+}
+
+void UserDataCtrl::UpdateShopDailyState() {
+    _data.UpdateShopDailyTimeStamp();
+    WriteData();
+}
+
+void UserDataCtrl::UpdateTotalStar(int _star) {
+    _data.UpdateTotalStar(_star);
+    WriteData();
+}
+
+void UserDataCtrl::UpdateObtainedStar(int _star) {
+    _data.UpdateObtainedStar(_star);
+    WriteData();
+}
+
+void UserDataCtrl::ResetObtainedStar() {
+    _data.ResetObtainedStar();
+    WriteData();
+}
+
+void UserDataCtrl::UpdateUpLevel(int _lv) {
+    _data.UpdateUpLevel(_lv);
+    WriteData();
+}
+
+void UserDataCtrl::UpdatePassData(int _lv, int _freeState, int _passState) {
+    _data.UpdatePassData(_lv, _freeState, _passState);
+    WriteData();
+}
+
+void UserDataCtrl::SetPassData(int _lv, int _free, int _pass) {
+    _data.SetPassData(_lv, _free, _pass);
+    WriteData();
+}
+
+void UserDataCtrl::UpdateStarCount() {
+    _data.UpdateStarCount();
+    WriteData();
+}
+
+void UserDataCtrl::UpdateGradeState() {
+    _data.UpdateGradeState();
+    WriteData();
+}
+
+void UserDataCtrl::UpdateNewPlayer() {
+    _data.UpdateNewPlayer();
+    WriteData();
+}
+
+void UserDataCtrl::UpdateTotalGameNum() {
+    _data.UpdateTotalGameNum();
+    WriteData();
+}
+
+void UserDataCtrl::UpdatePlayGameCount() {
+    _data.UpdatePlayGameCount();
+    WriteData();
+}
+
+void UserDataCtrl::UpdateGameFirstOpen() {
+    _data.gameFirstOpen = 1;
+    WriteData();
+}
+
+void UserDataCtrl::UpdateVibrationState(int state) {
+    _data.vibrationState = state;
+    WriteData();
+}
+
+void UserDataCtrl::UpdateEndlessState(int state) {
+    _data.endlessState = state;
+    WriteData();
+}
+
+void UserDataCtrl::UpdateSoundVolume(float soundVol) {
+    _data.soundVolmue = soundVol;
+    WriteData();
+}
+
+void UserDataCtrl::UpdateSensitivity(float val) {
+    _data.sensitivityVal = val;
+    WriteData();
+}
+
+void UserDataCtrl::UpdateLanguage(int index) {
+    _data.UpdateLanguage(index);
+    WriteData();
+}
+
+bool UserDataCtrl::IfShowGradePanel() {
+    const bool due = _data.NewGradeDay() ? _data.starCount >= 2 : (_data.starCount >= 2 && _data.gradeCount <= 1);
+    if (!due) return false;
+    _data.UpdateTimeStamp();
+    _data.UpdateGradeCount();
+    _data.starCount = 0;
+    WriteData();
+    return true;
+}
+
+void UserDataCtrl::SaveQuorSongs() {
+    if (_data.hasDoneQuorVipsSongs != 0) return;
+    for (int id : {1063, 1065, 1066, 1058, 1064, 1061, 1067, 1062}) AddSongData(id);
+    _data.ClearPassItemData();
+    _data.hasDoneQuorVipsSongs = 1;
+    WriteData();
+}
+
+void UserDataCtrl::DataCheck() {
+    _data.starCount = 0;
+    WriteData();
+    _data.playGameCount = 0;
+    WriteData();
+}

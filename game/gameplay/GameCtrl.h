@@ -1,17 +1,36 @@
 #pragma once
-// The game's state machine. This first version remembers the app's pause state; the run
-// states arrive with gameplay.
+// Holds the one game state of the application and turns state changes into calls on the
+// run controller; pumps the run's per-frame and late-frame work only in the states in
+// which the ball moves (GameRunning, GameResume, GameDiamond). Screens start a song
+// through GameReady; the run controller asks for its own transitions through the
+// callback registered at initialisation.
 #include "frame/Singleton.h"
+#include "gameplay/GameState.h"
+
+class PlayerManager;
 
 class GameCtrl : public Singleton<GameCtrl> {
 public:
-    // The app lost (true) or regained (false) focus: a running game pauses.
-    void OnAppPause(bool paused) { appPaused_ = paused; }
-    bool AppPaused() const { return appPaused_; }
-    void Dispose() override {}
+    GameState GetGameState() const { return curState; }
+    void GameReady(int songid, int scale);
+    // Any state may follow any other; GameReady through here always readies song 1004.
+    void UpdateGameState(GameState gameState);
+    // The app was paused or resumed: a running (or resuming) game pauses.
+    void OnAppPause(bool state);
+    void ResetGameState() { curState = GameState::None; }
+    void Dispose() override;
+
+    GameState curState = GameState::None;
+    PlayerManager* playerManager = nullptr;
+    float curTimeRate = 1;
+
+protected:
+    void Init() override;
 
 private:
     friend class Singleton<GameCtrl>;
     GameCtrl() = default;
-    bool appPaused_ = false;
+    void OnUpdate();
+    void OnLateUpdate();
+    double frameMs = 0;
 };

@@ -1,0 +1,172 @@
+#include "engine/input/ScriptRunner.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Number.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Device.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+namespace {
+constexpr float kCanvasW = 720, kCanvasH = 1560;
+
+std::vector<std::string> Words(std::string_view line) {
+    std::vector<std::string> w;
+    std::istringstream in{std::string(line)};
+    std::string s;
+    while (in >> s) w.push_back(s);
+    return w;
+}
+}  // namespace
+
+ScriptRunner& ScriptRunner::Get() {
+    static ScriptRunner r;
+    return r;
+}
+
+Vector2 ScriptRunner::CanvasToScreen(Vector2 c) {
+    const float sx = static_cast<float>(Device::screenWidth()) / kCanvasW;
+    const float sy = static_cast<float>(Device::screenHeight()) / kCanvasH;
+    return {c.x * sx, (kCanvasH - c.y) * sy};
+}
+
+bool ScriptRunner::Parse(std::string_view text, std::string_view file, std::vector<ScriptStep>& out,
+                         std::string* error) {
+    out.clear();
+    std::istringstream in{std::string(text)};
+    std::string line;
+    int n = 0;
+    auto fail = [&](const std::string& msg) {
+        if (error) *error = std::string(file) + ":" + std::to_string(n) + ": " + msg + " in \"" + line + "\"";
+        out.clear();
+        return false;
+    };
+    while (std::getline(in, line)) {
+        ++n;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto w = Words(line);
+        if (w.empty() || w[0][0] == '#') continue;
+        if (w[0] != "at" || w.size() < 3) return fail("expected \"at SECONDS COMMAND ...\"");
+        const auto at = Number::ParseDouble(w[1]);
+        if (!at || *at < 0 || !std::isfinite(*at)) return fail("bad time '" + w[1] + "'");
+        ScriptStep s;
+        s.at = *at;
+        s.line = n;
+        const std::string& cmd = w[2];
+        auto nums = [&](size_t count, std::vector<float>& v) {
+            if (w.size() != 3 + count) return false;
+            for (size_t i = 0; i < count; ++i) {
+                auto f = Number::ParseFloat(w[3 + i]);
+                if (!f || !std::isfinite(*f)) return false;
+                v.push_back(*f);
+            }
+            return true;
+        };
+        auto inCanvas = [](float x, float y) { return x >= 0 && y >= 0 && x <= kCanvasW && y <= kCanvasH; };
+        std::vector<float> v;
+        if (cmd == "tap" || cmd == "down" || cmd == "move" || cmd == "up") {
+            if (!nums(2, v)) return fail("'" + cmd + "' takes X Y");
+            if (!inCanvas(v[0], v[1])) return fail("point outside the 720 x 1560 canvas");
+            s.kind = cmd == "tap" ? ScriptStep::Kind::Tap
+                     : cmd == "down" ? ScriptStep::Kind::Down
+                     : cmd == "move" ? ScriptStep::Kind::Move
+                                     : ScriptStep::Kind::Up;
+            s.from = s.to = {v[0], v[1]};
+        } else if (cmd == "drag") {
+            if (!nums(5, v)) return fail("'drag' takes X1 Y1 X2 Y2 SECONDS");
+            if (!inCanvas(v[0], v[1]) || !inCanvas(v[2], v[3])) return fail("point outside the 720 x 1560 canvas");
+            if (v[4] < 0) return fail("negative drag duration");
+            s.kind = ScriptStep::Kind::Drag;
+            s.from = {v[0], v[1]};
+            s.to = {v[2], v[3]};
+            s.duration = *Number::ParseDouble(w[7]);
+        } else if (cmd == "key") {
+            if (w.size() != 4) return fail("'key' takes one key name");
+            if (KeyCodeFromName(w[3]) == KeyCode::None) return fail("unknown key '" + w[3] + "'");
+            s.kind = ScriptStep::Kind::Key;
+            s.text = w[3];
+        } else if (cmd == "shot") {
+            if (w.size() != 4) return fail("'shot' takes one file name");
+            s.kind = ScriptStep::Kind::Shot;
+            s.text = w[3];
+        } else if (cmd == "quit") {
+            if (w.size() != 3) return fail("'quit' takes nothing");
+            s.kind = ScriptStep::Kind::Quit;
+        } else {
+            return fail("unknown command '" + cmd + "'");
+        }
+        out.push_back(std::move(s));
+    }
+    // Steps run in time order; equal times keep the file's order.
+    std::stable_sort(out.begin(), out.end(), [](const ScriptStep& a, const ScriptStep& b) { return a.at < b.at; });
+    return true;
+}
+
+bool ScriptRunner::Load(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot read the script " + path;
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    std::vector<ScriptStep> steps;
+    if (!Parse(ss.str(), path, steps, error)) return false;
+    Schedule(std::move(steps));
+    return true;
+}
+
+void ScriptRunner::Schedule(std::vector<ScriptStep> steps) {
+    auto& r = Get();
+    r.steps_ = std::move(steps);
+    r.next_ = 0;
+    r.drags_.clear();
+    r.pendingUps_.clear();
+    FrameLoop::AddSubsystem(&r, -90);
+}
+
+void ScriptRunner::PollEvents() {
+    const double now = Time::time();
+    for (const Vector2& p : pendingUps_) Input::InjectPointerUp(p.x, p.y);
+    pendingUps_.clear();
+    // Drags in progress: one move per frame, the release at their end.
+    for (auto it = drags_.begin(); it != drags_.end();) {
+        const double t = it->duration > 0 ? (now - it->start) / it->duration : 1.0;
+        const Vector2 p = CanvasToScreen(Vector2::Lerp(it->from, it->to, static_cast<float>(std::min(1.0, t))));
+        if (t >= 1.0 - 1e-9) {
+            Input::InjectPointerMove(p.x, p.y);
+            Input::InjectPointerUp(p.x, p.y);
+            it = drags_.erase(it);
+        } else {
+            Input::InjectPointerMove(p.x, p.y);
+            ++it;
+        }
+    }
+    while (next_ < steps_.size() && steps_[next_].at <= now + 1e-9) {
+        const ScriptStep& s = steps_[next_++];
+        const Vector2 p = CanvasToScreen(s.from);
+        switch (s.kind) {
+            case ScriptStep::Kind::Tap:
+                Input::InjectPointerDown(p.x, p.y);
+                pendingUps_.push_back(p);
+                break;
+            case ScriptStep::Kind::Drag:
+                Input::InjectPointerDown(p.x, p.y);
+                drags_.push_back({s.from, s.to, now, s.duration});
+                break;
+            case ScriptStep::Kind::Down: Input::InjectPointerDown(p.x, p.y); break;
+            case ScriptStep::Kind::Move: Input::InjectPointerMove(p.x, p.y); break;
+            case ScriptStep::Kind::Up: Input::InjectPointerUp(p.x, p.y); break;
+            case ScriptStep::Kind::Key: Input::InjectKeyPress(KeyCodeFromName(s.text)); break;
+            case ScriptStep::Kind::Shot: Renderer::RequestCapture(s.text); break;
+            case ScriptStep::Kind::Quit: FrameLoop::Quit(0); break;
+        }
+    }
+}
+
+}  // namespace engine

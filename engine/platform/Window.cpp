@@ -1,0 +1,305 @@
+#include "engine/platform/Window.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/Options.h"
+#include "engine/render/GL.h"
+
+namespace engine {
+
+namespace {
+SDL_Window* window = nullptr;
+SDL_GLContext context = nullptr;
+bool visible = false;
+bool videoUp = false;
+bool fixedScreen = false;  // --screen given: the screen size is not the window's
+int nextGeneration = 1;
+std::string contextError;
+
+bool InitVideo(std::string* error) {
+    if (videoUp) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (error) *error = SDL_GetError();
+        return false;
+    }
+    videoUp = true;
+    return true;
+}
+
+void SetGLAttributes() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+}
+
+bool MakeContext(std::string* error) {
+    context = SDL_GL_CreateContext(window);
+    if (!context) {
+        if (error) *error = std::string("cannot create an OpenGL ES 3.0 context: ") + SDL_GetError();
+        return false;
+    }
+    gl::SetContextGeneration(nextGeneration++);
+    return true;
+}
+
+// Mouse and touch positions in the window -> screen pixels of the letterboxed picture.
+Vector2 ToScreen(float wx, float wy) {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    const float sx = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.0f;
+    const float sy = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.0f;
+    const Rect vp = Window::CanvasViewport();
+    const float px = wx * sx - vp.x;
+    const float py = (static_cast<float>(dh) - wy * sy) - vp.y;  // flip to bottom-left origin
+    const float kx = vp.width > 0 ? static_cast<float>(Device::screenWidth()) / vp.width : 1.0f;
+    const float ky = vp.height > 0 ? static_cast<float>(Device::screenHeight()) / vp.height : 1.0f;
+    return {px * kx, py * ky};
+}
+
+KeyCode FromSdl(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: return KeyCode::Escape;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return KeyCode::Return;
+        case SDLK_SPACE: return KeyCode::Space;
+        case SDLK_BACKSPACE: return KeyCode::Backspace;
+        case SDLK_LEFT: return KeyCode::Left;
+        case SDLK_RIGHT: return KeyCode::Right;
+        case SDLK_UP: return KeyCode::Up;
+        case SDLK_DOWN: return KeyCode::Down;
+        case SDLK_TAB: return KeyCode::Tab;
+        case SDLK_F1: return KeyCode::F1;
+        case SDLK_F2: return KeyCode::F2;
+        case SDLK_F12: return KeyCode::F12;
+        default: return KeyCode::None;
+    }
+}
+
+// SDL finger ids are 64-bit and arbitrary; the game sees small ids from 1 up.
+struct FingerMap {
+    SDL_FingerID sdl;
+    int id;
+};
+std::vector<FingerMap> fingerMap;
+int MapFinger(SDL_FingerID f, bool create) {
+    for (const auto& m : fingerMap)
+        if (m.sdl == f) return m.id;
+    if (!create) return -1;
+    int id = 1;
+    while (std::any_of(fingerMap.begin(), fingerMap.end(), [id](const FingerMap& m) { return m.id == id; })) ++id;
+    fingerMap.push_back({f, id});
+    return id;
+}
+}  // namespace
+
+Window& Window::Get() {
+    static Window w;
+    return w;
+}
+
+Rect Window::Letterbox(int w, int h) {
+    if (w <= 0 || h <= 0) return {0, 0, 0, 0};
+    const double ref = static_cast<double>(kReferenceWidth) / kReferenceHeight;
+    double vw = w, vh = h;
+    if (static_cast<double>(w) / h > ref) vw = h * ref;  // too wide: bars left and right
+    else vh = w / ref;                                   // too tall: bars top and bottom
+    const int iw = static_cast<int>(vw + 0.5), ih = static_cast<int>(vh + 0.5);
+    return {static_cast<float>((w - iw) / 2), static_cast<float>((h - ih) / 2), static_cast<float>(iw),
+            static_cast<float>(ih)};
+}
+
+bool Window::Start(const Options& o, std::string* error) {
+    FrameLoop::AddSubsystem(&Get(), -100);
+    fixedScreen = o.screenWidth > 0 && o.screenHeight > 0;
+    if (o.headless) {
+        // Headless pictures come from SDL's offscreen driver (EGL on the software
+        // rasteriser); without this SDL would try Wayland and X11 first and complain.
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        return true;
+    }
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const bool explicitDriver = driver && *driver;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!explicitDriver && !(x11 && *x11) && !(wayland && *wayland)) {
+        if (error) *error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set; run with --headless";
+        return false;
+    }
+    std::string sdlError;
+    if (!InitVideo(&sdlError)) {
+        if (error) *error = "no display (" + sdlError + "); run with --headless";
+        return false;
+    }
+    const std::string current = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!explicitDriver && (current == "offscreen" || current == "dummy")) {
+        if (error) *error = "no display: SDL found only its " + current + " video driver; run with --headless";
+        return false;
+    }
+    SetGLAttributes();
+    int w = 450, h = 975;
+    if (fixedScreen) {
+        w = o.screenWidth;
+        h = o.screenHeight;
+    }
+    window = SDL_CreateWindow("Zimvora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    if (!window) {
+        if (error) *error = std::string("cannot open a window: ") + SDL_GetError() + "; run with --headless";
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window, 180, 390);
+    if (!MakeContext(error)) {
+        SDL_DestroyWindow(window);
+        window = nullptr;
+        return false;
+    }
+    SDL_GL_SetSwapInterval(1);
+    visible = true;
+    Get().UpdateScreenSize();
+    return true;
+}
+
+bool Window::EnsureContext(std::string* error) {
+    if (context) {
+        if (SDL_GL_GetCurrentContext() != context) SDL_GL_MakeCurrent(window, context);
+        return true;
+    }
+    if (!contextError.empty()) {
+        if (error) *error = contextError;
+        return false;
+    }
+    // Headless: a hidden window on the offscreen driver; frames go to an FBO anyway.
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::string e;
+    if (!InitVideo(&e)) {
+        contextError = "cannot start SDL video for offscreen rendering: " + e;
+        if (error) *error = contextError;
+        return false;
+    }
+    SetGLAttributes();
+    window = SDL_CreateWindow("Zimvora", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window) {
+        contextError = std::string("cannot create an offscreen GL surface: ") + SDL_GetError();
+        if (error) *error = contextError;
+        return false;
+    }
+    if (!MakeContext(&e)) {
+        contextError = e;
+        if (error) *error = contextError;
+        SDL_DestroyWindow(window);
+        window = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool Window::hasContext() { return context != nullptr; }
+bool Window::isOpen() { return visible; }
+
+void Window::DrawableSize(int& w, int& h) {
+    w = h = 0;
+    if (window) SDL_GL_GetDrawableSize(window, &w, &h);
+}
+
+Rect Window::CanvasViewport() {
+    int w, h;
+    DrawableSize(w, h);
+    return Letterbox(w, h);
+}
+
+void Window::Present() {
+    if (visible) SDL_GL_SwapWindow(window);
+}
+
+void Window::UpdateScreenSize() {
+    if (!visible || fixedScreen) return;
+    const Rect vp = CanvasViewport();
+    if (vp.width >= 1 && vp.height >= 1)
+        Device::SetScreenSize(static_cast<int>(vp.width), static_cast<int>(vp.height));
+}
+
+void Window::PollEvents() {
+    if (!videoUp) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: FrameLoop::Quit(0); break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) FrameLoop::NotifyPause(true);
+                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) FrameLoop::NotifyPause(false);
+                else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreenSize();
+                else if (e.window.event == SDL_WINDOWEVENT_CLOSE) FrameLoop::Quit(0);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                // Touches arrive as finger events; SDL's mouse copies of them are skipped.
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                {
+                    const Vector2 p = ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                    if (e.type == SDL_MOUSEBUTTONDOWN) Input::InjectPointerDown(p.x, p.y, Input::kMouseFinger);
+                    else Input::InjectPointerUp(p.x, p.y, Input::kMouseFinger);
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                {
+                    const Vector2 p = ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                    Input::InjectPointerMove(p.x, p.y, Input::kMouseFinger);
+                }
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                int ww = 0, wh = 0;
+                SDL_GetWindowSize(window, &ww, &wh);
+                const Vector2 p = ToScreen(e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh));
+                const int id = MapFinger(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+                if (id < 0) break;
+                if (e.type == SDL_FINGERDOWN) Input::InjectPointerDown(p.x, p.y, id);
+                else if (e.type == SDL_FINGERMOTION) Input::InjectPointerMove(p.x, p.y, id);
+                else {
+                    Input::InjectPointerUp(p.x, p.y, id);
+                    std::erase_if(fingerMap, [&](const FingerMap& m) { return m.sdl == e.tfinger.fingerId; });
+                }
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (e.key.repeat) break;
+                if (const KeyCode k = FromSdl(e.key.keysym.sym); k != KeyCode::None)
+                    Input::InjectKey(k, e.type == SDL_KEYDOWN);
+                break;
+            default: break;
+        }
+    }
+}
+
+void Window::Shutdown() {
+    if (context) {
+        SDL_GL_DeleteContext(context);
+        context = nullptr;
+        gl::SetContextGeneration(0);
+    }
+    if (window) {
+        SDL_DestroyWindow(window);
+        window = nullptr;
+    }
+    visible = false;
+    if (videoUp) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoUp = false;
+    }
+    contextError.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+// The SDL2 window and its OpenGL ES 3.0 context. With a display the window is portrait
+// (450 x 975 by default), resizable, and shows the game's 720:1560 picture letterboxed
+// inside it; its events feed engine/input, focus changes pause and resume the app, and
+// closing it ends the frame loop. Headless there is no window: a hidden one on SDL's
+// offscreen driver (an EGL context on the software rasteriser) is made on demand, the
+// first time a frame has to be drawn for a capture.
+#include <string>
+
+#include "engine/core/Math.h"
+#include "engine/platform/FrameLoop.h"
+
+namespace engine {
+
+struct Options;
+
+class Window : public Subsystem {
+public:
+    static Window& Get();
+
+    // Windowed runs: opens the visible window and joins the frame loop. False (with a
+    // message for the user) when there is no display or no GL. Headless runs: only
+    // prepares SDL's offscreen driver and joins the frame loop; no window yet.
+    static bool Start(const Options& options, std::string* error);
+
+    // Makes sure a GL context is current (creating the hidden offscreen one headless).
+    static bool EnsureContext(std::string* error);
+    static bool hasContext();
+    // A visible window exists (frames are drawn every frame).
+    static bool isOpen();
+
+    // Size of the window's drawable in pixels, and the letterboxed rectangle inside it
+    // that shows the game (origin bottom-left, as GL viewports).
+    static void DrawableSize(int& w, int& h);
+    static Rect CanvasViewport();
+    static void Present();  // swaps buffers (windowed only)
+
+    const char* Name() const override { return "Window"; }
+    void PollEvents() override;
+    void Shutdown() override;
+
+    // Reference aspect kept by the letterbox.
+    static constexpr int kReferenceWidth = 720;
+    static constexpr int kReferenceHeight = 1560;
+    // The letterboxed rectangle for a drawable of w x h (exposed for tests).
+    static Rect Letterbox(int w, int h);
+
+private:
+    Window() = default;
+    void UpdateScreenSize();
+};
+
+}  // namespace engine

@@ -1,0 +1,356 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <stb_image_write.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/Number.h"
+#include "engine/core/Report.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/Options.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Batch2D.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GL.h"
+#include "engine/render/SceneDraw.h"
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+
+// The screen target: colour and depth buffers the size of the device screen.
+struct Renderer::Gpu {
+    GLuint fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0, generation = 0;
+    // The sky gradient, drawn once into its own buffer and copied into the frame: a copy of
+    // the same size is a memory copy for the software rasteriser, a full-screen gradient
+    // draw is several milliseconds.
+    GLuint skyFbo = 0, skyColor = 0;
+    int skyW = 0, skyH = 0;
+    Color skyTop, skyBottom;
+    Rect skyRect;
+
+    bool Ensure(int w, int h) {
+        const int gen = gl::ContextGeneration();
+        if (gen != generation) {
+            fbo = color = depth = 0;
+            skyFbo = skyColor = 0;
+            skyW = skyH = 0;
+            generation = gen;
+            width = height = 0;
+        }
+        if (fbo && w == width && h == height) return true;
+        if (skyFbo) {
+            glDeleteFramebuffers(1, &skyFbo);
+            glDeleteRenderbuffers(1, &skyColor);
+            skyFbo = skyColor = 0;
+            skyW = skyH = 0;
+        }
+        if (fbo) {
+            glDeleteFramebuffers(1, &fbo);
+            glDeleteRenderbuffers(1, &color);
+            glDeleteRenderbuffers(1, &depth);
+        }
+        glGenFramebuffers(1, &fbo);
+        glGenRenderbuffers(1, &color);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        width = w;
+        height = h;
+        return ok;
+    }
+};
+
+Renderer::Renderer() : gpu_(std::make_unique<Gpu>()), batch_(std::make_unique<Batch2D>()) {}
+Renderer::~Renderer() = default;
+
+Renderer& Renderer::Get() {
+    static Renderer r;
+    return r;
+}
+
+void Renderer::Start(const Options& o) {
+    auto& r = Get();
+    r.screenshot_ = o.screenshot;
+    r.screenshotAt_ = o.screenshotAt;
+    r.screenshotDone_ = false;
+    r.alwaysRender_ = !o.headless;
+    FrameLoop::AddSubsystem(&r, 1000);
+}
+
+int Renderer::AddPass(int order, std::function<void(const RenderView&)> fn) {
+    auto& r = Get();
+    const int id = r.nextPassId_++;
+    r.passes_.push_back({id, order, std::move(fn)});
+    std::stable_sort(r.passes_.begin(), r.passes_.end(), [](const Pass& a, const Pass& b) { return a.order < b.order; });
+    return id;
+}
+
+void Renderer::RemovePass(int id) {
+    std::erase_if(Get().passes_, [id](const Pass& p) { return p.id == id; });
+}
+
+void Renderer::RequestCapture(const std::string& path) { Get().captures_.push_back(path); }
+
+void RenderView::DrawRenderer(BaseRenderer& r) const {
+    if (!batch) return;
+    batch->Flush();
+    SceneDraw::DrawOne(r, batch->viewProjection(), nullptr);
+}
+
+void Renderer::PollScreenshot() {
+    if (screenshot_.empty() || screenshotDone_) return;
+    if (Time::time() + 1e-9 >= screenshotAt_) {
+        screenshotDone_ = true;
+        captures_.push_back(screenshot_);
+    }
+}
+
+namespace {
+void DrawSkyQuad(Batch2D& batch, const Camera& cam, int w, int h) {
+    // Covers the camera's viewport in pixels: top colour at the top edge.
+    batch.SetViewProjection(Batch2D::CanvasProjection(static_cast<float>(w), static_cast<float>(h)));
+    const float x0 = cam.rect.x * w, y0 = cam.rect.y * h;
+    const float x1 = (cam.rect.x + cam.rect.width) * w, y1 = (cam.rect.y + cam.rect.height) * h;
+    const Vertex2D v[4] = {{{x0, y0, 0}, {0, 0}, cam.skyBottom},
+                           {{x0, y1, 0}, {0, 0}, cam.skyTop},
+                           {{x1, y1, 0}, {0, 0}, cam.skyTop},
+                           {{x1, y0, 0}, {0, 0}, cam.skyBottom}};
+    batch.DrawQuad(nullptr, v, BlendMode::Opaque);
+    batch.Flush();
+}
+}  // namespace
+
+void Renderer::DrawSky(const Camera& cam, int w, int h) {
+    Gpu& g = *gpu_;
+    if (!g.skyFbo || g.skyW != w || g.skyH != h || !(g.skyTop == cam.skyTop) || !(g.skyBottom == cam.skyBottom) ||
+        !(g.skyRect == cam.rect)) {
+        if (!g.skyFbo) {
+            glGenFramebuffers(1, &g.skyFbo);
+            glGenRenderbuffers(1, &g.skyColor);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, g.skyColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, g.skyFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, g.skyColor);
+        glViewport(0, 0, w, h);
+        batch_->Begin(w, h);
+        DrawSkyQuad(*batch_, cam, w, h);
+        g.skyW = w;
+        g.skyH = h;
+        g.skyTop = cam.skyTop;
+        g.skyBottom = cam.skyBottom;
+        g.skyRect = cam.rect;
+        glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+    }
+    const int x0 = static_cast<int>(std::lround(cam.rect.x * w)), y0 = static_cast<int>(std::lround(cam.rect.y * h));
+    const int x1 = static_cast<int>(std::lround((cam.rect.x + cam.rect.width) * w));
+    const int y1 = static_cast<int>(std::lround((cam.rect.y + cam.rect.height) * h));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.skyFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.fbo);
+    glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+}
+
+bool Renderer::DrawFrame(int w, int h, std::string* error) {
+    if (!gpu_->Ensure(w, h)) {
+        if (error) *error = "the offscreen frame buffer is incomplete";
+        return false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, gpu_->fbo);
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClearDepthf(1);
+    // Depth and stencil are cleared together: clearing depth alone makes the software
+    // rasteriser preserve stencil pixel by pixel, several milliseconds a frame.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    bool depthDirty = false;  // a camera's depth clear is skipped while nothing wrote depth
+
+    std::vector<Camera*> cams;
+    for (Camera* c : Camera::all())
+        if (c->IsAlive() && c->gameObject() && c->isActiveAndEnabled()) cams.push_back(c);
+    std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+
+    stats_ = {};
+    stats_.cameras = static_cast<int>(cams.size());
+    batch_->Begin(w, h);
+    for (Camera* c : cams) {
+        const int vx = static_cast<int>(std::lround(c->rect.x * w)), vy = static_cast<int>(std::lround(c->rect.y * h));
+        const int vw = static_cast<int>(std::lround(c->rect.width * w)), vh = static_cast<int>(std::lround(c->rect.height * h));
+        if (vw <= 0 || vh <= 0) continue;
+        const bool full = vx == 0 && vy == 0 && vw == w && vh == h;
+        if (full) {
+            glDisable(GL_SCISSOR_TEST);
+        } else {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(vx, vy, vw, vh);
+            depthDirty = true;  // a partial clear cannot be skipped safely
+        }
+        glDepthMask(GL_TRUE);
+        const GLbitfield depthBits = depthDirty ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0;
+        switch (c->clearFlags) {
+            case CameraClear::SolidColor:
+                glClearColor(c->backgroundColor.r, c->backgroundColor.g, c->backgroundColor.b, c->backgroundColor.a);
+                glClear(GL_COLOR_BUFFER_BIT | depthBits);
+                depthDirty = false;
+                break;
+            case CameraClear::Skybox:
+                if (depthBits) glClear(depthBits);
+                depthDirty = false;
+                glDisable(GL_SCISSOR_TEST);
+                DrawSky(*c, w, h);
+                break;
+            case CameraClear::Depth:
+                if (depthBits) glClear(depthBits);
+                depthDirty = false;
+                break;
+            case CameraClear::Nothing: break;
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(vx, vy, vw, vh);
+        const int before = stats_.drawCalls;
+        SceneDraw::DrawCamera(*c, static_cast<float>(vw) / static_cast<float>(vh), stats_);
+        if (stats_.drawCalls != before) depthDirty = true;
+        glViewport(0, 0, w, h);
+    }
+    stats_.drawCalls += batch_->drawCalls();
+
+    batch_->Begin(w, h);
+    RenderView view{w, h, batch_.get()};
+    auto passes = passes_;
+    for (auto& p : passes) {
+        batch_->SetViewProjection(Batch2D::CanvasProjection(static_cast<float>(w), static_cast<float>(h)));
+        p.fn(view);
+        batch_->Flush();
+        while (batch_->currentScissor()) batch_->PopScissor();
+    }
+    batch_->End();
+    stats_.drawCalls += batch_->drawCalls();
+    stats_.framesRendered = ++framesRendered_;
+    return true;
+}
+
+bool Renderer::WritePng(const std::string& path, int w, int h, const std::vector<unsigned char>& rgba,
+                        std::string* error) {
+    if (rgba.size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4) {
+        if (error) *error = "not enough pixels";
+        return false;
+    }
+    // Light compression: captures are written often by scripts and read by tests; level 8
+    // takes several times longer for files only slightly smaller.
+    stbi_write_png_compression_level = 3;
+    if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4)) {
+        if (error) *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+namespace {
+void ReadBack(int w, int h, std::vector<unsigned char>& rgba) {
+    rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // GL reads bottom-up; images are written top-down.
+    const size_t row = static_cast<size_t>(w) * 4;
+    std::vector<unsigned char> tmp(row);
+    for (int y = 0; y < h / 2; ++y) {
+        unsigned char* a = &rgba[static_cast<size_t>(y) * row];
+        unsigned char* b = &rgba[static_cast<size_t>(h - 1 - y) * row];
+        std::copy(a, a + row, tmp.data());
+        std::copy(b, b + row, a);
+        std::copy(tmp.data(), tmp.data() + row, b);
+    }
+    // The picture is opaque: a capture must not show through where blending left alpha < 1.
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+}
+}  // namespace
+
+bool Renderer::RenderToPixels(int w, int h, std::vector<unsigned char>& rgba, std::string* error) {
+    if (w <= 0 || h <= 0) {
+        if (error) *error = "bad target size";
+        return false;
+    }
+    if (!Window::EnsureContext(error)) return false;
+    auto& r = Get();
+    if (!r.DrawFrame(w, h, error)) return false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, r.gpu_->fbo);
+    ReadBack(w, h, rgba);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
+}
+
+bool Renderer::DrawOffscreen(int w, int h, std::string* error) {
+    if (w <= 0 || h <= 0 || !Window::EnsureContext(error)) return false;
+    if (!Get().DrawFrame(w, h, error)) return false;
+    glFinish();
+    return true;
+}
+
+void Renderer::Render() {
+    PollScreenshot();
+    if (captures_.empty() && !Window::isOpen()) return;
+    const int w = Device::screenWidth(), h = Device::screenHeight();
+    std::string error;
+    if (!Window::EnsureContext(&error) || !DrawFrame(w, h, &error)) {
+        for (const auto& c : captures_) Log::Error("cannot capture " + c + ": " + error);
+        if (!captures_.empty()) FrameLoop::Quit(1);
+        captures_.clear();
+        return;
+    }
+    if (!captures_.empty()) {
+        std::vector<unsigned char> rgba;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, gpu_->fbo);
+        ReadBack(w, h, rgba);
+        for (const auto& path : captures_) {
+            if (!WritePng(path, w, h, rgba, &error)) {
+                Log::Error("cannot capture " + path + ": " + error);
+                FrameLoop::Quit(1);
+            } else {
+                Log::Info("captured " + path + " at " + Number::FormatFixed(Time::time(), 3) + " s");
+                Report::Append("captures", {{"t", Time::time()}, {"file", path}, {"width", w}, {"height", h}});
+            }
+        }
+        captures_.clear();
+    }
+    if (Window::isOpen()) {
+        int dw, dh;
+        Window::DrawableSize(dw, dh);
+        const Rect vp = Window::CanvasViewport();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, gpu_->fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glViewport(0, 0, dw, dh);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const int x0 = static_cast<int>(vp.x), y0 = static_cast<int>(vp.y);
+        glBlitFramebuffer(0, 0, w, h, x0, y0, x0 + static_cast<int>(vp.width), y0 + static_cast<int>(vp.height),
+                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        Window::Present();
+    }
+}
+
+void Renderer::Shutdown() {
+    if (!screenshot_.empty() && !screenshotDone_)
+        Log::Warning("no screenshot written to " + screenshot_ + ": the run ended at " + Number::FormatFixed(Time::time(), 3) +
+                     " s, before " + Number::FormatFixed(screenshotAt_, 3) + " s");
+    screenshotDone_ = true;
+    Report::Root()["render"] = {{"framesRendered", framesRendered_}};
+    passes_.clear();
+    captures_.clear();
+}
+
+}  // namespace engine

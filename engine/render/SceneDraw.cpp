@@ -1,0 +1,253 @@
+#include "engine/render/SceneDraw.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/render/BaseRenderer.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GL.h"
+#include "engine/render/Light.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Shader.h"
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+
+namespace {
+
+struct Queued {
+    DrawItem item;
+    const BaseRenderer* renderer;
+    float depth;
+};
+
+Matrix4x4 NormalMatrix(const Matrix4x4& model) {
+    // Inverse transpose of the upper 3 x 3 (non-uniform scale keeps normals right).
+    const Matrix4x4 inv = model.Inverse();
+    Matrix4x4 n;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) n(r, c) = inv(c, r);
+    n(0, 3) = n(1, 3) = n(2, 3) = 0;
+    return n;
+}
+
+struct FrameUniforms {
+    Matrix4x4 viewProj;
+    Vector3 cameraPos;
+    Vector3 toLight;
+    Color lightColor;
+    Color ambient;
+};
+
+FrameUniforms MakeFrame(const Matrix4x4& viewProj, const Vector3& cameraPos) {
+    FrameUniforms f;
+    f.viewProj = viewProj;
+    f.cameraPos = cameraPos;
+    auto& r = Renderer::Get();
+    Vector3 dir = r.defaultLightDirection;
+    Color col = r.defaultLightColor;
+    if (Light* l = Light::Main()) {
+        dir = l->transform()->forward();
+        col = l->color * l->intensity;
+        col.a = 1;
+    }
+    f.toLight = (-dir).Normalized();
+    f.lightColor = col;
+    f.ambient = r.ambientColor;
+    return f;
+}
+
+void SetState(const Material& m) {
+    switch (m.blend) {
+        case BlendMode::Opaque: glDisable(GL_BLEND); break;
+        case BlendMode::Alpha:
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            break;
+        case BlendMode::Additive:
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            break;
+        case BlendMode::Premultiplied:
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            break;
+    }
+    if (m.cull == CullMode::Off) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(m.cull == CullMode::Back ? GL_BACK : GL_FRONT);
+    }
+    if (m.zTest) glEnable(GL_DEPTH_TEST);
+    else glDisable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(m.zWrite ? GL_TRUE : GL_FALSE);
+}
+
+class Drawer {
+public:
+    explicit Drawer(const FrameUniforms& f) : frame_(f) {
+        glFrontFace(GL_CW);  // our meshes wind clockwise seen from the front (left-handed space)
+    }
+
+    int calls = 0;
+
+    void Draw(const DrawItem& d, const MaterialPropertyBlock* block) {
+        const Material& m = *d.material;
+        if (!m.shader) {
+            WarnOnce(m.name + " has no shader");
+            return;
+        }
+        if (!m.shader->Use()) return;
+        Shader& s = *m.shader;
+        if (&s != lastShader_) {
+            s.SetMatrix("u_ViewProj", frame_.viewProj);
+            s.SetVec4("u_CameraPos", {frame_.cameraPos.x, frame_.cameraPos.y, frame_.cameraPos.z, 1});
+            s.SetVec4("u_LightDir", {frame_.toLight.x, frame_.toLight.y, frame_.toLight.z, 0});
+            s.SetVec4("u_LightColor", {frame_.lightColor.r, frame_.lightColor.g, frame_.lightColor.b, 1});
+            s.SetVec4("u_Ambient", {frame_.ambient.r, frame_.ambient.g, frame_.ambient.b, 1});
+            s.SetFloat("u_Time", static_cast<float>(Time::time()));
+            lastShader_ = &s;
+        }
+        s.SetMatrix("u_Model", d.model);
+        s.SetMatrix("u_NormalMatrix", NormalMatrix(d.model));
+        int unit = 1;  // unit 0 stays free for binding uploads
+        for (const auto& u : s.propertyUniforms()) {
+            const MaterialValue* v = nullptr;
+            if (block) {
+                auto it = block->values().find(u.name);
+                if (it != block->values().end()) v = &it->second;
+            }
+            if (!v) {
+                auto it = m.values().find(u.name);
+                if (it != m.values().end()) v = &it->second;
+            }
+            s.ApplyProperty(u, v, unit);
+        }
+        SetState(m);
+        d.mesh->Bind();
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
+        ++calls;
+    }
+
+private:
+    void WarnOnce(const std::string& what) {
+        static std::vector<std::string> warned;
+        if (std::find(warned.begin(), warned.end(), what) != warned.end()) return;
+        warned.push_back(what);
+        Log::Warning("cannot draw: " + what);
+    }
+    FrameUniforms frame_;
+    Shader* lastShader_ = nullptr;
+};
+
+// The six planes of the view frustum from a view-projection matrix (GL clip space),
+// each as (a, b, c, d) with a point inside when a x + b y + c z + d >= 0.
+struct Frustum {
+    Vector4 planes[6];
+    explicit Frustum(const Matrix4x4& m) {
+        auto row = [&](int r) { return Vector4{m(r, 0), m(r, 1), m(r, 2), m(r, 3)}; };
+        const Vector4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+        auto add = [](Vector4 a, Vector4 b, float s) { return Vector4{a.x + s * b.x, a.y + s * b.y, a.z + s * b.z, a.w + s * b.w}; };
+        planes[0] = add(r3, r0, 1);
+        planes[1] = add(r3, r0, -1);
+        planes[2] = add(r3, r1, 1);
+        planes[3] = add(r3, r1, -1);
+        planes[4] = add(r3, r2, 1);
+        planes[5] = add(r3, r2, -1);
+    }
+    bool SphereOutside(Vector3 c, float radius) const {
+        for (const auto& p : planes) {
+            const float len = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+            if (p.x * c.x + p.y * c.y + p.z * c.z + p.w < -radius * len) return true;
+        }
+        return false;
+    }
+};
+
+// Local-space meshes entirely outside the frustum are skipped (the track runs far ahead
+// of and behind the camera).
+bool Culled(const Frustum& f, const DrawItem& d) {
+    Vector3 c;
+    float r;
+    d.mesh->BoundingSphere(c, r);
+    const Vector3 wc = d.model.MultiplyPoint3x4(c);
+    const float sx = Vector3{d.model(0, 0), d.model(1, 0), d.model(2, 0)}.Magnitude();
+    const float sy = Vector3{d.model(0, 1), d.model(1, 1), d.model(2, 1)}.Magnitude();
+    const float sz = Vector3{d.model(0, 2), d.model(1, 2), d.model(2, 2)}.Magnitude();
+    return f.SphereOutside(wc, r * std::max({sx, sy, sz}));
+}
+
+bool Visible(const BaseRenderer* r) {
+    return r->IsAlive() && r->gameObject() && r->isActiveAndEnabled();
+}
+
+}  // namespace
+
+void SceneDraw::DrawCamera(Camera& cam, float aspect, RenderStats& stats) {
+    const Matrix4x4 view = cam.ViewMatrix();
+    const Matrix4x4 vp = cam.ProjectionMatrix(aspect) * view;
+    const Vector3 camPos = cam.transform()->position();
+
+    const Frustum frustum(vp);
+    std::vector<Queued> opaque, transparent;
+    std::vector<DrawItem> items;
+    for (BaseRenderer* r : BaseRenderer::all()) {
+        if (r->drawnByCanvas || !Visible(r)) continue;
+        const int layer = r->gameObject()->layer();
+        if (layer < 0 || layer > 31 || !(cam.cullingMask & (1u << layer))) continue;
+        items.clear();
+        r->CollectDraws(camPos, view, items);
+        if (items.empty()) continue;
+        const float depth = view.MultiplyPoint3x4(r->SortPosition()).z;
+        for (const auto& it : items) {
+            if (!it.material || !it.mesh || Culled(frustum, it)) continue;
+            (it.material->transparent() ? transparent : opaque).push_back({it, r, depth});
+            ++stats.renderers;
+        }
+    }
+    std::stable_sort(opaque.begin(), opaque.end(), [](const Queued& a, const Queued& b) {
+        if (a.item.material->renderQueue != b.item.material->renderQueue)
+            return a.item.material->renderQueue < b.item.material->renderQueue;
+        if (a.item.material->shader != b.item.material->shader)
+            return a.item.material->shader.get() < b.item.material->shader.get();
+        return a.depth < b.depth;
+    });
+    std::stable_sort(transparent.begin(), transparent.end(), [](const Queued& a, const Queued& b) {
+        if (a.item.material->renderQueue != b.item.material->renderQueue)
+            return a.item.material->renderQueue < b.item.material->renderQueue;
+        if (a.renderer->sortingOrder != b.renderer->sortingOrder) return a.renderer->sortingOrder < b.renderer->sortingOrder;
+        return a.depth > b.depth;
+    });
+
+    Drawer drawer(MakeFrame(vp, camPos));
+    for (const auto& q : opaque) drawer.Draw(q.item, q.renderer->propertyBlock());
+    for (const auto& q : transparent) drawer.Draw(q.item, q.renderer->propertyBlock());
+    stats.drawCalls += drawer.calls;
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+}
+
+void SceneDraw::DrawOne(BaseRenderer& r, const Matrix4x4& viewProj, const Vector3* cameraPosition) {
+    if (!Visible(&r) || gl::ContextGeneration() == 0) return;
+    // A canvas has no camera position; a point far in front of the canvas along -z stands in.
+    const Vector3 camPos = cameraPosition ? *cameraPosition : Vector3{0, 0, -10000};
+    const Matrix4x4 view = Matrix4x4::Translate(-camPos);
+    std::vector<DrawItem> items;
+    r.CollectDraws(camPos, view, items);
+    Drawer drawer(MakeFrame(viewProj, camPos));
+    for (const auto& it : items)
+        if (it.material && it.mesh) drawer.Draw(it, r.propertyBlock());
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+}
+
+}  // namespace engine

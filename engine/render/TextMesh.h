@@ -1,0 +1,60 @@
+#pragma once
+// Text in the 3D world (scores over the track, labels on scenery). The text is rasterised
+// with SDL2_ttf from Noto Sans CJK (so every language of the game renders) into a texture
+// when it changes, and drawn as an alpha-blended quad in the object's XY plane facing -z.
+// `characterSize` is the world height of one line; `fontSize` the raster size in pixels.
+#include <memory>
+#include <string>
+
+#include "engine/core/TextAnchor.h"
+#include "engine/render/BaseRenderer.h"
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+class Texture;
+
+enum class TextAlignment : int { Left = 0, Center = 1, Right = 2 };
+
+class TextMesh : public BaseRenderer {
+public:
+    TextMesh();
+    ~TextMesh() override;
+    const char* TypeName() const override { return "TextMesh"; }
+
+    const std::string& text() const { return text_; }
+    void SetText(std::string_view t);
+    Color color = Color::White();
+    int fontSize = 64;
+    float characterSize = 1;
+    TextAnchor anchor = TextAnchor::MiddleCenter;
+    TextAlignment alignment = TextAlignment::Center;
+    int fontFace = 0;  // face of the collection: 0 JP, 1 KR, 2 SC, 3 TC
+
+    // World size of the text's quad (after the last rasterisation).
+    Vector2 size() const { return size_; }
+    // The raster (nullptr for empty text or when no font could be opened).
+    const std::shared_ptr<Texture>& texture();
+
+    void CollectDraws(const Vector3& cameraPosition, const Matrix4x4& view, std::vector<DrawItem>& out) override;
+
+    static const char* kFontPath;
+    static std::shared_ptr<Material> DefaultMaterial();
+    static void RegisterComponent();
+
+private:
+    void Rebuild();
+    std::string text_;
+    std::shared_ptr<Texture> texture_;
+    std::shared_ptr<Material> own_;
+    Mesh mesh_;
+    Vector2 size_;
+    // What the current raster and mesh were made from.
+    std::string builtText_;
+    int builtSize_ = -1, builtFace_ = -1;
+    TextAnchor builtAnchor_ = TextAnchor::MiddleCenter;
+    TextAlignment builtAlign_ = TextAlignment::Center;
+    float builtCharSize_ = -1;
+};
+
+}  // namespace engine

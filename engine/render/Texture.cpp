@@ -1,0 +1,133 @@
+#include "engine/render/Texture.h"
+
+#include <cstring>
+#include <map>
+
+#include <stb_image.h>
+
+#include "engine/render/GL.h"
+#include "engine/resources/Resources.h"
+
+namespace engine {
+
+namespace {
+std::map<std::string, std::shared_ptr<Texture>, std::less<>> cache;
+std::string lastError;
+std::uint64_t nextSerial = 1;
+}  // namespace
+
+std::shared_ptr<Texture> Texture::FromRGBA(int w, int h, const unsigned char* rgba) {
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+        lastError = "bad texture size " + std::to_string(w) + " x " + std::to_string(h);
+        return nullptr;
+    }
+    std::shared_ptr<Texture> t(new Texture());
+    t->width_ = w;
+    t->height_ = h;
+    t->pixels_.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 255);
+    if (rgba) std::memcpy(t->pixels_.data(), rgba, t->pixels_.size());
+    t->serial_ = nextSerial++;
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::Decode(const unsigned char* bytes, size_t size, std::string* error) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &n, 4);
+    if (!data) {
+        if (error) *error = std::string("cannot decode image: ") + stbi_failure_reason();
+        return nullptr;
+    }
+    auto t = FromRGBA(w, h, data);
+    stbi_image_free(data);
+    if (!t && error) *error = lastError;
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::Load(std::string_view path) {
+    if (auto it = cache.find(path); it != cache.end()) return it->second;
+    auto bytes = Resources::LoadBytes(path);
+    if (!bytes) {
+        lastError = "no image at " + std::string(path);
+        return nullptr;
+    }
+    std::string error;
+    auto t = Decode(bytes->data(), bytes->size(), &error);
+    if (!t) {
+        lastError = std::string(path) + ": " + error;
+        return nullptr;
+    }
+    t->name = std::string(path);
+    cache.emplace(std::string(path), t);
+    return t;
+}
+
+const std::string& Texture::LastError() { return lastError; }
+void Texture::ClearCache() { cache.clear(); }
+
+const std::shared_ptr<Texture>& Texture::White() {
+    static const unsigned char px[4] = {255, 255, 255, 255};
+    static const std::shared_ptr<Texture> white = [] {
+        auto t = FromRGBA(1, 1, px);
+        t->name = "white";
+        return t;
+    }();
+    return white;
+}
+
+Texture::~Texture() {
+    if (glName_ && glGeneration_ == gl::ContextGeneration()) {
+        const GLuint n = glName_;
+        glDeleteTextures(1, &n);
+    }
+}
+
+void Texture::Update(const unsigned char* rgba) {
+    if (!rgba) return;
+    std::memcpy(pixels_.data(), rgba, pixels_.size());
+    dirty_ = true;
+}
+
+void Texture::UpdateRegion(int x, int y, int w, int h, const unsigned char* rgba) {
+    if (!rgba || x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > width_ || y + h > height_) return;
+    for (int row = 0; row < h; ++row)
+        std::memcpy(&pixels_[(static_cast<size_t>(y + row) * width_ + x) * 4], rgba + static_cast<size_t>(row) * w * 4,
+                    static_cast<size_t>(w) * 4);
+    dirty_ = true;
+}
+
+void Texture::Bind() const {
+    const int gen = gl::ContextGeneration();
+    if (gen == 0) return;
+    if (glGeneration_ != gen) {
+        glName_ = 0;  // names of an earlier context are gone
+        glGeneration_ = gen;
+        dirty_ = true;
+    }
+    if (!glName_) {
+        GLuint n = 0;
+        glGenTextures(1, &n);
+        glName_ = n;
+        dirty_ = true;
+    }
+    glBindTexture(GL_TEXTURE_2D, glName_);
+    if (dirty_) {
+        // Rows are stored top to bottom; texture coordinate v = 0 is the first row, which is
+        // how atlas rectangles are written.
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+        dirty_ = false;
+        uploadedFilter_ = static_cast<TextureFilter>(-1);
+    }
+    if (uploadedFilter_ != filter || uploadedWrap_ != wrap) {
+        const GLint f = filter == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR;
+        const GLint w = wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, w);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, w);
+        uploadedFilter_ = filter;
+        uploadedWrap_ = wrap;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#pragma once
+// A 2D RGBA texture. The pixels live on the CPU side and are uploaded to GL on first use
+// (and again after an Update or when the GL context was recreated), so textures can be
+// made before any context exists: headless runs without captures never create one.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class TextureFilter : int { Linear = 0, Nearest = 1 };
+enum class TextureWrap : int { Clamp = 0, Repeat = 1 };
+
+class Texture {
+public:
+    // Copies w * h * 4 bytes (rows top to bottom, straight alpha). nullptr on a bad size.
+    static std::shared_ptr<Texture> FromRGBA(int w, int h, const unsigned char* rgba);
+    // A PNG (or any format stb_image reads) from the built-in resources, by path without
+    // extension ("Atlas/Song"). Cached: the same path gives the same texture. nullptr
+    // when missing or undecodable (LastError says why).
+    static std::shared_ptr<Texture> Load(std::string_view resourcePath);
+    static std::shared_ptr<Texture> Decode(const unsigned char* bytes, size_t size, std::string* error);
+    static const std::string& LastError();
+    static void ClearCache();
+    // A 1 x 1 opaque white texture (untextured quads).
+    static const std::shared_ptr<Texture>& White();
+
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::vector<unsigned char>& pixels() const { return pixels_; }
+    // Replaces all pixels (w * h * 4 bytes, same size); re-uploaded on next use.
+    void Update(const unsigned char* rgba);
+    // Replaces a sub-rectangle (rows top to bottom).
+    void UpdateRegion(int x, int y, int w, int h, const unsigned char* rgba);
+
+    TextureFilter filter = TextureFilter::Linear;
+    TextureWrap wrap = TextureWrap::Clamp;
+    std::string name;
+
+    // Render module: binds to the active texture unit, uploading if needed. Needs a context.
+    void Bind() const;
+    std::uint64_t Serial() const { return serial_; }  // identity for batching
+
+private:
+    Texture() = default;
+    int width_ = 0, height_ = 0;
+    std::vector<unsigned char> pixels_;
+    mutable unsigned glName_ = 0;
+    mutable int glGeneration_ = 0;
+    mutable bool dirty_ = true;
+    mutable TextureFilter uploadedFilter_ = TextureFilter::Linear;
+    mutable TextureWrap uploadedWrap_ = TextureWrap::Clamp;
+    std::uint64_t serial_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,32 @@
+#pragma once
+// Files that hold player data are replaced atomically: the new bytes go to a temporary file
+// in the same folder, are flushed and synced to the disk, and the temporary file is then
+// renamed over the target. A crash at any moment leaves either the old or the new content,
+// never a mix. The folder is synced after the rename so the new name survives a power loss.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class AtomicFile {
+public:
+    // Replaces (or creates) the file at `path` with `bytes`. The folder must exist. On
+    // failure the old file is untouched and `error` (if given) tells why.
+    static bool Write(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+
+    // Reads the whole file. nullopt with `error` set when it is missing or unreadable;
+    // `missing` tells the two apart.
+    static std::optional<std::string> Read(const std::string& path, std::string* error = nullptr,
+                                           bool* missing = nullptr);
+
+    // Moves an unusable file out of the way under a name that does not exist yet:
+    // path + ".corrupt-" + the local date and time (+ "-N" when taken). Returns the new path,
+    // or empty when the rename failed (`error` tells why).
+    static std::string KeepAside(const std::string& path, std::string* error = nullptr);
+
+    // The temporary file Write uses for `path`.
+    static std::string TempPathFor(const std::string& path) { return path + ".tmp"; }
+};
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+#include "data/CatalogueTables.h"
+
+#include "data/PassListManager.h"
+#include "data/PlayerInfoManager.h"
+#include "data/SceneListManager.h"
+#include "data/SongListManager.h"
+
+UserDataTables CatalogueTables() {
+    UserDataTables t;
+    t.playerLockType = [](int id) -> std::optional<int> {
+        const PlayerInfo* row = PlayerInfoManager::Instance().PlayerDic().Find(id);
+        return row ? std::optional<int>(row->lockType) : std::nullopt;
+    };
+    t.sceneLockType = [](int id) -> std::optional<int> {
+        const SceneInfo* row = SceneListManager::Instance().SceneDic().Find(id);
+        return row ? std::optional<int>(row->lockType) : std::nullopt;
+    };
+    t.songLockState = [](int id) -> std::optional<int> {
+        const SongList* row = SongListManager::Instance().Dic().Find(id);
+        return row ? std::optional<int>(row->lockState) : std::nullopt;
+    };
+    t.passLevels = [] {
+        std::vector<int> levels;
+        for (const PassItemList& row : PassListManager::Instance().ReadData()) levels.push_back(row.lv);
+        return levels;
+    };
+    t.languageCount = 10;
+    return t;
+}

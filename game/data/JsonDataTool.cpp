@@ -1,0 +1,143 @@
+#include "data/JsonDataTool.h"
+
+#include <ctime>
+#include <filesystem>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Device.h"
+#include "engine/storage/AtomicFile.h"
+#include "engine/storage/KeyValueStore.h"
+
+using engine::AtomicFile;
+using engine::KeyValueStore;
+using engine::Log;
+
+namespace {
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+std::string_view StripBom(std::string_view text) {
+    if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
+    return text;
+}
+
+// Parses a stored record text; nullopt (with `error`) unless it is a JSON object.
+std::optional<nlohmann::ordered_json> ParseRecord(std::string_view text, std::string& error) {
+    const std::string_view body = StripBom(text);
+    try {
+        auto j = nlohmann::ordered_json::parse(body.begin(), body.end());
+        if (!j.is_object()) {
+            error = "the record is not a JSON object";
+            return std::nullopt;
+        }
+        return j;
+    } catch (const nlohmann::json::exception& e) {
+        error = e.what();
+        return std::nullopt;
+    }
+}
+
+std::string Stamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
+    return buf;
+}
+}  // namespace
+
+std::string JsonDataTool::josnDir() { return engine::Device::persistentDataPath() + "/json"; }
+
+std::string JsonDataTool::Serialize(const IData& record) {
+    std::string text(kBom);
+    text += record.ToJson().dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return text;
+}
+
+bool JsonDataTool::WriteJson(const std::string& path, const IData& record) {
+    const std::string text = Serialize(record);
+    bool fileOk = true;
+    std::error_code ec;
+    const auto folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+        std::filesystem::create_directories(folder, ec);
+        if (ec) {
+            Log::Error("JsonDataTool: cannot create the folder " + folder.string() + ": " + ec.message());
+            fileOk = false;
+        }
+    }
+    std::string error;
+    if (fileOk && !AtomicFile::Write(path, text, &error)) {
+        Log::Error("JsonDataTool: cannot write " + path + ": " + error);
+        fileOk = false;
+    }
+    KeyValueStore& store = KeyValueStore::Shared();
+    const bool backupOk = store.SetString(path, text);
+    if (!backupOk) Log::Error("JsonDataTool: cannot write the backup of " + path + ": " + store.lastError());
+    if (!fileOk && backupOk) {
+        // The file on disk is now older than the backup; without it the next start reads the
+        // backup instead of silently going back to the old file.
+        if (std::filesystem::remove(path, ec))
+            Log::Info("JsonDataTool: removed the outdated " + path + "; the backup holds the record");
+    }
+    return fileOk && backupOk;
+}
+
+JsonDataTool::Loaded JsonDataTool::Load(const std::string& path) {
+    Loaded out;
+    std::string readError;
+    bool missing = false;
+    const std::optional<std::string> fileText = AtomicFile::Read(path, &readError, &missing);
+
+    std::string failure;  // why the file was not usable
+    if (fileText) {
+        std::string parseError;
+        if (auto doc = ParseRecord(*fileText, parseError)) {
+            lastSource_ = Source::File;
+            out.document = std::move(doc);
+            return out;
+        }
+        failure = parseError;
+        Log::Info(failure + " 错误的字符串解析 :\n" + *fileText);
+    } else if (!missing) {
+        failure = readError;
+        Log::Info(failure + " 错误的字符串解析 :\n");
+    }
+
+    KeyValueStore& store = KeyValueStore::Shared();
+    const std::optional<std::string> backup = store.GetString(path);
+    if (!backup && (!store.IsOpen() || !store.lastError().empty()))
+        Log::Error("JsonDataTool: cannot read the backup of " + path + ": " +
+                   (store.lastError().empty() ? std::string("the key-value store is not open") : store.lastError()));
+    const std::string backupText = backup.value_or("");
+    if (!missing) Log::Info(failure + backupText);
+
+    // The unusable file is kept for inspection; the record is rebuilt from the backup or
+    // from defaults and written afresh.
+    if (!missing) {
+        std::string error;
+        const std::string aside = AtomicFile::KeepAside(path, &error);
+        if (!aside.empty()) Log::Info("JsonDataTool: kept the unreadable " + path + " as " + aside);
+        else Log::Error("JsonDataTool: cannot move the unreadable " + path + " aside: " + error);
+    }
+
+    out.rewrite = true;
+    if (!backupText.empty()) {
+        std::string parseError;
+        if (auto doc = ParseRecord(backupText, parseError)) {
+            Log::Info("JsonDataTool: " + path + (missing ? " is missing" : " is unreadable") +
+                      ", restored from the backup");
+            lastSource_ = Source::Backup;
+            out.document = std::move(doc);
+            return out;
+        }
+        Log::Info("JsonDataTool: the backup of " + path + " is unreadable too (" + parseError + "), using defaults");
+        const std::string asideKey = path + ".corrupt-" + Stamp();
+        if (!store.SetString(asideKey, backupText))
+            Log::Error("JsonDataTool: cannot keep the unreadable backup: " + store.lastError());
+    } else if (!missing) {
+        Log::Info("JsonDataTool: no backup of " + path + ", using defaults");
+    }
+    lastSource_ = Source::Defaults;
+    return out;
+}

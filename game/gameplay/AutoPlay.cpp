@@ -1,0 +1,85 @@
+#include "gameplay/AutoPlay.h"
+
+#include <cmath>
+
+#include "engine/core/Number.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "gameplay/BlockBase.h"
+#include "gameplay/BlockManager.h"
+#include "gameplay/GameCtrl.h"
+#include "gameplay/PlayerManager.h"
+#include "gameplay/RunMotion.h"
+#include "gameplay/RunServices.h"
+
+using namespace engine;
+
+std::optional<AutoPlay> AutoPlay::Parse(std::string_view text) {
+    AutoPlay a;
+    if (text == "perfect") {
+        a.mode = Mode::Perfect;
+        return a;
+    }
+    if (text == "sloppy") {
+        a.mode = Mode::Sloppy;
+        return a;
+    }
+    constexpr std::string_view prefix = "miss-at:";
+    if (text.substr(0, prefix.size()) == prefix) {
+        const auto n = Number::ParseInt(text.substr(prefix.size()));
+        if (n && *n >= 0) {
+            a.mode = Mode::MissAt;
+            a.missAt = *n;
+            return a;
+        }
+    }
+    return std::nullopt;
+}
+
+float AutoPlay::Aim(int tile, float secondsToLanding) {
+    const auto& blocks = BlockManager::Instance().Blocks();
+    if (tile < 0 || tile >= static_cast<int>(blocks.size())) return 0;
+    const float x = blocks[static_cast<size_t>(tile)]->PredictX(secondsToLanding);
+    if (mode == Mode::MissAt && tile == missAt) return x >= 0 ? -3.0f : 3.0f;
+    if (mode == Mode::Sloppy) {
+        if (tile != lastTile) {
+            lastTile = tile;
+            // Off the centre by up to 0.9: never perfect beyond 0.2, always within reach.
+            sloppyOffset = Random::Range(-0.9f, 0.9f);
+        }
+        return std::clamp(x + sloppyOffset, -3.0f, 3.0f);
+    }
+    return x;
+}
+
+void AutoPlay::Step() {
+    auto& ctrl = GameCtrl::Instance();
+    auto& pm = PlayerManager::Instance();
+    auto& rs = RunServices::Get();
+    const GameState s = ctrl.curState;
+    if ((s == GameState::GameReady || s == GameState::GameRevive) && pm.AudioReady()) {
+        // The start gesture: the finger goes down on the start area and stays.
+        rs.InjectPointer(0, pressPos);
+        pressed = true;
+        ctrl.UpdateGameState(GameState::GameRunning);
+        return;
+    }
+    if (s != GameState::GameRunning && s != GameState::GameResume) {
+        if (pressed && (s == GameState::GameEnd || s == GameState::GameDie)) {
+            rs.InjectPointer(2, pressPos);
+            pressed = false;
+        }
+        return;
+    }
+    if (!pm.Jumping()) return;
+    const Steering& st = pm.SteeringState();
+    const JumpPlan& j = pm.CurrentJump();
+    const float step = Time::deltaTime() > 0 ? Time::deltaTime() * RunMotion::GlobalSpeed() : 1.0f / 60;
+    const float remaining = std::max(0.0f, j.duration - pm.JumpElapsed());
+    const float frames = std::ceil(remaining / step - 1e-4f);
+    const float target = Aim(pm.BlockCheckIndex(), frames * step);
+    const float sens = rs.Sensitivity() > 0 ? rs.Sensitivity() : 1;
+    // The ball goes to startPos + sens * (pointer - press) / 720.
+    const float px = st.mousePos.x + (target - st.startPos.x) * 720.0f / sens;
+    rs.InjectPointer(1, {px, pressPos.y});
+}

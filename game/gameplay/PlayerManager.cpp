@@ -1,0 +1,272 @@
+#include "gameplay/PlayerManager.h"
+
+#include "app/Common.h"
+#include "app/GameCommons.h"
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "frame/MessageManager.h"
+#include "frame/UIPanelManager.h"
+#include "gameplay/BlockBase.h"
+#include "gameplay/BlockManager.h"
+#include "gameplay/GameCtrl.h"
+#include "gameplay/Player.h"
+#include "gameplay/RunMotion.h"
+#include "gameplay/RunServices.h"
+
+using namespace engine;
+
+PlayerManager::PlayerManager() = default;
+PlayerManager::~PlayerManager() = default;
+
+void PlayerManager::Init() {
+    blockManager = &BlockManager::Instance();
+    cameraTrans = GameCommons::SceneCameraTrans;
+    playerParentTrans = GameCommons::PlayerTrans();
+    if (playerParentTrans) playerOriginPos = playerParentTrans->position();
+    if (cameraTrans) cameraOriginPos = cameraTrans->position();
+    MessageManager::AddListener<int>("OnHandleFlyStar", Delegate<int>(this, &PlayerManager::OnHandleFlyStar));
+    InitPlayer();
+}
+
+void PlayerManager::RegisterDelegate(OnHandleGameState callBack) {
+    if (callBack) handleGameState = std::move(callBack);
+}
+
+void PlayerManager::RequestState(GameState s) {
+    if (handleGameState) handleGameState(s);
+}
+
+void PlayerManager::GameReady(int id, int scale) {
+    IsEndless = RunServices::Get().IsEndless(id);
+    EndlessTimes = 1;
+    speedScale = 1;
+    RunMotion::SetGlobalSpeed(1);
+    InitPlayer();
+    RunServices::Get().StopMusic();
+    blockManager->LoadConfigByID(id);
+    PlayingSongName = RunServices::Get().SongName(id);
+    curPlayingTime = 0;
+    ToPalyMp3ID = id;
+    HitBlockNum = 0;
+    blockCheckIndex = 0;
+    StarCount = 0;
+    PlayingScore = 0;
+    playingFragment = 0;
+    PlayingGoldNum = 0;
+    cameraSpeed = 2;
+    DieCount = 0;
+    FragmentScale = scale;
+    IsDied = false;
+    if (moveSequence) moveSequence->Kill();
+    if (flySequence) flySequence->Kill();
+    DisplayPlayerState(false);
+    if (cameraTrans) cameraTrans->SetPosition(cameraOriginPos);
+    // The ball waits one first jump before tile 0, so that jump (10 x the first entry's
+    // time) comes down on it whatever the song's first beat.
+    if (playerParentTrans)
+        playerParentTrans->SetPosition({playerOriginPos.x, playerOriginPos.y, blockManager->StartZ()});
+    if (player && blockManager->BlockLength > 0) player->SetOutlineColor(blockManager->GetBlockColor(0));
+
+    flightDone = false;
+    audioReady = false;
+    record = RunRecord{};
+    record.song = id;
+    record.tiles = blockManager->BlockLength;
+    record.active = true;
+    RunServices::Get().LoadSong(id, [this](int loaded) { OnAudioLoad(loaded); });
+}
+
+void PlayerManager::OnAudioLoad(int id) {
+    if (id != ToPalyMp3ID) return;
+    if (MessageManager::HasMessage("OnHandleCancle")) MessageManager::BroadMessage("OnHandleCancle");
+    RunServices::Get().RecordeSongID(id);
+    auto& panels = UIPanelManager::Instance();
+    panels.ClosePanel(PanelType::PassPanel);
+    panels.ClosePanel(PanelType::CelebratePanel);
+    panels.ClosePanel(PanelType::SongPanel);
+    panels.ClosePanel(PanelType::LoadingPanel);
+    panels.ClosePanel(PanelType::TipPanel);
+    curMP3Length = blockManager->TotalLength + 0.8f;
+    audioReady = true;
+    panels.OpenPanel(PanelType::GamePanel);
+}
+
+void PlayerManager::GameStart() {
+    InitPlayer();
+    RunServices::Get().PlayMusic(speedScale);
+    if (!IsDied) {
+        PlayerMove(blockManager->GetDisTime(blockCheckIndex, IsEndless), 0);
+    } else {
+        blockManager->HitBlock(blockCheckIndex, PlayerPos(), EndlessTimes, IsEndless);
+        IsDied = false;
+        const float bt = blockManager->GetBlockTime(blockCheckIndex);
+        const float p = RunServices::Get().PlayingTime();
+        blockCheckIndex += 1;
+        const float d = blockManager->GetDisTime(blockCheckIndex, IsEndless);
+        if (d != -1) PlayerMove(d, bt - p);
+        else RequestState(GameState::GameDiamond);
+    }
+    if (player) player->SetShadowState(false);
+}
+
+void PlayerManager::GamePause() {
+    UIPanelManager::Instance().OpenPanel(PanelType::PausePanel);
+    if (moveSequence) moveSequence->SetSpeed(0);
+    RunServices::Get().PauseMusic();
+}
+
+void PlayerManager::GameResume() {
+    // The global tween speed already carries the lap's tempo; the jump's own factor goes
+    // back to 1 so an endless lap does not run at the square of its speed.
+    if (moveSequence) moveSequence->SetSpeed(1);
+    RunServices::Get().PlayMusic(speedScale);
+}
+
+void PlayerManager::GameDie() {
+    RunServices::Get().PauseMusic();
+    DieCount += 1;
+    BlockBase::HitCount = 0;
+    if (moveSequence) moveSequence->Kill();
+    if (flySequence) flySequence->Kill();
+    if (!playerParentTrans) return;
+    const Vector3 from = playerParentTrans->position();
+    const Vector3 to{0, -1, PlayerPos().z + 3};
+    Transform* t = playerParentTrans;
+    flySequence = RunMotion::Start(
+        0.2f, [t, from, to](float elapsed) { t->SetPosition(Vector3::Lerp(from, to, elapsed / 0.2f)); },
+        [this] {
+            if (player) player->SetPlayerState(false);
+            UIPanelManager::Instance().OpenPanel(PanelType::DiedPanel);
+        });
+}
+
+void PlayerManager::GameRevive() {
+    if (moveSequence) moveSequence->Kill();
+    if (flySequence) flySequence->Kill();
+    roadX = 0;
+    if (player) player->SetPlayerState(true);
+    blockManager->ResetBlockPos(blockCheckIndex);
+    if (player) {
+        player->SetOutlineColor(blockManager->GetBlockColor(blockCheckIndex));
+        Vector3 lp = player->LocalPos();
+        lp.x = 0;
+        player->SetLocalPos(lp);
+    }
+    if (playerParentTrans)
+        playerParentTrans->SetPosition({0, playerOriginPos.y, blockManager->GetBlockZValue(blockCheckIndex)});
+    if (cameraTrans) {
+        Vector3 c = cameraTrans->position();
+        c.x = 0;
+        cameraTrans->SetPosition(c);
+        blockManager->UpdateScenePos(c.x, PlayerPos().z);
+    }
+    UIPanelManager::Instance().OpenPanel(PanelType::GamePanel);
+    if (player) player->SetShadowState(true);
+}
+
+void PlayerManager::GameDiamond() {
+    if (moveSequence) moveSequence->Kill();
+    cameraSpeed = 6;
+    if (!playerParentTrans) return;
+    Transform* t = playerParentTrans;
+    const Vector3 from = t->position();
+    flySequence = RunMotion::Start(
+        3.0f,
+        [this, t, from](float elapsed) {
+            const float y = elapsed >= 0.5f ? 2.5f : from.y + (2.5f - from.y) * (elapsed / 0.5f);
+            t->SetPosition({from.x, y, from.z + 110 * (elapsed / 3.0f)});
+            CheckBonusDiamonds();
+            if (player) player->Rotate(550);
+        },
+        [this] {
+            flightDone = true;
+            RequestState(GameState::GameEnd);
+        });
+}
+
+void PlayerManager::GameRestart() { GameReady(ToPalyMp3ID, 1); }
+
+void PlayerManager::GameEnd() {
+    speedScale = 1;
+    RunMotion::SetGlobalSpeed(1);
+    if (flySequence) flySequence->Kill();
+    if (moveSequence) moveSequence->Kill();
+    RunServices::Get().SlowStopMusic();
+    FinishRecord(flightDone ? "finished" : (IsDied ? "died" : "quit"));
+    UIPanelManager::Instance().ClosePanel(PanelType::GamePanel);
+    UIPanelManager::Instance().OpenPanel(PanelType::CelebratePanel);
+    blockManager->GameEnd(true);
+}
+
+void PlayerManager::InitPlayer() {
+    blockManager->DisposeBlockScene();
+    const int id = RunServices::Get().PlayerID();
+    Player* chosen = nullptr;
+    for (auto it = playerDic.begin(); it != playerDic.end();) {
+        if (it->first == id) {
+            chosen = it->second.get();
+            ++it;
+        } else {
+            if (it->second.get() == player) player = nullptr;
+            it->second->Dispose();
+            it = playerDic.erase(it);
+        }
+    }
+    if (!chosen) {
+        auto made = Player::Create(id);
+        if (!made) return;
+        chosen = made.get();
+        // An unknown id comes back as the default skin: keep it under the id it really has.
+        if (auto it = playerDic.find(made->PlayerID()); it != playerDic.end()) {
+            chosen = it->second.get();
+            made->Dispose();
+        } else {
+            playerDic[made->PlayerID()] = std::move(made);
+        }
+    }
+    if (player && player != chosen) player->SetPlayerState(false);
+    player = chosen;
+    player->SetPlayerState(true);
+    player->PlayTweener(false);
+}
+
+void PlayerManager::ChangePlayer(int playerID, bool tweenerState) {
+    if (player) player->SetPlayerState(false);
+    auto it = playerDic.find(playerID);
+    Player* p = it != playerDic.end() ? it->second.get() : nullptr;
+    if (!p) {
+        auto made = Player::Create(playerID);
+        if (!made) return;
+        if (auto found = playerDic.find(made->PlayerID()); found != playerDic.end()) {
+            made->Dispose();
+            p = found->second.get();
+        } else {
+            p = made.get();
+            playerDic[made->PlayerID()] = std::move(made);
+        }
+    }
+    player = p;
+    player->SetPlayerState(true);
+    player->PlayTweener(tweenerState);
+}
+
+void PlayerManager::DisplayPlayerState(bool state) {
+    if (Camera* cam = GameCommons::DisplayCamera) {
+        cam->depth = state ? 3.0f : 1.0f;
+        cam->orthographic = state;
+    }
+    RunServices::Get().SetCamera(state);
+    if (Transform* t = GameCommons::playerCameraTrans)
+        t->SetLocalEulerAngles(state ? Vector3{25, 0, 0} : Vector3{-3.55f, 0, 0});
+    if (playerParentTrans) playerParentTrans->SetPosition(playerOriginPos);
+    if (player) player->Reset();
+    if (cameraTrans) cameraTrans->SetPosition(cameraOriginPos);
+}
+
+void PlayerManager::Dispose() {
+    for (auto& [id, p] : playerDic) p->Dispose();
+    playerDic.clear();
+    player = nullptr;
+}

@@ -1,0 +1,130 @@
+#include "gameplay/RunMotion.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Time.h"
+#include "engine/platform/FrameLoop.h"
+
+struct RunMotion::State {
+    float duration = 0;
+    float elapsed = 0;
+    float speed = 1;
+    bool loop = false;
+    bool alive = true;
+    bool fresh = true;  // started this frame: first step on the next one
+    StepFn onStep;
+    LoopFn onLoop;
+    DoneFn onDone;
+};
+
+namespace {
+std::vector<std::shared_ptr<RunMotion::State>> motions;
+float globalSpeed = 1;
+// The frame whose step has run. A motion started before this frame's step (in the
+// components' update, like the music it is timed against) first moves on the next frame;
+// one started after it (late in the frame, or by a completion) moves on the next frame too.
+std::int64_t lastStepFrame = -1;
+bool StartsFresh() { return lastStepFrame != engine::Time::frameCount(); }
+
+class MotionSubsystem : public engine::Subsystem {
+public:
+    const char* Name() const override { return "RunMotion"; }
+    void Update() override { RunMotion::StepAll(engine::Time::deltaTime()); }
+};
+MotionSubsystem subsystem;
+}  // namespace
+
+std::unique_ptr<RunMotion> RunMotion::Start(float duration, StepFn onStep, DoneFn onDone) {
+    Install();
+    auto s = std::make_shared<State>();
+    s->fresh = StartsFresh();
+    s->duration = std::max(0.0f, duration);
+    s->onStep = std::move(onStep);
+    s->onDone = std::move(onDone);
+    motions.push_back(s);
+    return std::unique_ptr<RunMotion>(new RunMotion(std::move(s)));
+}
+
+std::unique_ptr<RunMotion> RunMotion::Loop(LoopFn onStep) {
+    Install();
+    auto s = std::make_shared<State>();
+    s->fresh = StartsFresh();
+    s->loop = true;
+    s->onLoop = std::move(onStep);
+    motions.push_back(s);
+    return std::unique_ptr<RunMotion>(new RunMotion(std::move(s)));
+}
+
+RunMotion::~RunMotion() {
+    if (!detached_) Kill();
+}
+
+void RunMotion::Kill() {
+    if (!state_) return;
+    state_->alive = false;
+    state_->onStep = nullptr;
+    state_->onLoop = nullptr;
+    state_->onDone = nullptr;
+}
+void RunMotion::SetSpeed(float speed) { state_->speed = std::max(0.0f, speed); }
+float RunMotion::Speed() const { return state_->speed; }
+float RunMotion::Elapsed() const { return state_->elapsed; }
+float RunMotion::Duration() const { return state_->duration; }
+bool RunMotion::Active() const { return state_->alive; }
+void RunMotion::Detach() { detached_ = true; }
+
+void RunMotion::SetGlobalSpeed(float s) { globalSpeed = std::max(0.0f, s); }
+float RunMotion::GlobalSpeed() { return globalSpeed; }
+
+void RunMotion::StepAll(float dt) {
+    lastStepFrame = engine::Time::frameCount();
+    // Callbacks may start or kill motions: walk a snapshot, drop the dead afterwards.
+    const auto snapshot = motions;
+    for (const auto& m : snapshot) {
+        if (!m->alive || m->fresh) continue;
+        const float step = dt * globalSpeed * m->speed;
+        if (m->loop) {
+            if (m->onLoop) m->onLoop(step);
+            continue;
+        }
+        // Elapsed time is summed in floats: a duration that is a whole number of frames
+        // must end on that frame, not one later.
+        m->elapsed += step;
+        const bool done = m->elapsed >= m->duration - 1e-5f;
+        if (done) m->elapsed = m->duration;
+        if (m->onStep) {
+            auto fn = m->onStep;  // the callback may kill this very motion
+            fn(m->elapsed);
+        }
+        if (done && m->alive) {
+            m->alive = false;
+            auto fn = std::move(m->onDone);
+            m->onStep = nullptr;
+            if (fn) fn();
+        }
+    }
+    std::erase_if(motions, [](const std::shared_ptr<State>& m) { return !m->alive; });
+    for (auto& m : motions) m->fresh = false;
+}
+
+void RunMotion::KillAll() {
+    for (auto& m : motions) {
+        m->alive = false;
+        m->onStep = nullptr;
+        m->onLoop = nullptr;
+        m->onDone = nullptr;
+    }
+    motions.clear();
+    lastStepFrame = -1;
+}
+
+int RunMotion::ActiveCount() {
+    return static_cast<int>(std::count_if(motions.begin(), motions.end(), [](const auto& m) { return m->alive; }));
+}
+
+void RunMotion::Install() {
+    // Re-joining is cheap and survives a frame loop reset between tests.
+    engine::FrameLoop::AddSubsystem(&subsystem, 40);
+}

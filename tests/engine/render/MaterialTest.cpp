@@ -1,0 +1,146 @@
+#include "RenderFixture.h"
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/GameObject.h"
+
+namespace engine::test {
+
+TEST(Material, PropertiesConvertAndBlocksOverrideWithoutTouchingTheSharedMaterial) {
+    auto shared = std::make_shared<Material>();
+    shared->SetInt("_IsHit", 1);
+    shared->SetFloat("_Switch", 0.25f);
+    shared->SetVector("_ClipRect", {1, 2, 3, 4});
+    EXPECT_EQ(shared->GetFloat("_IsHit"), 1.0f);   // int read as float
+    EXPECT_EQ(shared->GetInt("_Switch"), 0);       // float read as int
+    EXPECT_EQ(shared->GetColor("_ClipRect"), Color(1, 2, 3, 4));
+    EXPECT_EQ(shared->GetFloat("_Missing", 7), 7.0f);
+    EXPECT_EQ(shared->GetTexture("_IsHit"), nullptr);
+
+    auto* go = GameObject::Create("Tile");
+    auto* a = go->AddComponent<MeshRenderer>();
+    auto* b = GameObject::Create("Tile2")->AddComponent<MeshRenderer>();
+    a->SetSharedMaterial(shared);
+    b->SetSharedMaterial(shared);
+    // Asking for `material` copies it: later changes stay on that renderer.
+    a->material()->SetFloat("_Switch", 1);
+    EXPECT_EQ(shared->GetFloat("_Switch"), 0.25f);
+    EXPECT_EQ(b->sharedMaterial(), shared);
+    EXPECT_NE(a->sharedMaterial(), shared);
+    EXPECT_EQ(a->material(), a->material());  // copied once
+
+    MaterialPropertyBlock block;
+    EXPECT_EQ(b->propertyBlock(), nullptr);
+    block.SetColor("_Color", Color(1, 0, 0, 1));
+    block.SetInt("_IsHit", 2);
+    b->SetPropertyBlock(block);
+    MaterialPropertyBlock read;
+    b->GetPropertyBlock(read);
+    EXPECT_EQ(read.GetInt("_IsHit"), 2);
+    EXPECT_EQ(shared->GetInt("_IsHit"), 1);
+    b->SetPropertyBlock(MaterialPropertyBlock{});
+    EXPECT_EQ(b->propertyBlock(), nullptr);
+    Scene::Get().Clear();
+}
+
+TEST(Material, JsonFormReportsBadKeysAndValues) {
+    Resources::SetRoot(AssetsDir());
+    std::string error;
+    auto m = Material::FromJson(nlohmann::json::parse(R"({"shader": "Lit", "blend": "additive",
+        "properties": {"_Color": "#FF3D8B", "_IsHit": {"int": 2}, "_Glow": 0.5, "_ClipRect": [0, 1, 2, 3]}})"),
+                                "test", &error);
+    ASSERT_NE(m, nullptr) << error;
+    EXPECT_TRUE(m->transparent());  // blended materials default to the transparent queue
+    EXPECT_FALSE(m->zWrite);
+    EXPECT_EQ(m->GetColor("_Color"), Color::FromBytes(0xFF, 0x3D, 0x8B));
+    EXPECT_EQ(std::get<int>(m->values().at("_IsHit")), 2);
+    EXPECT_EQ(m->GetVector("_ClipRect"), Vector4(0, 1, 2, 3));
+
+    const struct {
+        const char* json;
+        const char* expect;
+    } bad[] = {
+        {R"({"blend": "alpha"})", "needs \"shader\""},
+        {R"({"shader": "NoSuchShader"})", "no shader Shaders/NoSuchShader"},
+        {R"({"shader": "Lit", "blend": "screen"})", "'blend'"},
+        {R"({"shader": "Lit", "colour": "#FFFFFF"})", "unknown or bad material key 'colour'"},
+        {R"({"shader": "Lit", "properties": {"_Color": [1, "x", 0, 1]}})", "property '_Color'"},
+        {R"({"shader": "Lit", "properties": {"_MainTex": "Textures/none"}})", "property '_MainTex'"},
+    };
+    for (const auto& c : bad) {
+        error.clear();
+        EXPECT_EQ(Material::FromJson(nlohmann::json::parse(c.json), "Materials/X", &error), nullptr) << c.json;
+        EXPECT_NE(error.find(c.expect), std::string::npos) << error;
+        EXPECT_EQ(error.rfind("Materials/X", 0), 0u) << error;
+    }
+}
+
+TEST_F(RenderTest, PropertyBlocksColourEachRendererAndDoNotLeakToTheNext) {
+    auto* camGo = GameObject::Create("Cam");
+    camGo->transform()->SetPosition({0, 0, -10});
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->backgroundColor = Color(0, 0, 0, 1);
+    cam->orthographic = true;
+    cam->orthographicSize = 2;
+    // Unlit, so the read-back colour is exactly the property colour.
+    auto mat = Material::Create("Shaders/Unlit");
+    mat->SetColor("_Color", Color(0, 0, 1, 1));
+    auto mesh = Mesh::Quad({1.8f, 3.8f});
+    for (int i = 0; i < 3; ++i) {
+        auto* go = GameObject::Create("Q");
+        go->transform()->SetPosition({-1.5f + 1.5f * i, 0, 0});
+        go->AddComponent<MeshFilter>()->mesh = mesh;
+        auto* mr = go->AddComponent<MeshRenderer>();
+        mr->SetSharedMaterial(mat);
+        if (i == 0) {
+            MaterialPropertyBlock b;
+            b.SetColor("_Color", Color(1, 0, 0, 1));
+            b.SetColor("_TintColor", Color(1, 1, 0, 1));  // a property the material does not set
+            mr->SetPropertyBlock(b);
+        }
+    }
+    // 3 x 4 world units over 120 x 160 pixels: quads centred at x = 15, 60, 105.
+    Image img = Render(120, 160);
+    const unsigned char* left = img.At(15, 80);
+    const unsigned char* mid = img.At(60, 80);
+    EXPECT_EQ(left[0], 255);
+    EXPECT_EQ(left[1], 0);
+    EXPECT_EQ(left[2], 0);  // red x yellow tint
+    EXPECT_EQ(mid[0], 0);
+    EXPECT_EQ(mid[1], 0);
+    EXPECT_EQ(mid[2], 255);  // the shared blue, with the default white tint again
+}
+
+TEST(Texture, FromRgbaUpdateAndDecode) {
+    EXPECT_EQ(Texture::FromRGBA(0, 4, nullptr), nullptr);
+    const unsigned char px[8] = {255, 0, 0, 255, 0, 255, 0, 128};
+    auto t = Texture::FromRGBA(2, 1, px);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width(), 2);
+    EXPECT_EQ(t->pixels()[7], 128);
+    const unsigned char blue[4] = {0, 0, 255, 255};
+    t->UpdateRegion(1, 0, 1, 1, blue);
+    EXPECT_EQ(t->pixels()[6], 255);
+    t->UpdateRegion(1, 0, 2, 1, blue);  // out of bounds: ignored
+    EXPECT_EQ(t->pixels()[4], 0);
+    // A PNG round trip through the capture writer.
+    const std::string path = ::testing::TempDir() + "tex.png";
+    ASSERT_TRUE(Renderer::WritePng(path, 2, 1, t->pixels(), nullptr));
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<unsigned char> bytes(4096);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
+    std::string error;
+    auto d = Texture::Decode(bytes.data(), bytes.size(), &error);
+    ASSERT_NE(d, nullptr) << error;
+    EXPECT_EQ(d->pixels(), t->pixels());
+    EXPECT_EQ(Texture::Decode(bytes.data(), 10, &error), nullptr);
+    EXPECT_FALSE(error.empty());
+    Resources::SetRoot(AssetsDir());
+    EXPECT_EQ(Texture::Load("Textures/none"), nullptr);
+    EXPECT_NE(Texture::LastError().find("Textures/none"), std::string::npos);
+}
+
+}  // namespace engine::test

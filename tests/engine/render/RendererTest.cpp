@@ -1,0 +1,153 @@
+#include <cstdio>
+
+#include "RenderFixture.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/GameObject.h"
+
+namespace engine::test {
+
+TEST_F(RenderTest, LitBoxInFrontOfCamera) {
+    auto* camGo = GameObject::Create("Cam");
+    camGo->transform()->SetPosition({0, 0, -5});
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->backgroundColor = Color(0, 0, 0, 1);
+    auto* box = GameObject::Create("Box");
+    auto* f = box->AddComponent<MeshFilter>();
+    f->mesh = Mesh::Box({2, 2, 2});
+    auto* r = box->AddComponent<MeshRenderer>();
+    r->SetSharedMaterial(Material::Create("Shaders/Lit"));
+    r->material()->SetColor("_Color", Color(1, 0, 0, 1));
+    Image img = Render(180, 390);
+    Renderer::WritePng("/tmp/render_box.png", img.w, img.h, img.px, nullptr);
+    const unsigned char* c = img.At(90, 195);
+    EXPECT_GT(c[0], 100);
+    EXPECT_LT(c[1], 60);
+    const unsigned char* corner = img.At(2, 2);
+    EXPECT_LT(corner[0], 10);
+}
+
+}  // namespace engine::test
+
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TextMesh.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/core/Time.h"
+
+namespace engine::test {
+
+TEST_F(RenderTest, ShowcaseScene) {
+    auto* camGo = GameObject::Create("Cam");
+    camGo->transform()->SetPosition({0, 5, -6});
+    camGo->transform()->SetEulerAngles({30, 0, 0});
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->clearFlags = CameraClear::Skybox;
+    const Color tileColors[] = {Color::FromBytes(0x7C, 0x4D, 0xFF), Color::FromBytes(0x00, 0xE5, 0xFF),
+                                Color::FromBytes(0xFF, 0x3D, 0x8B), Color::FromBytes(0xFF, 0xC8, 0x3D)};
+    auto tileMat = Material::Create("Shaders/Lit");
+    auto tileMesh = Mesh::RoundedBox({2.2f, 0.4f, 2.5f}, 0.15f, 4);
+    for (int i = 0; i < 8; ++i) {
+        auto* t = GameObject::Create("Tile");
+        t->transform()->SetPosition({(i % 3 - 1) * 2.0f, 0, i * 3.0f});
+        t->AddComponent<MeshFilter>()->mesh = tileMesh;
+        auto* r = t->AddComponent<MeshRenderer>();
+        r->SetSharedMaterial(tileMat);
+        MaterialPropertyBlock b;
+        b.SetColor("_Color", tileColors[i % 4]);
+        if (i == 1) b.SetInt("_IsHit", 2);
+        r->SetPropertyBlock(b);
+    }
+    auto* ball = GameObject::Create("Ball");
+    ball->transform()->SetPosition({0, 1.2f, 1.5f});
+    ball->AddComponent<MeshFilter>()->mesh = Mesh::Sphere(0.5f);
+    auto* br = ball->AddComponent<MeshRenderer>();
+    br->SetSharedMaterial(Material::Create("Shaders/Lit"));
+    br->material()->SetColor("_Color", Color(1, 1, 1, 1));
+    br->material()->SetColor("_EmissionColor", Color(0.2f, 0.6f, 1.0f, 0.5f));
+    auto* trail = ball->AddComponent<TrailRenderer>();
+    trail->startColor = Color::FromBytes(0x00, 0xE5, 0xFF);
+    trail->time = 2;
+    auto* fx = GameObject::Create("Burst");
+    fx->transform()->SetPosition({2, 0.5f, 3});
+    fx->transform()->SetEulerAngles({-90, 0, 0});
+    auto* ps = fx->AddComponent<ParticleSystem>();
+    ps->startColor = Color::FromBytes(0xFF, 0x3D, 0x8B);
+    ps->startLifetime = {1, 1.5f};
+    ps->startSpeed = {2, 4};
+    ps->startSize = {0.3f, 0.6f};
+    ps->gravityModifier = 0.3f;
+    ps->rateOverTime = 0;
+    ps->bursts.push_back({0, 60});
+    ps->useColorOverLifetime = true;
+    ps->colorOverLifetime = Gradient::TwoColors(Color::White(), Color(1, 1, 1, 0));
+    ps->Play();
+    auto* label = GameObject::Create("Label");
+    label->transform()->SetPosition({0, 3, 8});
+    auto* text = label->AddComponent<TextMesh>();
+    text->SetText("PERFECT ×3 完美");
+    text->color = Color::FromBytes(0xFF, 0xC8, 0x3D);
+    // Move the ball along to lay a trail, simulating the burst as frames go by.
+    for (int f = 0; f < 40; ++f) {
+        ball->transform()->SetPosition({std::sin(f * 0.15f) * 1.5f, 1.2f, 1.5f + f * 0.12f});
+        Time::Advance(1.0f / 60, f / 60.0);
+        ps->Simulate(1.0f / 60);
+        trail->LateUpdate();
+    }
+    EXPECT_GT(ps->particleCount(), 0);
+    EXPECT_GT(trail->positionCount(), 5);
+    Image img = Render(360, 780);
+    Renderer::WritePng("/tmp/render_showcase.png", img.w, img.h, img.px, nullptr);
+}
+
+}  // namespace engine::test
+
+namespace engine::test {
+
+TEST_F(RenderTest, CamerasDrawTheirLayersInDepthOrderAndSkipWhatTheyCannotSee) {
+    auto* camGo = GameObject::Create("Cam");
+    camGo->transform()->SetPosition({0, 0, -5});
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->backgroundColor = Color(0, 0, 0, 1);
+    cam->cullingMask = 1u << 0;
+    auto mat = Material::Create("Shaders/Unlit");
+    auto box = [&](Vector3 pos, Color c, int layer) {
+        auto* go = GameObject::Create("B");
+        go->SetLayer(layer);
+        go->transform()->SetPosition(pos);
+        go->AddComponent<MeshFilter>()->mesh = Mesh::Box({1, 1, 1});
+        auto* r = go->AddComponent<MeshRenderer>();
+        r->SetSharedMaterial(mat);
+        MaterialPropertyBlock b;
+        b.SetColor("_Color", c);
+        r->SetPropertyBlock(b);
+        return go;
+    };
+    box({0, 0, 0}, Color(1, 0, 0, 1), 0);        // seen
+    box({0, 0, -10}, Color(0, 1, 0, 1), 0);      // behind the camera
+    box({40, 0, 0}, Color(0, 1, 0, 1), 0);       // far off to the side
+    box({0, 0, 2000}, Color(0, 1, 0, 1), 0);     // beyond the far plane
+    box({0.7f, 0, 0}, Color(0, 0, 1, 1), 8);     // another layer: not this camera's
+    Image img = Render(90, 195);
+    EXPECT_EQ(Renderer::Get().stats().drawCalls, 1);
+    EXPECT_EQ(img.At(45, 97)[0], 255);
+    EXPECT_EQ(img.At(58, 97)[2], 0);
+
+    // A second camera of higher depth draws layer 8 over the first one's picture after
+    // clearing only depth.
+    auto* overlay = GameObject::Create("Overlay");
+    overlay->transform()->SetPosition({0, 0, -5});
+    auto* cam2 = overlay->AddComponent<Camera>();
+    cam2->depth = 1;
+    cam2->clearFlags = CameraClear::Depth;
+    cam2->cullingMask = 1u << 8;
+    img = Render(90, 195);
+    EXPECT_EQ(Renderer::Get().stats().cameras, 2);
+    EXPECT_EQ(img.At(58, 97)[2], 255);  // the blue box, in front of nothing it would hide
+    EXPECT_EQ(img.At(40, 97)[0], 255);  // red still there where blue does not reach
+    cam2->depth = -1;                   // now it draws first and the red camera clears it away
+    img = Render(90, 195);
+    EXPECT_EQ(img.At(58, 97)[2], 0);
+}
+
+}  // namespace engine::test

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "IntegrationSupport.h"
+
+TEST(Startup, HeadlessSessionReportsStepsAnchorsAndNoErrors) {
+    TempDir dir;
+    const auto report = dir.path / "r.json";
+    const RunResult r = RunGame({"--headless", "--until", "5", "--report", report.string(), "--data-dir",
+                                 (dir.path / "data").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto j = ReadJson(report);
+    EXPECT_EQ(j["version"], 1);
+    EXPECT_NEAR(j["gameTime"].get<double>(), 5.0, 0.02);
+    const std::vector<std::string> steps = j["startup"]["steps"];
+    EXPECT_EQ(steps, (std::vector<std::string>{"culture", "anchors", "analytics", "loading", "save"}));
+    EXPECT_TRUE(j["startup"]["anchorsMissing"].empty()) << j["startup"].dump();
+    EXPECT_EQ(j["startup"]["anchors"].size(), 13u);  // every distinct anchor path
+    EXPECT_EQ(j["screens"][0]["open"], "LoadingPanel");
+}
+
+TEST(Startup, BadFlagsExitWithCodeTwoAndSayWhy) {
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"--no-such-flag"}, "no-such-flag"},
+        {{"--fps", "0"}, "fps"},
+        {{"--lang", "11"}, "lang"},
+        {{"--screen", "wide"}, "screen"},
+        {{"--autoplay", "maybe"}, "perfect, sloppy or miss-at:N"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = RunGame(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args[0];
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    }
+}
+
+TEST(Startup, SameSeedSameReport) {
+    TempDir dir;
+    std::string texts[2];
+    for (int i = 0; i < 2; ++i) {
+        const auto report = dir.path / ("r" + std::to_string(i) + ".json");
+        const RunResult r = RunGame({"--headless", "--seed", "7", "--until", "2", "--report", report.string(),
+                                     "--data-dir", (dir.path / ("d" + std::to_string(i))).string()});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        auto j = ReadJson(report);
+        StripMeasuredTimes(j);
+        texts[i] = j.dump();
+    }
+    EXPECT_EQ(texts[0], texts[1]);
+}
