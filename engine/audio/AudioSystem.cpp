@@ -12,6 +12,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
+#include "engine/core/Report.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -191,6 +192,11 @@ AudioSystem::AudioSystem(const Settings& settings) : settings_(settings) {
         nullStart_ = settings_.simulatedClock ? Time::realtimeSinceStartup() : SteadyNow();
     }
     rateEstimate_ = rate_;
+    if (Report::enabled())
+        Report::Root()["audio"] = {{"device", driver_},
+                                   {"sampleRate", rate_},
+                                   {"bufferFrames", bufferFrames_},
+                                   {"outputLatencyMs", outputLatency() * 1000}};
 }
 
 AudioSystem::~AudioSystem() { CloseSdl(); }
