@@ -21,6 +21,9 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/FrameLoop.h"
 #include "engine/scene/Scene.h"
+#include "engine/resources/Resources.h"
+#include "frame/ClassRegistry.h"
+#include "frame/EventCallBack.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "net/WebRequestManager.h"
@@ -32,9 +35,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A stand-in loading screen (the real one lives with its own screen code), so that the
+// screen framework has something to show when a download asks for the loading screen.
+class StandInLoadingLogic : public BaseLogic {
+    void SetLogicBtnType() override { btnType = PanelBtnType::LoadingPanel; }
+    void OnHandleCallBack(PanelBtnType) override {}
+};
+class StandInLoadingPanel : public BasePanel {};
+
 class Downloads : public ::testing::Test {
 protected:
+    ClassRegistry::Scoped<StandInLoadingLogic> loadingLogic{"LoadingLogic"};
+    ClassRegistry::Scoped<StandInLoadingPanel> loadingPanel{"LoadingPanel"};
+    TempDir assets;
+
     void SetUp() override {
+        const std::string screen = R"({ "name": "LoadingPanel", "rect": { "anchor": "stretch" } })";
+        testaudio::WriteFile(assets.path() / "Panel" / "LoadingPanel.json", {screen.begin(), screen.end()});
+        Resources::SetRoot(assets.path());
+        auto table = std::make_unique<PanelConfigScriptObject>();
+        table->panelArr.push_back({PanelType::LoadingPanel, PanelLayer::ThirdLayer, "LoadingLogic", "Panel/LoadingPanel"});
+        PanelConfigScriptObject::SetInstance(std::move(table));
         songBytes = testaudio::SineMp3(1.0);
         testaudio::WriteFile(streaming.path() / "mp3" / "1001.mp3", songBytes);  // packaged
         for (const char* id : {"2001", "2002", "2101"})
@@ -50,6 +71,8 @@ protected:
         WebRequestManager::Instance().Dispose();
         WebRequestManager::ResetForTests();
         UIPanelManager::ResetForTests();
+        EventCallBack::ResetForTests();
+        PanelConfigScriptObject::ResetInstance();
         Scene::Get().Clear();
         HttpClient::Stop();
         FrameLoop::Reset();
