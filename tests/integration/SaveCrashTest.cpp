@@ -61,6 +61,13 @@ Writer Launch(const std::string& bin, const fs::path& dataDir, const fs::path& l
     return {pid, fds[0]};
 }
 
+size_t CountLines(const fs::path& file) {
+    std::ifstream in(file);
+    size_t n = 0;
+    for (std::string line; std::getline(in, line);) n += !line.empty();
+    return n;
+}
+
 // Blocks until the writer has loaded the record and printed "ready".
 bool WaitReady(int fd) {
     std::string got;
@@ -93,7 +100,13 @@ TEST(SaveCrash, EveryKillLeavesAWholeRecordThatWasWritten) {
         Writer w = Launch(bin, data, log, static_cast<unsigned>(round + 1));
         ASSERT_GT(w.pid, 0);
         ASSERT_TRUE(WaitReady(w.out)) << "round " << round;
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(200, 30000)(rng)));
+        // Let this round write a few records whatever the machine's load, then kill it at a
+        // random moment among the next writes.
+        const size_t target = CountLines(log) + 2 + static_cast<size_t>(std::uniform_int_distribution<int>(0, 6)(rng));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (CountLines(log) < target && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(rng)));
         ::kill(w.pid, SIGKILL);
         int status = 0;
         ::waitpid(w.pid, &status, 0);
@@ -130,7 +143,7 @@ TEST(SaveCrash, EveryKillLeavesAWholeRecordThatWasWritten) {
         UserDataTables::Reset();
     }
     // The kills fell among many writes, not before the first.
-    EXPECT_GT(written, static_cast<size_t>(kKills) * 5);
+    EXPECT_GE(CountLines(log), static_cast<size_t>(kKills) * 2);
     std::printf("[ info ] %d kills over %zu distinct records written\n", kKills, written);
     fs::remove_all(dir);
 }

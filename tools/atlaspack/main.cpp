@@ -2,9 +2,9 @@
 //
 //   atlaspack --name Game --out DIR [--size 2048] [--padding 2] [--borders FILE] IN.png...
 //
-// Writes DIR/<name>.png and DIR/<name>.json:
-//   { "width": W, "height": H,
-//     "sprites": { "star": { "x": 0, "y": 0, "w": 64, "h": 64, "border": [l, b, r, t] }, ... } }
+// Writes DIR/<name>.png and DIR/<name>.json, the sprite-atlas format the UI reads:
+//   { "image": "<name>.png", "width": W, "height": H,
+//     "sprites": { "star": { "rect": [x, y, w, h], "border": [l, b, r, t] }, ... } }
 // Rectangles are in pixels with y measured from the top of the page. "border" (nine-slice
 // insets in pixels: left, bottom, right, top) comes from the optional borders file, a JSON
 // object mapping sprite names to [l, b, r, t]. Sprite names are the file names without
@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
 
     std::vector<unsigned char> image(static_cast<size_t>(page) * page * 4, 0);
     nlohmann::ordered_json meta;
+    meta["image"] = name + ".png";
     meta["width"] = page;
     meta["height"] = page;
     auto& list = meta["sprites"];
@@ -128,7 +129,7 @@ int main(int argc, char** argv) {
                         &image[(static_cast<size_t>(s.y + row) * page + s.x) * 4]);
     }
     for (const auto& s : sprites) {
-        nlohmann::ordered_json e = {{"x", s.x}, {"y", s.y}, {"w", s.w}, {"h", s.h}};
+        nlohmann::ordered_json e = {{"rect", {s.x, s.y, s.w, s.h}}};
         if (borders.contains(s.name)) e["border"] = borders[s.name];
         list[s.name] = e;
     }
