@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/TextAnchor.h"
 #include "engine/render/BaseRenderer.h"
 #include "engine/render/Mesh.h"
 
@@ -18,9 +19,6 @@ namespace engine {
 
 class Texture;
 
-enum class TextAnchor : int {
-    UpperLeft = 0, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight
-};
 enum class TextAlignment : int { Left = 0, Center = 1, Right = 2 };
 
 class TextMesh : public BaseRenderer {

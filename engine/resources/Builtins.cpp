@@ -8,6 +8,12 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 
@@ -23,6 +29,14 @@ void RegisterEngineComponents() {
     TrailRenderer::RegisterComponent();
     TextMesh::RegisterComponent();
     AudioSource::RegisterComponent();
+    Canvas::RegisterComponent();  // also CanvasGroup and RectMask2D
+    Image::RegisterComponent();
+    Text::RegisterComponent();
+    Button::RegisterComponent();
+    Toggle::RegisterComponent();
+    Slider::RegisterComponent();
+    ScrollRect::RegisterComponent();
+    UILayout::RegisterComponents();  // layout groups, LayoutElement, ContentSizeFitter, SafeArea
     BoxCollider::RegisterComponent();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/GalleryScreen.h"
 #include "app/MainScript.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -17,7 +18,11 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/tween/Tween.h"
 #include "services/MetricsManager.h"
+#include "frame/EventTriggerListener.h"
+#include "frame/ParticleMask.h"
+#include "frame/ScrollView.h"
 
 using namespace engine;
 
@@ -27,6 +32,10 @@ void RegisterGameComponents() {
     done = true;
     MainScript::RegisterComponent();
     MetricsManager::RegisterComponent();
+    EventTriggerListener::RegisterComponent();
+    ScrollView::RegisterComponent();
+    ParticleMask::RegisterComponent();
+    GalleryScreen::RegisterComponent();
 }
 
 int RunGame(int argc, char** argv) {
@@ -42,6 +51,7 @@ int RunGame(int argc, char** argv) {
     Resources::SetRoot(Device::assetsPath());
     Random::Seed(options.seed);
     FrameLoop::Configure(options);
+    Tweens::Install();  // tweens and timers, after the components' Update
     std::string frontEndError;
     if (!Window::Start(options, &frontEndError)) {
         std::fprintf(stderr, "zimvora: %s\n", frontEndError.c_str());
@@ -66,6 +76,7 @@ int RunGame(int argc, char** argv) {
         return 1;
     }
     game->SetName("Game");
+    if (options.gallery) GalleryScreen::Open();
 
     const int code = FrameLoop::Run();
     Scene::Get().Clear();

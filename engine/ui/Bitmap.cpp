@@ -1,0 +1,51 @@
+#include "engine/ui/Bitmap.h"
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+namespace engine {
+
+std::shared_ptr<Bitmap> Bitmap::Create(int w, int h, std::uint32_t fill) {
+    if (w <= 0 || h <= 0) return nullptr;
+    auto b = std::make_shared<Bitmap>();
+    b->width = w;
+    b->height = h;
+    b->rgba.resize(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < b->rgba.size(); i += 4) {
+        b->rgba[i] = static_cast<std::uint8_t>(fill >> 24);
+        b->rgba[i + 1] = static_cast<std::uint8_t>(fill >> 16);
+        b->rgba[i + 2] = static_cast<std::uint8_t>(fill >> 8);
+        b->rgba[i + 3] = static_cast<std::uint8_t>(fill);
+    }
+    return b;
+}
+
+const std::shared_ptr<Bitmap>& Bitmap::White() {
+    static std::shared_ptr<Bitmap> white = [] {
+        auto b = Create(1, 1, 0xFFFFFFFFu);
+        b->name = "White";
+        return b;
+    }();
+    return white;
+}
+
+std::shared_ptr<Bitmap> Bitmap::Decode(const unsigned char* bytes, size_t size, std::string* error) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &n, 4);
+    if (!px) {
+        if (error) *error = stbi_failure_reason() ? stbi_failure_reason() : "cannot decode the image";
+        return nullptr;
+    }
+    auto b = std::make_shared<Bitmap>();
+    b->width = w;
+    b->height = h;
+    b->rgba.assign(px, px + static_cast<size_t>(w) * h * 4);
+    stbi_image_free(px);
+    return b;
+}
+
+bool Bitmap::WritePng(const std::string& path) const {
+    return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
+}
+
+}  // namespace engine

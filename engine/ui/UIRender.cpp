@@ -1,0 +1,100 @@
+// The bridge between the UI and the renderer and input layer: the canvases draw in one
+// renderer pass through the 2D batch (bitmaps become textures, uploaded again when they
+// change), and the primary pointer's events of the frame feed the event system.
+#include <cmath>
+#include <unordered_map>
+
+#include "engine/input/Input.h"
+#include "engine/render/Batch2D.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UISystem.h"
+
+namespace engine {
+
+namespace {
+
+struct CachedTexture {
+    std::weak_ptr<Bitmap> source;
+    std::shared_ptr<Texture> texture;
+    std::uint64_t version = 0;
+};
+std::unordered_map<const Bitmap*, CachedTexture>& TextureCache() {
+    static std::unordered_map<const Bitmap*, CachedTexture> cache;
+    return cache;
+}
+
+const Texture* TextureFor(const std::shared_ptr<Bitmap>& b) {
+    auto& cache = TextureCache();
+    CachedTexture& e = cache[b.get()];
+    if (e.source.lock() != b || !e.texture || e.texture->width() != b->width || e.texture->height() != b->height) {
+        e.source = b;
+        e.texture = Texture::FromRGBA(b->width, b->height, b->rgba.data());
+        if (e.texture) e.texture->name = b->name;
+        e.version = b->version;
+    } else if (e.version != b->version) {
+        e.texture->Update(b->rgba.data());
+        e.version = b->version;
+    }
+    return e.texture.get();
+}
+
+void DrawList(const UIDrawList& list, const RenderView& view) {
+    Batch2D& batch = *view.batch;
+    std::unordered_map<const Bitmap*, const Texture*> textures;
+    for (const auto& b : list.kept()) textures[b.get()] = TextureFor(b);
+    std::vector<Vertex2D> verts;
+    for (const UIDrawRun& run : list.runs()) {
+        if (run.renderer) {
+            view.DrawRenderer(*run.renderer);
+            continue;
+        }
+        auto it = textures.find(run.texture);
+        if (it == textures.end() || !it->second) continue;
+        verts.resize(static_cast<size_t>(run.vertexCount));
+        for (int i = 0; i < run.vertexCount; ++i) {
+            const UIVertex& v = list.vertices()[static_cast<size_t>(run.firstVertex + i)];
+            verts[static_cast<size_t>(i)] = {{v.position.x, v.position.y, 0}, v.uv, v.color};
+        }
+        if (run.clip) {
+            const int x0 = static_cast<int>(std::floor(run.clip->xMin())), y0 = static_cast<int>(std::floor(run.clip->yMin()));
+            const int x1 = static_cast<int>(std::ceil(run.clip->xMax())), y1 = static_cast<int>(std::ceil(run.clip->yMax()));
+            batch.PushScissor({x0, y0, x1 - x0, y1 - y0});
+        }
+        batch.DrawTriangles(it->second, verts.data(), run.vertexCount, list.indices().data() + run.firstIndex,
+                            run.indexCount, BlendMode::Alpha);
+        if (run.clip) batch.PopScissor();
+    }
+    batch.Flush();
+    // Forget textures whose bitmaps are gone.
+    std::erase_if(TextureCache(), [](const auto& kv) { return kv.second.source.expired(); });
+}
+
+}  // namespace
+
+void InstallUIRenderPass(UISystem& ui) {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    Renderer::AddPass(UISystem::kPassOrder, [&ui](const RenderView& view) {
+        if (!view.batch) return;
+        DrawList(ui.BuildDrawList(), view);
+    });
+}
+
+std::vector<PointerSample> DefaultPointerSamples() {
+    std::vector<PointerSample> out;
+    for (const PointerEvent& e : Input::pointerEvents()) {
+        if (!e.primary) continue;
+        PointerSample s;
+        s.kind = e.kind == PointerEventKind::Down ? PointerSample::Kind::Down
+                 : e.kind == PointerEventKind::Up ? PointerSample::Kind::Up
+                                                  : PointerSample::Kind::Move;
+        s.position = e.position;
+        out.push_back(s);
+    }
+    return out;
+}
+
+}  // namespace engine

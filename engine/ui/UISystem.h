@@ -1,0 +1,45 @@
+#pragma once
+// The UI's place in the frame loop: at the input step it routes the primary pointer
+// through the event system, after the late update it lays out every canvas, and the
+// renderer's UI pass draws every canvas in one batch. Installed by the first canvas.
+#include <functional>
+#include <vector>
+
+#include "engine/platform/FrameLoop.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UIDrawList.h"
+
+namespace engine {
+
+class UISystem : public Subsystem {
+public:
+    // Frame-loop order: after input (which polls first), before game code.
+    static constexpr int kOrder = 50;
+    // Renderer pass order of the canvases.
+    static constexpr int kPassOrder = 100;
+
+    static UISystem& Get();
+    static void Install();
+
+    // Where pointer samples come from; by default the input layer's primary pointer.
+    using PointerSource = std::function<std::vector<PointerSample>()>;
+    static void SetPointerSource(PointerSource source);
+    static std::vector<PointerSample> PollPointer();
+
+    const char* Name() const override { return "UI"; }
+    void PollEvents() override;
+    void LateUpdate() override;
+
+    // The draw list of the last drawn frame (tests, benchmarks).
+    const UIDrawList& lastDrawList() const { return drawList_; }
+    // Lays out and fills the draw list now without drawing it.
+    const UIDrawList& BuildDrawList();
+
+private:
+    UISystem() = default;
+    UIDrawList drawList_;
+    int passId_ = 0;
+    friend struct UIRenderBridge;
+};
+
+}  // namespace engine

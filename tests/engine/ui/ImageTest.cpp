@@ -1,0 +1,102 @@
+#include "UITestUtil.h"
+
+#include "engine/ui/Image.h"
+#include "engine/ui/SpriteAtlas.h"
+#include "engine/ui/UISoftwareRaster.h"
+#include "engine/ui/UISystem.h"
+
+using namespace engine;
+using nlohmann::json;
+
+namespace {
+json ImageNode(json image, float w = 200, float h = 200) {
+    image["type"] = "Image";
+    return json::array({{{"name", "Img"}, {"rect", {{"anchor", "bottom-left"}, {"pivot", {0, 0}}, {"pos", {100, 100}}, {"size", {w, h}}}},
+                         {"components", json::array({image})}}});
+}
+// Fraction of the image's rectangle covered by opaque-ish pixels.
+float Coverage(float x0, float y0, float w, float h) {
+    auto target = Bitmap::Create(720, 1560, 0x000000FFu);
+    RasterizeDrawList(UISystem::Get().BuildDrawList(), *target);
+    int on = 0, all = 0;
+    for (int y = static_cast<int>(y0); y < static_cast<int>(y0 + h); ++y)
+        for (int x = static_cast<int>(x0); x < static_cast<int>(x0 + w); ++x) {
+            ++all;
+            if (target->Pixel(x, 1559 - y)[0] > 127) ++on;
+        }
+    return static_cast<float>(on) / static_cast<float>(all);
+}
+}  // namespace
+
+TEST_F(UITest, ShapesAtlasLoadsWithBordersAndCaches) {
+    SpriteAtlas::ClearCache();
+    const int before = SpriteAtlas::loadCount();
+    auto a = SpriteAtlas::Find("Shapes");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(SpriteAtlas::Find("Shapes"), a);
+    EXPECT_EQ(SpriteAtlas::loadCount(), before + 1);
+    auto rounded = a->GetSprite("rounded");
+    ASSERT_NE(rounded, nullptr);
+    EXPECT_TRUE(rounded->hasBorder());
+    EXPECT_EQ(rounded->border.x, 32);
+    EXPECT_EQ(a->GetSprite("nope"), nullptr);
+    std::string error;
+    EXPECT_EQ(SpriteAtlas::Load("Missing", &error), nullptr);
+    EXPECT_NE(error.find("Atlas/Missing"), std::string::npos);
+}
+
+TEST_F(UITest, SlicedImageKeepsItsCornersAndShrinksThemWhenSmall) {
+    Canvas(ImageNode({{"sprite", "Shapes/rounded"}, {"imageType", "sliced"}}, 400, 100));
+    const UIDrawList& list = UISystem::Get().BuildDrawList();
+    ASSERT_EQ(list.quadCount(), 9);
+    // Column edges: 32-unit borders at 100 and 500 - 32.
+    std::set<float> xs, ys;
+    for (const auto& v : list.vertices()) {
+        xs.insert(v.position.x);
+        ys.insert(v.position.y);
+    }
+    EXPECT_EQ(xs, (std::set<float>{100, 132, 468, 500}));
+    EXPECT_EQ(ys, (std::set<float>{100, 132, 168, 200}));
+    // 40 units high: the 32 + 32 borders shrink to 20 + 20.
+    Scene::Get().Clear();
+    Canvas(ImageNode({{"sprite", "Shapes/rounded"}, {"imageType", "sliced"}}, 400, 40));
+    ys.clear();
+    for (const auto& v : UISystem::Get().BuildDrawList().vertices()) ys.insert(v.position.y);
+    EXPECT_EQ(ys, (std::set<float>{100, 120, 140}));
+}
+
+TEST_F(UITest, FilledImagesCoverTheirFillAmount) {
+    const struct {
+        json props;
+        float coverage;
+    } cases[] = {
+        {{{"imageType", "filled"}, {"fillMethod", "horizontal"}, {"fillAmount", 0.25}}, 0.25f},
+        {{{"imageType", "filled"}, {"fillMethod", "vertical"}, {"fillOrigin", "top"}, {"fillAmount", 0.6}}, 0.6f},
+        {{{"imageType", "filled"}, {"fillMethod", "radial"}, {"fillAmount", 0.25}}, 0.25f},
+        {{{"imageType", "filled"}, {"fillMethod", "radial"}, {"fillAmount", 0.7}, {"clockwise", false}}, 0.7f},
+        {{{"imageType", "filled"}, {"fillMethod", "radial"}, {"fillAmount", 1}}, 1.0f},
+        {{{"imageType", "filled"}, {"fillMethod", "radial"}, {"fillAmount", 0}}, 0.0f},
+    };
+    for (const auto& c : cases) {
+        Scene::Get().Clear();
+        Canvas(ImageNode(c.props, 200, 100));
+        EXPECT_NEAR(Coverage(100, 100, 200, 100), c.coverage, 0.02) << c.props.dump();
+    }
+    // Horizontal from the right: the filled part is the right-hand quarter.
+    Scene::Get().Clear();
+    Canvas(ImageNode({{"imageType", "filled"}, {"fillMethod", "horizontal"}, {"fillOrigin", "right"}, {"fillAmount", 0.25}}, 200, 100));
+    EXPECT_NEAR(Coverage(250, 100, 50, 100), 1.0f, 0.01);
+    EXPECT_NEAR(Coverage(100, 100, 150, 100), 0.0f, 0.01);
+    // Radial from the top, clockwise, a quarter: the top-right quadrant.
+    Scene::Get().Clear();
+    Canvas(ImageNode({{"imageType", "filled"}, {"fillMethod", "radial"}, {"fillOrigin", "top"}, {"fillAmount", 0.25}}, 200, 100));
+    EXPECT_NEAR(Coverage(200, 150, 100, 50), 1.0f, 0.02);
+    EXPECT_NEAR(Coverage(100, 150, 100, 50), 0.0f, 0.02);
+}
+
+TEST_F(UITest, PreserveAspectFitsTheSpriteInsideTheRectangle) {
+    Canvas(ImageNode({{"sprite", "Shapes/pill"}, {"preserveAspect", true}}, 200, 200));
+    std::set<float> ys;
+    for (const auto& v : UISystem::Get().BuildDrawList().vertices()) ys.insert(v.position.y);
+    EXPECT_EQ(ys, (std::set<float>{150, 250})) << "a 2:1 sprite in a square: 200 x 100, centred";
+}
