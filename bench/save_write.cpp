@@ -1,6 +1,7 @@
 // Cost of one save write: the whole record serialised, written atomically to its file
 // (temporary file, fsync, rename, folder fsync) and committed to the key-value store.
-// Each benchmark reports the median of its single operations as "median_ms".
+// Each benchmark reports the median of its single operations as "median_ms", with the
+// 90th and 99th percentiles and the slowest (disk syncs have a long tail).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -40,8 +41,12 @@ void Measure(benchmark::State& state, F&& op) {
         op();
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
-    std::nth_element(ms.begin(), ms.begin() + static_cast<std::ptrdiff_t>(ms.size() / 2), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
+    std::sort(ms.begin(), ms.end());
+    auto at = [&ms](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))]; };
+    state.counters["median_ms"] = at(0.5);
+    state.counters["p90_ms"] = at(0.9);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["max_ms"] = ms.back();
 }
 
 struct Setup {

@@ -12,6 +12,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
+#include "engine/core/Report.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -19,8 +20,6 @@ namespace engine {
 namespace {
 constexpr std::size_t kRingFrames = 16384;
 constexpr std::size_t kStampKeep = 256;
-constexpr double kFitWindow = 1.0;    // seconds of callbacks the clock line is fitted to
-constexpr double kDamping = 0.1;      // seconds: time constant of the pull toward the line
 constexpr double kSnapError = 0.050;  // seconds: a larger error is not smoothed away
 constexpr int kSubsystemOrder = 300;  // after window and input, before downloads
 constexpr int kChunk = 1024;          // frames fed to the resampler at a time
@@ -193,6 +192,11 @@ AudioSystem::AudioSystem(const Settings& settings) : settings_(settings) {
         nullStart_ = settings_.simulatedClock ? Time::realtimeSinceStartup() : SteadyNow();
     }
     rateEstimate_ = rate_;
+    if (Report::enabled())
+        Report::Root()["audio"] = {{"device", driver_},
+                                   {"sampleRate", rate_},
+                                   {"bufferFrames", bufferFrames_},
+                                   {"outputLatencyMs", outputLatency() * 1000}};
 }
 
 AudioSystem::~AudioSystem() { CloseSdl(); }
@@ -313,12 +317,12 @@ void AudioSystem::UpdateSdlClock() {
         return;
     }
     const CallbackStamp last = st.back();
-    // Least-squares line frame = a + b (t - last.t) through the last second of callbacks.
+    // Least-squares line frame = a + b (t - last.t) through the recent callbacks.
     double a = static_cast<double>(last.frame), b = rateEstimate_;
     std::size_t first = st.size();
-    while (first > 0 && last.steadySeconds - st[first - 1].steadySeconds <= kFitWindow) --first;
+    while (first > 0 && last.steadySeconds - st[first - 1].steadySeconds <= settings_.clockFitWindow) --first;
     const std::size_t n = st.size() - first;
-    if (n >= 8 && last.steadySeconds - st[first].steadySeconds >= 0.1) {
+    if (n >= 4 && last.steadySeconds - st[first].steadySeconds >= 0.05) {
         double st_ = 0, sf = 0, stt = 0, stf = 0;
         for (std::size_t i = first; i < st.size(); ++i) {
             const double x = st[i].steadySeconds - last.steadySeconds;
@@ -352,7 +356,7 @@ void AudioSystem::UpdateSdlClock() {
     const double err = target - predicted;
     double next;
     if (err > kSnapError * rate_) next = target;
-    else next = predicted + err * (1.0 - std::exp(-dt / kDamping));
+    else next = predicted + err * (1.0 - std::exp(-dt / std::max(1e-3, settings_.clockDamping)));
     clock_ = std::max(clock_, next);
     clockStamp_ = now;
 }
@@ -568,6 +572,14 @@ void AudioSystem::RecordCallbacks(bool on) {
 std::vector<AudioSystem::CallbackStamp> AudioSystem::TakeCallbacks() {
     std::lock_guard lock(mutex_);
     return std::move(recorded_);
+}
+
+AudioSystem::SegmentInfo AudioSystem::DebugSegment(const AudioSource& source) const {
+    std::lock_guard lock(mutex_);
+    auto it = voices_.find(source.voice_);
+    if (it == voices_.end()) return {};
+    const Voice& v = *it->second;
+    return {v.segPos, v.segFrame, v.segPitch, v.segPending};
 }
 
 void AudioSystem::GetOutputData(float* samples, int count, int channel) const {

@@ -45,6 +45,10 @@ public:
         // The null device's clock: simulated time (Time::realtimeSinceStartup) when true,
         // the monotonic wall clock otherwise (a windowed run without a sound card).
         bool simulatedClock = true;
+        // Device clock: seconds of callbacks the line is fitted to, and the time constant
+        // of the pull toward it.
+        double clockFitWindow = 0.3;
+        double clockDamping = 0.1;
     };
 
     // The running mixer; starts one (null device when FrameLoop::headless()) if none runs.
@@ -87,8 +91,16 @@ public:
     };
     void RecordCallbacks(bool on);
     std::vector<CallbackStamp> TakeCallbacks();
+    // Diagnostics: the clock segment of a source's voice (clip seconds at a device frame).
+    struct SegmentInfo {
+        double position = 0, frame = 0, pitch = 1;
+        bool pending = false;
+    };
+    SegmentInfo DebugSegment(const AudioSource& source) const;
     // Diagnostics: the device frame count the clock currently estimates (fractional).
     double clockFrames() const { return clock_; }
+    // Diagnostics: the monotonic time (SteadyNow) at which the clock was last sampled.
+    double clockSampleTime() const { return clockStamp_; }
     // Seconds on the monotonic clock the callbacks are stamped with.
     static double SteadyNow();
 

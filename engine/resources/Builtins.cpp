@@ -29,7 +29,6 @@ void RegisterEngineComponents() {
     TrailRenderer::RegisterComponent();
     TextMesh::RegisterComponent();
     AudioSource::RegisterComponent();
-    BoxCollider::RegisterComponent();
     Canvas::RegisterComponent();  // also CanvasGroup and RectMask2D
     Image::RegisterComponent();
     Text::RegisterComponent();
@@ -38,6 +37,7 @@ void RegisterEngineComponents() {
     Slider::RegisterComponent();
     ScrollRect::RegisterComponent();
     UILayout::RegisterComponents();  // layout groups, LayoutElement, ContentSizeFitter, SafeArea
+    BoxCollider::RegisterComponent();
 }
 
 }  // namespace engine

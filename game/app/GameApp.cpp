@@ -18,10 +18,11 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/tween/Tween.h"
+#include "services/MetricsManager.h"
 #include "frame/EventTriggerListener.h"
 #include "frame/ParticleMask.h"
 #include "frame/ScrollView.h"
-#include "services/MetricsManager.h"
 
 using namespace engine;
 
@@ -30,11 +31,11 @@ void RegisterGameComponents() {
     if (done) return;
     done = true;
     MainScript::RegisterComponent();
+    MetricsManager::RegisterComponent();
     EventTriggerListener::RegisterComponent();
     ScrollView::RegisterComponent();
     ParticleMask::RegisterComponent();
     GalleryScreen::RegisterComponent();
-    MetricsManager::RegisterComponent();
 }
 
 int RunGame(int argc, char** argv) {
@@ -50,6 +51,7 @@ int RunGame(int argc, char** argv) {
     Resources::SetRoot(Device::assetsPath());
     Random::Seed(options.seed);
     FrameLoop::Configure(options);
+    Tweens::Install();  // tweens and timers, after the components' Update
     std::string frontEndError;
     if (!Window::Start(options, &frontEndError)) {
         std::fprintf(stderr, "zimvora: %s\n", frontEndError.c_str());

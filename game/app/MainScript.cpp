@@ -11,6 +11,7 @@
 #include "engine/scene/GameObject.h"
 #include "frame/UIPanelManager.h"
 #include "gameplay/GameCtrl.h"
+#include "gameplay/RunSession.h"
 #include "services/SocialService.h"
 #include "services/TrackingManager.h"
 
@@ -53,6 +54,7 @@ void MainScript::Start() {
     Step("loading");
     GameCommons::OnStartn();
     Step("save");
+    RunSession::Install();  // run services, --song, --autoplay
 }
 
 void MainScript::OnApplicationPause(bool paused) { GameCtrl::Instance().OnAppPause(paused); }

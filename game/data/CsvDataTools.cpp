@@ -23,7 +23,7 @@ std::vector<std::string> CsvDataTools::SplitValues(std::string_view line) {
     return pieces;
 }
 
-std::vector<std::string_view> CsvDataTools::SplitLines(std::string_view text) {
+std::vector<std::string_view> CsvDataTools::GetDataArray(std::string_view text) {
     std::vector<std::string_view> lines;
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -41,10 +41,10 @@ std::string CsvDataTools::LoadTableText(std::string_view path) {
     return text ? std::move(*text) : std::string();
 }
 
-std::vector<std::pair<int, std::vector<std::string>>> CsvDataTools::SplitRows(std::string_view text,
+std::vector<std::pair<int, std::vector<std::string>>> CsvDataTools::ReadCsvToDic(std::string_view text,
                                                                               std::string_view path) {
     std::vector<std::pair<int, std::vector<std::string>>> rows;
-    const auto lines = SplitLines(text);
+    const auto lines = GetDataArray(text);
     if (lines.size() <= 1) return rows;
     std::unordered_map<int, bool> seen;
     seen.reserve(lines.size());

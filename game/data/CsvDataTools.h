@@ -74,7 +74,7 @@ public:
     template <class T>
     static CsvTable<T> ReadCsvText(std::string_view text, std::string_view path) {
         CsvTable<T> table;
-        for (auto& [key, pieces] : SplitRows(text, path)) {
+        for (auto& [key, pieces] : ReadCsvToDic(text, path)) {
             T row{};
             const auto& fields = T::CsvFields();
             for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -93,12 +93,12 @@ public:
     static std::string Trim(std::string_view text);
 
 private:
-    // ReadCsvToDic: each row after the header as its value strings, keyed by its first
-    // value; a repeated key is logged and its later row skipped.
-    static std::vector<std::pair<int, std::vector<std::string>>> SplitRows(std::string_view text,
-                                                                           std::string_view path);
-    // GetDataArrayByPath: the text's non-empty lines.
-    static std::vector<std::string_view> SplitLines(std::string_view text);
+    // Each row after the header as its value strings, keyed by its first value; a
+    // repeated key is logged and its later row skipped.
+    static std::vector<std::pair<int, std::vector<std::string>>> ReadCsvToDic(std::string_view text,
+                                                                            std::string_view path);
+    // The table text's non-empty lines.
+    static std::vector<std::string_view> GetDataArray(std::string_view text);
     static std::string LoadTableText(std::string_view path);
 
     static bool ParseIntField(const std::string* piece, int& out, std::string& why);

@@ -106,6 +106,9 @@ JsonDataTool::Loaded JsonDataTool::Load(const std::string& path) {
 
     KeyValueStore& store = KeyValueStore::Shared();
     const std::optional<std::string> backup = store.GetString(path);
+    if (!backup && (!store.IsOpen() || !store.lastError().empty()))
+        Log::Error("JsonDataTool: cannot read the backup of " + path + ": " +
+                   (store.lastError().empty() ? std::string("the key-value store is not open") : store.lastError()));
     const std::string backupText = backup.value_or("");
     if (!missing) Log::Info(failure + backupText);
 

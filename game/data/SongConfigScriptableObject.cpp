@@ -1,5 +1,7 @@
 #include "data/SongConfigScriptableObject.h"
 
+#include <stdexcept>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
@@ -56,14 +58,14 @@ void SongConfigScriptableObject::InitSongConfigDic() {
 }
 
 std::string SongConfigScriptableObject::ToJsonText() const {
-    // One song per line keeps the asset diffable and small.
-    std::string out = "{\"songConfigArr\": [\n";
+    // One song per line keeps the asset diffable; each entry is a row in column order,
+    // which halves the text against one object per entry.
+    std::string out = "{\"columns\": [\"id\", \"time\", \"type\", \"pos_x\", \"other\"],\n\"songConfigArr\": [\n";
     for (std::size_t s = 0; s < songConfigArr.size(); ++s) {
         const SongCSVConfig& song = songConfigArr[s];
         nlohmann::ordered_json entries = nlohmann::ordered_json::array();
         for (const SongConfig& e : song.songConfigArr)
-            entries.push_back({{"id", e.id}, {"time", Shortest(e.time)}, {"type", e.type}, {"pos_x", Shortest(e.pos_x)},
-                               {"other", e.other}});
+            entries.push_back({e.id, Shortest(e.time), e.type, Shortest(e.pos_x), e.other});
         nlohmann::ordered_json obj = {{"songID", song.songID}, {"songConfigArr", std::move(entries)}};
         out += obj.dump();
         out += s + 1 < songConfigArr.size() ? ",\n" : "\n";
@@ -92,17 +94,18 @@ bool SongConfigScriptableObject::FromJsonText(const std::string& text, std::stri
             const auto& entries = song.at("songConfigArr");
             map.songConfigArr.reserve(entries.size());
             for (const auto& e : entries) {
+                if (!e.is_array() || e.size() != 5) throw std::invalid_argument("an entry is not [id, time, type, pos_x, other]");
                 SongConfig c;
-                c.id = e.at("id").get<int>();
-                c.time = e.at("time").get<float>();
-                c.type = e.at("type").get<std::string>();
-                c.pos_x = e.at("pos_x").get<float>();
-                c.other = e.at("other").get<int>();
+                c.id = e[0].get<int>();
+                c.time = e[1].get<float>();
+                c.type = e[2].get<std::string>();
+                c.pos_x = e[3].get<float>();
+                c.other = e[4].get<int>();
                 map.songConfigArr.push_back(std::move(c));
             }
             songs.push_back(std::move(map));
         }
-    } catch (const nlohmann::json::exception& ex) {
+    } catch (const std::exception& ex) {
         error = ex.what();
         return false;
     }

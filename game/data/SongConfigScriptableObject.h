@@ -30,8 +30,8 @@ public:
     void InitConfigList(int length);
     void ConvertConfigData(int index, int id, std::vector<SongConfig> arr);
 
-    // The asset's JSON form: {"songConfigArr": [{"songID": 1004, "songConfigArr":
-    // [{"id":1,"time":0.5,"type":"c1","pos_x":0,"other":0}, ...]}, ...]}.
+    // The asset's JSON form: {"columns": ["id","time","type","pos_x","other"],
+    // "songConfigArr": [{"songID": 1004, "songConfigArr": [[1, 0.5, "c1", 0.0, 0], ...]}, ...]}.
     std::string ToJsonText() const;
     // Replaces the maps with those of `text`; false (and `error` set) when malformed.
     bool FromJsonText(const std::string& text, std::string& error);

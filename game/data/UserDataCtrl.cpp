@@ -1,6 +1,7 @@
 #include "data/UserDataCtrl.h"
 
 #include "data/JsonDataTool.h"
+#include "engine/core/Report.h"
 #include "engine/platform/Device.h"
 
 namespace {
@@ -12,7 +13,11 @@ void UserDataCtrl::Init() {
     _data = JsonDataTool::ReadJson<UserData>(filePath);
     // Ids that the tables no longer know (an older content version, a damaged value)
     // fall back to their defaults, and the mended record is stored at once.
-    if (_data.ValidateIds()) WriteData();
+    const bool mended = _data.ValidateIds();
+    if (mended) WriteData();
+    static const char* const sources[] = {"file", "backup", "defaults"};
+    engine::Report::Root()["save"] = {{"source", sources[static_cast<int>(JsonDataTool::LastSource())]},
+                                      {"idsMended", mended}};
 }
 
 void UserDataCtrl::WriteData() {

@@ -2,6 +2,12 @@
 
 #include <memory>
 
+#include "data/CatalogueTables.h"
+#include "data/PassListManager.h"
+#include "data/PlayerInfoManager.h"
+#include "data/SceneListManager.h"
+#include "data/SongListManager.h"
+
 namespace {
 std::unique_ptr<UserDataTables>& Slot() {
     static std::unique_ptr<UserDataTables> slot;
@@ -19,6 +25,13 @@ void UserDataTables::Install(UserDataTables tables) { Slot() = std::make_unique<
 
 void UserDataTables::Reset() { Slot().reset(); }
 
-// The catalogue managers are not part of the game yet: no table is known, so ownership
-// follows the saved lists and loaded ids are not checked.
-UserDataTables UserDataTables::FromGameTables() { return UserDataTables{}; }
+// A table that did not load (a missing or broken resource, already logged by its
+// manager) gives no lookup: saved ids are then kept as they are rather than all being
+// judged unknown and reset.
+UserDataTables UserDataTables::FromGameTables() {
+    UserDataTables t = CatalogueTables();
+    if (PlayerInfoManager::Instance().ReadData().empty()) t.playerLockType = nullptr;
+    if (SceneListManager::Instance().ReadData().empty()) t.sceneLockType = nullptr;
+    if (SongListManager::Instance().ReadData().empty()) t.songLockState = nullptr;
+    return t;
+}

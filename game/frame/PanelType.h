@@ -1,6 +1,7 @@
 #pragma once
 // Screen kinds, UI layers and click kinds. Each screen owns the block of one hundred click
 // kinds that starts at its PanelType value times 100.
+#include <string>
 #include <string_view>
 
 enum class PanelType : int {
@@ -80,3 +81,6 @@ std::string_view PanelTypeName(PanelType type);
 // The screen kind with that enumerator name, or None.
 PanelType PanelTypeFromName(std::string_view name);
 std::string_view PanelLayerName(PanelLayer layer);
+// The enumerator's name of a click kind ("DiePanel_NoBtn"); the number as text for a value
+// that names no enumerator.
+std::string PanelBtnTypeName(PanelBtnType type);

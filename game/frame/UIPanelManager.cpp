@@ -5,41 +5,107 @@
 #include "engine/core/Log.h"
 #include "engine/core/Report.h"
 #include "engine/core/Time.h"
+#include "frame/ClassRegistry.h"
 
 namespace {
-void ReportScreen(const char* what, PanelType type) {
-    engine::Report::Append("screens", {{"t", engine::Time::time()}, {what, std::string(PanelTypeName(type))}});
+void ReportScreen(const char* what, PanelType type, bool shown = true) {
+    nlohmann::ordered_json entry = {{"t", engine::Time::time()}, {what, std::string(PanelTypeName(type))}};
+    if (!shown) entry["shown"] = false;
+    engine::Report::Append("screens", std::move(entry));
 }
+std::string Name(PanelType type) { return std::string(PanelTypeName(type)); }
 }  // namespace
 
+void UIPanelManager::Init() {
+    panelConfigScript = &PanelConfigScriptObject::Instance();
+    panelDic.clear();
+}
+
+PanelConfigScriptObject& UIPanelManager::Table() {
+    if (!panelConfigScript) panelConfigScript = &PanelConfigScriptObject::Instance();  // after Dispose
+    return *panelConfigScript;
+}
+
 void UIPanelManager::OpenPanel(PanelType type) {
-    panelDic[type] = true;
-    ReportScreen("open", type);
+    if (auto* found = panelDic.Find(type)) {
+        BaseLogic* logic = found->get();
+        if (!logic->HasView()) {
+            // A screen whose view could not be built stays registered but is never shown;
+            // none of its hooks run, so nothing reaches the missing view.
+            engine::Log::Error(logic->ViewError());
+            ReportScreen("open", type, false);
+            return;
+        }
+        logic->OpenPanel();
+        ReportScreen("open", type);
+        return;
+    }
+    const PanelConfig* row = Table().GetPanelConfigByType(type);
+    if (!row) {
+        engine::Log::Error("the panel type is not exist" + Name(type));
+        ReportScreen("open", type, false);
+        return;
+    }
+    const PanelConfig config = *row;
+    std::unique_ptr<BaseLogic> logic = ClassRegistry::CreateLogic(config.LogicType);
+    if (!logic) {
+        engine::Log::Error("the logicType is null or is not the subClass of baselogic");
+        ReportScreen("open", type, false);
+        return;
+    }
+    logic->RegisterLogicModle();
+    logic->OnAwaken();
+    logic->InitPanel(config);
+    const bool shown = logic->HasView();
+    panelDic.Set(type, std::move(logic));
+    ReportScreen("open", type, shown);
 }
 
 void UIPanelManager::ClosePanel(PanelType type) {
-    auto it = panelDic.find(type);
-    if (it == panelDic.end()) {
-        engine::Log::Info("the Panel type is not in dic" + std::string(PanelTypeName(type)));
+    auto* found = panelDic.Find(type);
+    if (!found) {
+        engine::Log::Info("the Panel type is not in dic" + Name(type));
         return;
     }
-    it->second = false;
+    if (!(*found)->HasView()) return;
+    (*found)->ClosePanel();
     ReportScreen("close", type);
 }
 
 void UIPanelManager::DestroyPanel(PanelType type) {
-    if (panelDic.erase(type) == 0) {
-        engine::Log::Info("the Panel type is not in dic" + std::string(PanelTypeName(type)));
+    auto* found = panelDic.Find(type);
+    if (!found) {
+        engine::Log::Info("the Panel type is not in dic" + Name(type));
         return;
     }
+    BaseLogic* logic = found->get();
+    logic->Dispose();
+    // The controller may be the caller (a screen destroying itself from its handler):
+    // it is freed at the next frame.
+    if (auto taken = panelDic.Take(type)) BaseLogic::DeferDelete(std::shared_ptr<void>(std::move(*taken)));
     ReportScreen("destroy", type);
 }
 
-void UIPanelManager::RefreshLanguage() {}
-
-bool UIPanelManager::IsOpen(PanelType type) const {
-    auto it = panelDic.find(type);
-    return it != panelDic.end() && it->second;
+void UIPanelManager::RefreshLanguage() {
+    for (PanelType type : panelDic.Keys()) {
+        auto* found = panelDic.Find(type);  // a refresh may open, close or destroy screens
+        if (found && (*found)->HasView()) (*found)->ForeceRefresh();
+    }
 }
 
-void UIPanelManager::Dispose() { panelDic.clear(); }
+void UIPanelManager::Dispose() {
+    panelConfigScript = nullptr;
+    for (PanelType type : panelDic.Keys())
+        if (auto* found = panelDic.Find(type)) (*found)->Dispose();
+    panelDic.clear();
+}
+
+bool UIPanelManager::IsOpen(PanelType type) const {
+    const auto* found = panelDic.Find(type);
+    return found && (*found)->HasView() && (*found)->uiPanel->panelObj->activeSelf();
+}
+
+BaseLogic* UIPanelManager::GetLogic(PanelType type) const {
+    const auto* found = panelDic.Find(type);
+    return found ? found->get() : nullptr;
+}

@@ -1,23 +1,43 @@
 #pragma once
-// Opens, closes, destroys and re-localises screens; keeps at most one controller per
-// screen kind. This first version tracks which screens are open and reports every
-// opening and closing; the views and controllers arrive with the panel framework.
-#include <map>
+// Opens, closes, destroys and re-localises screens; keeps at most one controller per screen
+// kind. A new screen is built from its panel-table row: the controller class named by the
+// row, the view class named like the kind, the template at the row's path under its layer.
+// Closed screens stay registered (hidden) and are reused. Every opening and closing is
+// added to the session report under "screens"; an opening that showed nothing (a failure
+// of the table, the classes or the template) is marked "shown": false.
+#include <memory>
 
+#include "frame/BaseLogic.h"
+#include "frame/InsertionDic.h"
+#include "frame/PanelConfig.h"
 #include "frame/PanelType.h"
 #include "frame/Singleton.h"
 
 class UIPanelManager : public Singleton<UIPanelManager> {
 public:
+    InsertionDic<PanelType, std::unique_ptr<BaseLogic>> panelDic;
+    PanelConfigScriptObject* panelConfigScript = nullptr;
+
     void OpenPanel(PanelType type);
     void ClosePanel(PanelType type);
     void DestroyPanel(PanelType type);
     void RefreshLanguage();
-    bool IsOpen(PanelType type) const;
     void Dispose() override;
+
+    // Registered and shown (its object active).
+    bool IsOpen(PanelType type) const;
+    // The registered controller of a kind, or nullptr.
+    BaseLogic* GetLogic(PanelType type) const;
+    template <class T>
+    T* GetLogic(PanelType type) const {
+        return dynamic_cast<T*>(GetLogic(type));
+    }
+
+protected:
+    void Init() override;
 
 private:
     friend class Singleton<UIPanelManager>;
     UIPanelManager() = default;
-    std::map<PanelType, bool> panelDic;  // registered kinds and whether each is shown
+    PanelConfigScriptObject& Table();
 };

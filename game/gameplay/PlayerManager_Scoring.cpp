@@ -114,7 +114,7 @@ void PlayerManager::FinishRecord(const char* outcome) {
     record.deaths = DieCount;
     record.laps = EndlessTimes;
     record.fragments = PlayingFragment();
-    if (engine::Report::enabled()) engine::Report::Append("runs", record.ToJson());
+    engine::Report::Append("runs", record.ToJson());
 }
 
 void PlayerManager::FlushRecord() { FinishRecord(IsDied ? "died" : "quit"); }

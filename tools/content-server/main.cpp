@@ -3,15 +3,18 @@
 //
 //   content-server --root DIR [--port N] [--stall SECONDS] [--truncate BYTES]
 //                  [--fail STATUS] [--rate BYTES_PER_SECOND] [--only SUBSTRING]
+//                  [--cert FILE --key FILE]
 //
 // --port 0 (the default) takes a free port. "listening on 127.0.0.1:PORT" is printed (and
 // flushed) once the socket accepts connections. The test flags misbehave on purpose:
 // --stall waits before answering, --truncate announces the whole length but sends only
 // that many bytes and drops the connection, --fail answers every request with a status,
 // --rate trickles the body out; --only limits them to paths containing the substring.
-// SIGINT / SIGTERM stop the server.
+// --cert / --key serve HTTPS with that certificate (PEM). SIGINT / SIGTERM stop the server.
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +27,15 @@
 
 namespace {
 
+std::atomic<bool> stopping{false};
+
+// Sleeps in short steps so that a stop is not held up by a stalled answer.
+void SleepUnlessStopping(double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!stopping && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 struct Config {
     std::filesystem::path root;
     int port = 0;
@@ -32,12 +44,14 @@ struct Config {
     int fail = 0;
     long long rate = 0;
     std::string only;
+    std::string cert, key;
 };
 
 int Usage(const char* msg) {
     std::fprintf(stderr,
                  "content-server: %s\nusage: content-server --root DIR [--port N] [--stall SECONDS] "
-                 "[--truncate BYTES] [--fail STATUS] [--rate BYTES_PER_SECOND] [--only SUBSTRING]\n",
+                 "[--truncate BYTES] [--fail STATUS] [--rate BYTES_PER_SECOND] [--only SUBSTRING] "
+                 "[--cert FILE --key FILE]\n",
                  msg);
     return 2;
 }
@@ -87,6 +101,8 @@ int main(int argc, char** argv) {
         else if (a == "--fail" && ParseNumber(value("--fail"), v) && v >= 100 && v < 600) cfg.fail = static_cast<int>(v);
         else if (a == "--rate" && ParseNumber(value("--rate"), v) && v > 0) cfg.rate = static_cast<long long>(v);
         else if (a == "--only") cfg.only = value("--only");
+        else if (a == "--cert") cfg.cert = value("--cert");
+        else if (a == "--key") cfg.key = value("--key");
         else if (a == "--help" || a == "-h") {
             Usage("serves files over HTTP on 127.0.0.1");
             return 0;
@@ -105,11 +121,21 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &sigs, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    httplib::Server server;
+    if (cfg.cert.empty() != cfg.key.empty()) return Usage("--cert and --key go together");
+    std::unique_ptr<httplib::Server> serverPtr;
+    if (!cfg.cert.empty()) serverPtr = std::make_unique<httplib::SSLServer>(cfg.cert.c_str(), cfg.key.c_str());
+    else serverPtr = std::make_unique<httplib::Server>();
+    httplib::Server& server = *serverPtr;
+    if (!server.is_valid()) {
+        std::fprintf(stderr, "content-server: cannot use the certificate %s\n", cfg.cert.c_str());
+        return 1;
+    }
+    // One request per connection: a client's idle keep-alive connection must not hold up
+    // a stop.
+    server.set_keep_alive_max_count(1);
     server.Get(R"(/.*)", [&cfg](const httplib::Request& req, httplib::Response& res) {
         const bool misbehave = cfg.only.empty() || req.path.find(cfg.only) != std::string::npos;
-        if (misbehave && cfg.stall > 0)
-            std::this_thread::sleep_for(std::chrono::duration<double>(cfg.stall));
+        if (misbehave && cfg.stall > 0) SleepUnlessStopping(cfg.stall);
         if (misbehave && cfg.fail) {
             res.status = cfg.fail;
             res.set_content("failing on purpose\n", "text/plain");
@@ -137,7 +163,8 @@ int main(int argc, char** argv) {
                 size_t n = std::min<size_t>(length, 16384);
                 if (rate > 0) {
                     n = std::min<size_t>(n, static_cast<size_t>(std::max<long long>(1, rate / 20)));
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    SleepUnlessStopping(0.05);
+                    if (stopping) return false;
                 }
                 if (cut >= 0 && offset + n > static_cast<size_t>(cut)) {
                     if (offset < static_cast<size_t>(cut)) sink.write(body->data() + offset, static_cast<size_t>(cut) - offset);
@@ -152,18 +179,26 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "content-server: cannot listen on 127.0.0.1:%d\n", cfg.port);
         return 1;
     }
-    std::thread stopper([&server, sigs] {
+    std::atomic<bool> listenEnded{false};
+    std::thread stopper([&server, &listenEnded, sigs] {
         int sig = 0;
         sigwait(&sigs, &sig);
-        server.stop();
+        stopping = true;
+        // A signal can come before the server has started listening, when stop() does
+        // nothing yet: repeat until the listen loop has ended.
+        while (!listenEnded) {
+            server.stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     });
     std::printf("listening on 127.0.0.1:%d\n", port);
     std::fflush(stdout);
     server.listen_after_bind();
-    if (stopper.joinable()) {
+    listenEnded = true;
+    if (!stopping) {
         // listen ended without a signal (an error): wake the stopper so it can end.
         pthread_kill(stopper.native_handle(), SIGTERM);
-        stopper.join();
     }
+    stopper.join();
     return 0;
 }

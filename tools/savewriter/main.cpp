@@ -16,6 +16,7 @@
 #include <string>
 
 #include "data/UserDataCtrl.h"
+#include "data/UserDataTables.h"
 #include "engine/platform/Device.h"
 
 namespace {
@@ -91,6 +92,9 @@ int main(int argc, char** argv) {
     std::int64_t clock = 1767225600 + static_cast<std::int64_t>(seed) * 100000;
     UserData::SetClock([&clock] { return clock; });
 
+    // Without tables: this tool exercises how the record is written, and its made-up ids
+    // must not be mended on the next load.
+    UserDataTables::Install(UserDataTables{});
     UserDataCtrl& ctrl = UserDataCtrl::Instance();
     AppendLine(logFd, ctrl.Data().ToJson().dump());
     std::printf("ready\n");

@@ -143,10 +143,12 @@ TEST_F(ColorListManagerTest, IndexZeroIsFixedAndBadValuesAreTransparent) {
 
 TEST(ChestListManager, DrawFollowsCumulativeWeights) {
     const Chest chest{1, 50, 30, 10, 5, 5};
-    const struct { int draw; int outcome; } cases[] = {
-        {1, 1}, {50, 1}, {51, 2}, {80, 2}, {81, 3}, {90, 3}, {91, 4}, {95, 4}, {96, 5}, {100, 5},
+    // Every draw from 1 to 100, by the range of draws that gives each outcome.
+    const struct { int first, last, outcome; } ranges[] = {
+        {1, 50, 1}, {51, 80, 2}, {81, 90, 3}, {91, 95, 4}, {96, 100, 5},
     };
-    for (const auto& c : cases) EXPECT_EQ(ChestOutcome(chest, c.draw), c.outcome) << "draw " << c.draw;
+    for (const auto& r : ranges)
+        for (int draw = r.first; draw <= r.last; ++draw) EXPECT_EQ(ChestOutcome(chest, draw), r.outcome) << "draw " << draw;
     const Chest short90{2, 40, 30, 10, 5, 5};
     for (int draw = 91; draw <= 100; ++draw) EXPECT_EQ(ChestOutcome(short90, draw), 1) << "draw " << draw;
     const Chest zeroFirst{3, 0, 0, 50, 0, 50};

@@ -1,0 +1,97 @@
+#pragma once
+// The run's services over the real game and engine: the music source of the scene as the
+// clock, the save controller, the catalogue tables and beat maps, pooled tiles, diamonds,
+// arrows and effects, the capsule query against box colliders, the engine's pointer,
+// per-renderer property blocks and shared materials, particle systems, trails and 3D text.
+// Installed once at start-up (RunSession); tests of the run logic install their own.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/Object.h"
+#include "gameplay/RunServices.h"
+
+namespace engine {
+class AudioClip;
+class GameObject;
+class Transform;
+}  // namespace engine
+class RunMotion;
+
+class GameRunServices : public RunServices {
+public:
+    GameRunServices();
+    ~GameRunServices() override;
+
+    float PlayingTime() override;
+    void LoadSong(int id, std::function<void(int)> loaded) override;
+    void PlayMusic(float pitch) override;
+    void PauseMusic() override;
+    void StopMusic() override;
+    void SlowStopMusic() override;
+    void PlayOneShot(std::string_view name) override;
+    void Vibrate() override;
+
+    bool IsEndless(int songId) override;
+    int PlayerID() override;
+    int SceneID() override;
+    void UpdateSceneID(int sceneId) override;
+    float Sensitivity() override;
+    int TotalGameNum() override;
+    bool IsNewPlayer() override;
+    int GetSongHitNum(int songId) override;
+    int GetSongStar(int songId) override;
+    void RecordeSongID(int songId) override;
+
+    std::vector<BeatEntry> BeatMap(int songId) override;
+    std::string SongName(int songId) override;
+    int SongSceneId(int songId) override;
+    std::string SkinPath(int skinId) override;
+    int SkinRotateState(int skinId) override;
+    std::string ScenePath(int sceneId) override;
+    int ColorTypeOf(int sceneId, int textureIndex) override;
+    engine::Color TileColor(int colorIndex) override;
+    std::string Text(int textId) override;
+
+    engine::GameObject* Acquire(PoolType type) override;
+    engine::GameObject* AcquireEffect(EffectPoolType type) override;
+    void DestroyPool(PoolType type) override;
+    void DestroyEffectPool(EffectPoolType type) override;
+
+    std::vector<engine::GameObject*> OverlapCapsule(engine::Vector3 p0, engine::Vector3 p1, float radius,
+                                                    unsigned layerMask) override;
+    void SetBoxColliderSize(engine::GameObject* obj, engine::Vector3 size) override;
+
+    bool PointerHeld() override;
+    bool PointerDown() override;
+    int TouchCount() override;
+    engine::Vector2 PointerPosition() override;
+    void InjectPointer(int kind, engine::Vector2 pos) override;
+
+    void SetColor(engine::GameObject* obj, std::string_view name, engine::Color c) override;
+    void SetInt(engine::GameObject* obj, std::string_view name, int v) override;
+    void SetFloat(engine::GameObject* obj, std::string_view name, float v) override;
+    void SetSharedColor(engine::GameObject* obj, std::string_view name, engine::Color c) override;
+    void SetSharedFloat(engine::GameObject* obj, std::string_view name, float v) override;
+    void Particles(engine::GameObject* obj, const engine::Color* color, bool clear, bool play) override;
+    void ClearTrail(engine::GameObject* obj) override;
+    void SetText(engine::GameObject* obj, std::string_view text) override;
+
+    // Template of each pooled kind ("Prefabs/Block", "Prefabs/Effects/BoomEffect", ...).
+    static const char* PoolPath(PoolType type);
+    static const char* EffectPoolPath(EffectPoolType type);
+    // Where the music of a song is read from: the downloaded copy in the data folder, else
+    // the packaged one; empty when neither exists.
+    static std::string SongFile(int id);
+
+private:
+    engine::GameObject* AcquireFrom(std::vector<engine::Ptr<engine::GameObject>>& list, const char* path,
+                                    engine::Transform* parent);
+    std::map<PoolType, std::vector<engine::Ptr<engine::GameObject>>> pools_;
+    std::map<EffectPoolType, std::vector<engine::Ptr<engine::GameObject>>> effectPools_;
+    std::map<std::string, std::shared_ptr<engine::AudioClip>, std::less<>> shots_;
+    std::shared_ptr<engine::AudioClip> song_;
+    int songId_ = -1;
+    std::unique_ptr<RunMotion> fade_;
+};

@@ -1,0 +1,207 @@
+#include "net/WebRequestManager.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/AppConstant.h"
+#include "audio/AudioGameLinks.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/FrameLoop.h"
+#include "frame/MessageManager.h"
+#include "frame/MonoUpdateManager.h"
+#include "frame/UIPanelManager.h"
+
+namespace fs = std::filesystem;
+
+void WebRequestManager::Init() {
+    MessageManager::AddListener("OnHandleCancle", MessageManager::CallBack(this, &WebRequestManager::OnHandleCancle));
+    MonoUpdateManager::RegisterUpdate(Action(this, &WebRequestManager::OnUpdate));
+}
+
+void WebRequestManager::Dispose() {
+    DisposeDownRequest();
+    MessageManager::RemoveListener("OnHandleCancle", MessageManager::CallBack(this, &WebRequestManager::OnHandleCancle));
+    MonoUpdateManager::RemoveUpdate(Action(this, &WebRequestManager::OnUpdate));
+}
+
+void WebRequestManager::OnHandleCancle() { CancleState = true; }
+
+// ---- locations ----
+
+std::string WebRequestManager::PackagedSongPath(int id) {
+    return AppConstant::StreamingAsset() + "mp3/" + std::to_string(id) + ".mp3";
+}
+
+std::string WebRequestManager::DownloadedSongFile(int id) {
+    return engine::Device::persistentDataPath() + "/mp3/" + std::to_string(id) + ".mp3";
+}
+
+std::string WebRequestManager::DownloadedSongUrl(int id) {
+    return AppConstant::PersistentDataPath() + "mp3/" + std::to_string(id) + ".mp3";
+}
+
+namespace {
+// Only web URLs are accepted as the content server: a setting must not turn a download
+// into a read of local files.
+bool IsWebUrl(const std::string& u) { return u.rfind("http://", 0) == 0 || u.rfind("https://", 0) == 0; }
+
+std::string ConfiguredUrl() {
+    const std::string& flag = engine::FrameLoop::options().contentUrl;
+    if (!flag.empty()) {
+        if (IsWebUrl(flag)) return flag;
+        engine::Log::Error("the content url is not http(s), using the default: " + flag);
+        return WebRequestManager::kDefaultContentUrl;
+    }
+    const fs::path config = fs::path(engine::Device::persistentDataPath()) / "config.json";
+    std::error_code ec;
+    if (fs::is_regular_file(config, ec)) {
+        std::ifstream in(config);
+        const auto j = nlohmann::json::parse(in, nullptr, false, true);
+        if (j.is_discarded() || !j.is_object()) {
+            engine::Log::Error("the config file is not valid JSON: " + config.string());
+        } else if (auto it = j.find("contentUrl"); it != j.end()) {
+            if (it->is_string() && IsWebUrl(it->get<std::string>())) return it->get<std::string>();
+            engine::Log::Error("the contentUrl of the config file is not an http(s) URL: " + config.string());
+        }
+    }
+    return WebRequestManager::kDefaultContentUrl;
+}
+}  // namespace
+
+std::string WebRequestManager::ContentUrl() {
+    std::string u = ConfiguredUrl();
+    if (u.empty() || u.back() != '/') u += '/';
+    return u;
+}
+
+std::string WebRequestManager::RemoteSongUrl(int id) {
+    std::string path = kSongPath;
+    path.replace(path.find("{0}"), 3, std::to_string(id));
+    return ContentUrl() + path;
+}
+
+// ---- songs ----
+
+void WebRequestManager::DownLoadSongByID(int songID, DownLoadProgress progress, ReadMp3Success loadSuccess,
+                                         DownMP3Fail loadFail, bool showTip) {
+    if (showTip) UIPanelManager::Instance().OpenPanel(PanelType::LoadingPanel);
+    std::error_code ec;
+    if (fs::is_regular_file(DownloadedSongFile(songID), ec) || AudioGameLinks::IsInStreaming(songID)) {
+        DownLoadLocalSong(songID, loadSuccess, loadFail);
+        return;
+    }
+    const std::string url = RemoteSongUrl(songID);
+    engine::Log::Info(url);
+    DownMP3Success onBytes(this, "song bytes " + std::to_string(songID), [this, songID, loadSuccess, loadFail](const DownData& data) {
+        std::string error;
+        if (!WriteSong(songID, data.bytes, error)) {
+            engine::Log::Error("the song cannot be written: " + error);
+            if (loadFail) loadFail(error);
+            return;
+        }
+        DownLoadLocalSong(songID, loadSuccess, loadFail);
+    });
+    StartRequest(url, DownLoadType::Bytes, progress, onBytes, loadFail);
+}
+
+void WebRequestManager::DownLoadLocalSong(int songID, ReadMp3Success downLoadSuccess, DownMP3Fail fail) {
+    const bool packaged = AudioGameLinks::IsInStreaming(songID);
+    const std::string url = packaged ? PackagedSongPath(songID) : DownloadedSongUrl(songID);
+    DownMP3Success onClip(this, "song clip " + std::to_string(songID), [songID, downLoadSuccess](const DownData& data) {
+        if (data.clip && downLoadSuccess) downLoadSuccess(songID, data.clip);
+    });
+    DownMP3Fail onFail = fail;
+    if (!packaged) {
+        // A downloaded copy that cannot be read back is useless: delete it so that the next
+        // attempt downloads the song again.
+        onFail = DownMP3Fail(this, "song read " + std::to_string(songID), [songID, fail](const std::string& error) {
+            std::error_code ec;
+            if (fs::remove(DownloadedSongFile(songID), ec))
+                engine::Log::Error("the downloaded song is broken and was deleted: " + DownloadedSongFile(songID) +
+                                   " (" + error + ")");
+            if (fail) fail(error);
+        });
+    }
+    StartRequest(url, DownLoadType::AudioClip, {}, onClip, onFail);
+}
+
+bool WebRequestManager::WriteSong(int songID, const std::vector<unsigned char>& bytes, std::string& error) {
+    const fs::path dir = fs::path(engine::Device::persistentDataPath()) / "mp3";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        error = "cannot create " + dir.string() + ": " + ec.message();
+        return false;
+    }
+    const fs::path final = DownloadedSongFile(songID);
+    const fs::path temp = final.string() + ".part";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            fs::remove(temp, ec);
+            error = "cannot write " + temp.string();
+            return false;
+        }
+    }
+    fs::rename(temp, final, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        error = "cannot rename " + temp.string() + " to " + final.string();
+        return false;
+    }
+    return true;
+}
+
+// ---- requests and the poll ----
+
+void WebRequestManager::StartRequest(const std::string& url, DownLoadType type, DownLoadProgress progress,
+                                     DownMP3Success success, DownMP3Fail fail) {
+    downList.push_back(std::make_shared<DownLoadRequest>(url, type, std::move(progress), std::move(success), std::move(fail)));
+}
+
+void WebRequestManager::DisposeDownRequest() {
+    auto list = std::move(downList);
+    downList.clear();
+    ++generation_;
+    for (auto& r : list) r->Dispose();
+}
+
+void WebRequestManager::OnUpdate() {
+    if (downList.empty()) {
+        CancleState = false;
+        return;
+    }
+    const unsigned long long gen = generation_;
+    // From the last request to the first; requests started by callbacks are appended and
+    // first polled next frame.
+    for (std::size_t i = downList.size(); i-- > 0;) {
+        if (generation_ != gen || i >= downList.size()) break;  // a callback disposed of the list
+        std::shared_ptr<DownLoadRequest> r = downList[i];
+        if (CancleState) {
+            r->Dispose();
+            downList.erase(downList.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        r->Update();
+        if (generation_ != gen) break;
+        if (r->IsDone()) {
+            r->Dispose();
+            // The callback may have appended requests; this one is still at index i.
+            if (i < downList.size() && downList[i] == r) downList.erase(downList.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    if (CancleState && generation_ == gen) {
+        // Requests started during this poll after the cancel go with it; then the cancel
+        // is over and later requests run normally.
+        for (auto& r : downList) r->Dispose();
+        downList.clear();
+        CancleState = false;
+    }
+}
