@@ -46,6 +46,15 @@ nlohmann::json Play(const fs::path& dir, std::vector<std::string> args) {
 }
 
 constexpr double kFrameMs = 1000.0 / 60;
+
+// Number of entries in a song's beat map, read from the built beat-map asset.
+int MapLength(int songId) {
+    const char* assets = std::getenv("ZIMVORA_ASSETS");
+    const auto j = ReadJson(fs::path(assets ? assets : ZIMVORA_TEST_BINARY_DIR "/assets") / "Config/SongConfig.json");
+    for (const auto& song : j["songConfigArr"])
+        if (song["songID"] == songId) return static_cast<int>(song["songConfigArr"].size());
+    return -1;
+}
 }  // namespace
 
 TEST(AutoplayRun, PerfectLandsEveryTileOfTheSongOnItsBeat) {
@@ -61,7 +70,7 @@ TEST(AutoplayRun, PerfectLandsEveryTileOfTheSongOnItsBeat) {
     EXPECT_EQ(run["stars"], 3);
     EXPECT_EQ(run["laps"], 1);
     const int tiles = run["tiles"];
-    EXPECT_EQ(tiles, 117);  // the map of song 1004
+    EXPECT_EQ(tiles, MapLength(1004));
     EXPECT_EQ(run["tilesLanded"], tiles);
     const auto& landings = run["landings"];
     ASSERT_EQ(static_cast<int>(landings.size()), tiles);
