@@ -137,6 +137,8 @@ struct FontLibrary::Impl {
     };
     std::map<std::string, Spec, std::less<>> specs;
     std::set<std::string, std::less<>> warned;
+    // Resolved faces by font name and script (what texts ask every frame).
+    std::map<std::string, FontFace*, std::less<>> resolved[4];
     // Atlas pages: shelf packing, left to right, top to bottom.
     struct Page {
         std::shared_ptr<Bitmap> bitmap;
@@ -237,6 +239,14 @@ FontLibrary::Impl::Spec FontLibrary::Impl::SpecFor(std::string_view name) {
 }
 
 FontFace* FontLibrary::Resolve(std::string_view fontName, FontScript script) {
+    auto& resolved = impl_->resolved[static_cast<int>(script) & 3];
+    if (auto it = resolved.find(fontName); it != resolved.end()) return it->second;
+    FontFace* face = ResolveUncached(fontName, script);
+    resolved.emplace(std::string(fontName), face);
+    return face;
+}
+
+FontFace* FontLibrary::ResolveUncached(std::string_view fontName, FontScript script) {
     const Impl::Spec spec = impl_->SpecFor(fontName);
     for (const auto& file : spec.files) {
         std::error_code ec;
