@@ -182,7 +182,8 @@ void GamePanel::OnOpenPanel() {
     auto& user = UserDataCtrl::Instance();
     auto& pm = PlayerManager::Instance();
     ShowGuidState(true);
-    if (pm.EndlessTimes <= 1) {
+    // A revive's re-opening keeps the run's stars and progress (the run goes on).
+    if (pm.EndlessTimes <= 1 && !IsRevive) {
         SetStarCount(0);
         if (sliderImage) sliderImage->fillAmount = 0;
     }
