@@ -84,15 +84,15 @@ write("Materials/TileLake", {"shader": "Shaders/Tile", "properties": {"_Half": [
 write("Materials/LongTileLake", {"shader": "Shaders/Tile", "properties": {"_Half": [1.1, 0.5, 2.3, 0], "_Switch": 0}})
 write("Materials/TileDecal", decal(0))
 write("Materials/TileSpinner", decal(1))
-write("Materials/TileTop", {"shader": "Shaders/Lit", "properties": {"_Color": "#F4EEDC", "_Glow": 0.2}})
+write("Materials/TileTop", {"shader": "Shaders/Lit", "properties": {"_Color": "#B8AE98", "_Glow": 0.1}})
 write("Materials/LakeWater", {"shader": "Shaders/Decal", "blend": "additive", "zWrite": False, "cull": "off",
                               "properties": {"_Pattern": 0, "_Color": "#3DFFC8"}})
 
 
 def tile_children(top_y, plane_size, lake=False, long=False):
     kids = [
-        node("TH_Cube_Top", pos=[0, top_y + 0.005, 0], active=False,
-             comps=[mesh("box", size=[0.94 if not long else 2.1, 0.02, 0.94 if not long else 4.5]),
+        node("TH_Cube_Top", pos=[0, top_y + 0.002, 0], active=False,
+             comps=[mesh("box", size=[0.94 if not long else 2.1, 0.004, 0.94 if not long else 4.5]),
                     rend("Materials/TileTop")]),
         node("TH_CubeEdge_001", pos=[0, top_y - 0.02, 0],
              comps=[mesh("plane", size=[plane_size[0] * 1.45, plane_size[1] * 1.45]),
@@ -386,34 +386,35 @@ THEMES = {
 
 
 def deco_piece(kind, i, side, material):
+    # Unit meshes scaled by the node, so the decoration shader's edge lines sit on the edges.
     x = side * (7 + (i * 37 % 9))
     z = -10 + i * 19
     h = 3 + (i * 53 % 7)
-    if kind in ("pillars", "city"):
-        w = 1.2 if kind == "pillars" else 2.5 + (i % 3)
-        return node("Deco%d" % i, pos=[x, h / 2 - 3, z], comps=[mesh("box", size=[w, h * (1.6 if kind == "city" else 1), w]),
-                                                                rend(material)])
+    if kind in ("pillars", "city", "club"):
+        w = {"pillars": 1.2, "city": 2.5 + (i % 3), "club": 0.6}[kind]
+        hh = h * {"pillars": 1.0, "city": 1.6, "club": 1.4}[kind]
+        return node("Deco%d" % i, pos=[x, hh / 2 - 3, z], scale=[w, hh, w], comps=[mesh("box"), rend(material)])
     if kind == "mounds":
-        return node("Deco%d" % i, pos=[x, -3, z], scale=[3 + i % 3, 1.5 + i % 2, 3],
-                    comps=[mesh("sphere", radius=1), rend(material)])
+        return node("Deco%d" % i, pos=[x, -3, z], scale=[6 + 2 * (i % 3), 3 + i % 2, 6],
+                    comps=[mesh("sphere"), rend(material)])
     if kind == "coral":
         return node("Deco%d" % i, pos=[x, -3, z], children=[
-            node("Stem", pos=[0, h / 2, 0], comps=[mesh("roundedBox", size=[0.5, h, 0.5], radius=0.2), rend(material)]),
-            node("Head", pos=[0, h, 0], comps=[mesh("sphere", radius=0.9), rend(material)])])
+            node("Stem", pos=[0, h / 2, 0], scale=[0.5, h, 0.5], comps=[mesh("box"), rend(material)]),
+            node("Head", pos=[0, h, 0], scale=1.8, comps=[mesh("sphere"), rend(material)])])
     if kind == "lanterns":
-        return node("Deco%d" % i, pos=[x, 1 + (i % 4), z], comps=[mesh("roundedBox", size=[0.9, 1.3, 0.9], radius=0.3),
-                                                                rend(material)])
-    if kind == "club":
-        return node("Deco%d" % i, pos=[x, h / 2 - 3, z], comps=[mesh("box", size=[0.6, h * 1.4, 0.6]), rend(material)])
+        return node("Deco%d" % i, pos=[x, 1 + (i % 4), z], scale=[0.9, 1.3, 0.9], comps=[mesh("box"), rend(material)])
     # lotus
-    return node("Deco%d" % i, pos=[x, -0.6, z], scale=[1.6, 0.5, 1.6], comps=[mesh("sphere", radius=1), rend(material)])
+    return node("Deco%d" % i, pos=[x, -0.6, z], scale=[3.2, 1.0, 3.2], comps=[mesh("sphere"), rend(material)])
 
 
 for sid, (top, horizon, acc, acc2, ga, gb, body, neon, kind) in THEMES.items():
     deco_mat = "Materials/Scene%dDeco" % sid
-    write(deco_mat, {"shader": "Shaders/Deco", "properties": {"_Color": body, "_EmissionColor": neon, "_Slider": 0}})
+    lines = 0 if kind in ("mounds", "lotus") else 1
+    write(deco_mat, {"shader": "Shaders/Deco", "properties": {"_Color": body, "_EmissionColor": neon, "_Slider": 0,
+                                                               "_Lines": lines}})
     deco_mat2 = "Materials/Scene%dDecoB" % sid
-    write(deco_mat2, {"shader": "Shaders/Deco", "properties": {"_Color": body, "_EmissionColor": acc2, "_Slider": 0}})
+    write(deco_mat2, {"shader": "Shaders/Deco", "properties": {"_Color": body, "_EmissionColor": acc2, "_Slider": 0,
+                                                                "_Lines": lines}})
     sky = {"shader": "Shaders/Sky", "queue": 1000, "zWrite": False,
            "properties": {"_ColorA": top, "_ColorB": horizon, "_ColorC": acc, "_ColorD": acc2}}
     groups = []
