@@ -13,16 +13,25 @@
 namespace {
 namespace fs = std::filesystem;
 
-// The last beat of a song's map, from the map the game is built with.
-double LastBeat(int song) {
-    std::ifstream in(fs::path(ZIMVORA_TEST_SOURCE_DIR) / "content" / "beatmaps" / (std::to_string(song) + ".csv"));
-    std::string line, last;
-    while (std::getline(in, line))
-        if (!line.empty()) last = line;
-    const auto a = last.find(',');
-    const auto b = last.find(',', a + 1);
-    return std::stod(last.substr(a + 1, b - a - 1));
+// The song's map as the game is built with it (the compiled beat-map asset).
+struct Map {
+    int tiles = 0;
+    double lastBeat = 0;
+};
+Map MapOf(int song) {
+    const char* assets = std::getenv("ZIMVORA_ASSETS");
+    const fs::path file = fs::path(assets ? assets : ZIMVORA_TEST_BINARY_DIR "/assets") / "Config" / "SongConfig.json";
+    const auto j = ReadJson(file);
+    Map m;
+    if (!j.is_object()) return m;
+    for (const auto& s : j["songConfigArr"])
+        if (s["songID"] == song && !s["songConfigArr"].empty()) {
+            m.tiles = static_cast<int>(s["songConfigArr"].size());
+            m.lastBeat = s["songConfigArr"].back()["time"];
+        }
+    return m;
 }
+double LastBeat(int song) { return MapOf(song).lastBeat; }
 
 // A data folder holding the song's music (as downloaded) and, optionally, a save record.
 fs::path PrepareData(const fs::path& dir, int song, const std::string& save = {}) {
@@ -61,7 +70,8 @@ TEST(AutoplayRun, PerfectLandsEveryTileOfTheSongOnItsBeat) {
     EXPECT_EQ(run["stars"], 3);
     EXPECT_EQ(run["laps"], 1);
     const int tiles = run["tiles"];
-    EXPECT_EQ(tiles, 117);  // the map of song 1004
+    EXPECT_EQ(tiles, MapOf(1004).tiles);
+    ASSERT_GT(tiles, 20);
     EXPECT_EQ(run["tilesLanded"], tiles);
     const auto& landings = run["landings"];
     ASSERT_EQ(static_cast<int>(landings.size()), tiles);
