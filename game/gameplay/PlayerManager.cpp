@@ -67,6 +67,9 @@ void PlayerManager::GameReady(int id, int scale) {
     // time) comes down on it whatever the song's first beat.
     if (playerParentTrans)
         playerParentTrans->SetPosition({playerOriginPos.x, playerOriginPos.y, blockManager->StartZ()});
+    // The camera rig waits behind the ball as it would behind its rest position, so the
+    // ready screen shows the ball on its way to tile 0.
+    if (cameraTrans) cameraTrans->SetPosition(cameraOriginPos + Vector3{0, 0, blockManager->StartZ() - playerOriginPos.z});
     if (player && blockManager->BlockLength > 0) player->SetOutlineColor(blockManager->GetBlockColor(0));
 
     flightDone = false;
