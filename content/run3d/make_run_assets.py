@@ -260,7 +260,7 @@ def ring_of(count, r, size, color, emission=None, y=0.0, tilt=0.0):
 
 # (id, body colour, emission, trail colour, extra parts)
 SKINS = {
-    1: ("#B9A8FF", [0.49, 0.3, 1.0, 0.35], "#7C4DFF", []),
+    1: ("#8C6BFF", [0.49, 0.3, 1.0, 0.25], "#7C4DFF", []),
     2: ("#8A5A3C", None, "#FFC83D", eyes(0.36, 0.05, 0.17, "#FFF3C4", "#2B1A0E", 0.14) + [
         part("EarL", "box", [-0.28, 0.42, 0], size=[0.12, 0.28, 0.12], color="#6B4026", rot=[0, 0, 25]),
         part("EarR", "box", [0.28, 0.42, 0], size=[0.12, 0.28, 0.12], color="#6B4026", rot=[0, 0, -25]),
@@ -274,15 +274,18 @@ SKINS = {
         part("Mask", "sphere", [0, 0.08, 0.26], radius=0.3, color="#1FC7B6", emission=[0.12, 0.78, 0.71, 0.4],
              scale=[1.1, 0.7, 0.7]),
         part("Snorkel", "box", [0.36, 0.35, 0.05], size=[0.07, 0.5, 0.07], color="#FF6E5A")]),
-    5: ("#FF8F3D", [1.0, 0.56, 0.24, 0.8], "#FF6E5A", [
-        part("Core", "sphere", [0, 0, 0], radius=0.5, color="#FFE9A8", emission=[1, 0.8, 0.4, 0.25])]),
-    6: ("#FFF0F6", [1.0, 0.9, 0.95, 0.15], "#FFB3D9", []),
+    5: ("#FF6A00", [1.0, 0.45, 0.1, 0.5], "#FFC83D", [
+        part("Flare%d" % i, "box", [round(0.48 * math.cos(a), 3), round(0.48 * math.sin(a), 3), 0],
+             size=[0.16, 0.16, 0.16], color="#FFE14D", emission=[1, 0.85, 0.3, 1], rot=[0, 0, 45])
+        for i, a in enumerate([k * math.pi / 4 for k in range(8)])]),
+    6: ("#F27BB8", [1.0, 0.6, 0.8, 0.1], "#FFB3D9", [
+        part("Shine", "sphere", [-0.15, 0.18, -0.3], radius=0.12, color="#FFFFFF", emission=[1, 1, 1, 0.6])]),
     7: ("#4A0A0A", [1.0, 0.35, 0.05, 0.9], "#FF6E1A", ring_of(6, 0.42, [0.1, 0.1, 0.1], "#FF8F3D", [1, 0.5, 0.1, 1])),
-    8: ("#BFF4FF", [0.5, 0.91, 1.0, 0.45], "#7FE8FF", [
-        part("Spike%d" % i, "box", [round(0.44 * math.cos(a), 3), round(0.44 * math.sin(a), 3), 0],
-             size=[0.1, 0.1, 0.1], color="#E8FDFF", emission=[0.7, 0.95, 1, 0.6], rot=[45, 45, 0])
+    8: ("#2E6BFF", [0.3, 0.6, 1.0, 0.3], "#7FE8FF", [
+        part("Spike%d" % i, "box", [round(0.5 * math.cos(a), 3), round(0.5 * math.sin(a), 3), 0],
+             size=[0.2, 0.2, 0.2], color="#E8FDFF", emission=[0.7, 0.95, 1, 0.8], rot=[45, 45, 0])
         for i, a in enumerate([k * math.pi / 3 for k in range(6)])]),
-    9: ("#C8C8D8", [0.8, 0.8, 1.0, 0.2], "#D65CFF", ring_of(10, 0.45, [0.09, 0.09, 0.09], "#FFFFFF",
+    9: ("#55556E", [0.8, 0.5, 1.0, 0.15], "#D65CFF", ring_of(12, 0.47, [0.14, 0.14, 0.14], "#FFFFFF",
                                                            [1, 0.5, 1, 0.8])),
     10: ("#7C4DFF", [0.49, 0.3, 1.0, 0.3], "#D65CFF", ring_of(14, 0.68, [0.16, 0.03, 0.08], "#FFC83D",
                                                              [1, 0.78, 0.24, 0.7], tilt=20)),
@@ -309,13 +312,13 @@ SKINS = {
     18: ("#E0A82E", [1.0, 0.8, 0.3, 0.35], "#FFC83D", [
         part("LumpA", "sphere", [0.22, 0.18, 0.1], radius=0.28, color="#F2C14E"),
         part("LumpB", "sphere", [-0.2, -0.15, 0.12], radius=0.25, color="#C98E1F")]),
-    19: ("#F4F4FF", [0.8, 0.8, 1.0, 0.35], "#CFCFFF", eyes(0.4, 0.08, 0.15, "#1B1140", "#1B1140", 0.09) + [
-        part("Tail", "sphere", [0, -0.35, -0.2], radius=0.28, color="#E6E6FF", scale=[1, 0.6, 1.4])]),
+    19: ("#DCDCFF", [0.7, 0.7, 1.0, 0.2], "#CFCFFF", eyes(-0.4, 0.08, 0.15, "#1B1140", "#1B1140", 0.09) + [
+        part("Tail", "sphere", [0, -0.35, 0.2], radius=0.28, color="#E6E6FF", scale=[1, 0.6, 1.4])]),
     20: ("#FF7A1A", [1.0, 0.5, 0.1, 0.3], "#FF8F3D", [
         part("Stem", "box", [0, 0.52, 0], size=[0.08, 0.2, 0.08], color="#3DBF4A"),
-        part("FaceL", "box", [-0.15, 0.1, 0.44], size=[0.12, 0.12, 0.04], color="#FFE14D",
+        part("FaceL", "box", [-0.15, 0.1, -0.44], size=[0.12, 0.12, 0.04], color="#FFE14D",
              emission=[1, 0.9, 0.3, 1], rot=[0, 0, 45]),
-        part("FaceR", "box", [0.15, 0.1, 0.44], size=[0.12, 0.12, 0.04], color="#FFE14D",
+        part("FaceR", "box", [0.15, 0.1, -0.44], size=[0.12, 0.12, 0.04], color="#FFE14D",
              emission=[1, 0.9, 0.3, 1], rot=[0, 0, 45])]),
     21: ("#5CFFA1", [0.36, 1.0, 0.63, 0.5], "#D65CFF", [
         part("Veil", "sphere", [0, 0, 0], radius=0.5, color="#D65CFF", emission=[0.84, 0.36, 1, 0.35],
