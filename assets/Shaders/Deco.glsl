@@ -44,7 +44,10 @@ void main() {
     float diffuse = max(dot(n, u_LightDir) * 0.6 + 0.4, 0.0);
     vec3 c = _Color.rgb * (u_Ambient + u_LightColor * diffuse);
     float rim = pow(1.0 - max(dot(n, toEye), 0.0), 2.0);
-    float lines = _Lines * smoothstep(0.46, 0.5, max(abs(v_Local.x), max(abs(v_Local.y), abs(v_Local.z))));
+    // On a unit box every face has one coordinate at 0.5; an edge has two: take the middle one.
+    vec3 a = abs(v_Local);
+    float middle = a.x + a.y + a.z - max(a.x, max(a.y, a.z)) - min(a.x, min(a.y, a.z));
+    float lines = _Lines * smoothstep(0.42, 0.49, middle);
     float pulse = 1.0 + abs(_Slider) * 8.0;
     c += _EmissionColor.rgb * _EmissionColor.a * ((0.35 + 0.5 * (1.0 - _Lines)) * rim + lines) * pulse;
     // Far scenery melts into the night.

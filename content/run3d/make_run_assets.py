@@ -453,7 +453,7 @@ for sid, (top, horizon, acc, acc2, ga, gb, body, neon, kind) in THEMES.items():
         node("Effect_Road", pos=[0, -2.9, 30], active=False, children=[
             particles("Scan", loop=True, rate=6, lifetime=[1.2, 1.6], speed=0, size=[10, 14],
                       sizeOverLifetime=[0.2, 1.4], shape="point", color=acc2 + "66", maxParticles=12,
-                      material={"shader": "Shaders/Particle", "blend": "additive", "zWrite": False,
+                      material={"shader": "Shaders/Particle", "blend": "additive", "zWrite": False, "zTest": False,
                                 "properties": {"_TintColor": [0.07, 0.07, 0.07, 1]}}),
         ]),
         node("Sun", rot=[50, -30, 0], comps=[{"type": "Light", "color": "#E8E0FF", "intensity": 1.0}]),
