@@ -46,6 +46,15 @@ void PlayerManager::GameReady(int id, int scale) {
     InitPlayer();
     RunServices::Get().StopMusic();
     blockManager->LoadConfigByID(id);
+    if (blockManager->BlockLength == 0) {
+        // No beat map (an unknown or broken song): there is nothing to play, so the run
+        // is not readied and the state machine goes back to None.
+        Log::Error("the song has no beat map, it cannot be played: " + std::to_string(id));
+        audioReady = false;
+        record.active = false;
+        RequestState(GameState::None);
+        return;
+    }
     PlayingSongName = RunServices::Get().SongName(id);
     curPlayingTime = 0;
     ToPalyMp3ID = id;

@@ -158,3 +158,26 @@ TEST(AutoplayRun, EndlessLapsSpeedUpAndStayOnTheBeat) {
     }
     for (int l = 1; l <= 5; ++l) EXPECT_EQ(perLap[l], tiles) << "lap " << l;
 }
+
+TEST(AutoplayRun, ASongWithoutMapOrMusicIsRefusedWithAClearLine) {
+    const struct {
+        int song;
+        bool music;
+        const char* says;
+    } cases[] = {
+        {9999, true, "the song has no beat map, it cannot be played: 9999"},
+        {1004, false, "the song cannot be read: 1004"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        fs::create_directories(dir.path / "data" / "mp3");
+        if (c.music)
+            testaudio::WriteFile(dir.path / "data" / "mp3" / (std::to_string(c.song) + ".mp3"), testaudio::SineMp3(5));
+        const auto j = Play(dir.path, {"--song", std::to_string(c.song), "--autoplay", "perfect"});
+        EXPECT_TRUE(j["runs"].empty()) << c.song;
+        bool said = false;
+        for (const auto& e : j["errors"]) said = said || e.get<std::string>().find(c.says) != std::string::npos;
+        EXPECT_TRUE(said) << j["errors"].dump();
+        EXPECT_LT(j["gameTime"].get<double>(), 3.0);  // the session ended by itself
+    }
+}
