@@ -99,23 +99,33 @@ def chest_svg(w, h, level, part="icon"):
     band = {1: CYAN, 2: MAGENTA, 3: MAGENTA}[level]
     defs = lin("body", [(0, main), (1, dark)]) + lin("lid", [(0, light), (0.4, main), (1, dark)]) + blur("b", 6)
     body = ""
-    if part in ("icon", "lid"):
-        ly = h * 0.12 if part == "icon" else h * 0.12
-        lh = h * 0.36 if part == "icon" else h * 0.76
-        lx, lw = w * 0.1, w * 0.8
+    def lid(x0, y0, x1, y1, stroke_w):
+        r = min((y1 - y0) * 0.8, (x1 - x0) * 0.3)
+        d = "M%s %s V%s A%s %s 0 0 1 %s %s H%s A%s %s 0 0 1 %s %s V%s Z" % (
+            f(x0), f(y1), f(y0 + r), f(r), f(r), f(x0 + r), f(y0), f(x1 - r), f(r), f(r), f(x1), f(y0 + r), f(y1))
+        out = '<clipPath id="lc"><path d="%s"/></clipPath>' % d
+        out += path(d, fill="url(#lid)")
+        g = rect(w * 0.44, y0 - 2, w * 0.12, y1 - y0 + 4, 0, fill=band)
+        g += rect(x0 - 2, y1 - (y1 - y0) * 0.22, x1 - x0 + 4, (y1 - y0) * 0.22 + 2, 0, fill=dark, opacity="0.55")
+        g += path("M%s %s H%s" % (f(x0 + r * 0.7), f(y0 + (y1 - y0) * 0.2), f(x1 - r * 0.7)), stroke="#FFFFFF",
+                  stroke_opacity="0.45", stroke_width=f(stroke_w * 1.6), stroke_linecap="round")
+        out += '<g clip-path="url(#lc)">%s</g>' % g
+        out += path(d, fill="none", stroke=light, stroke_width=f(stroke_w), stroke_linejoin="round")
+        return out
+
     if part == "icon":
-        bx, by, bw, bh = w * 0.12, h * 0.46, w * 0.76, h * 0.42
-        body += rect(bx, by - h * 0.3, bw, bh + h * 0.3, 14, fill=main, opacity="0.35", filter="url(#b)")
-        body += rect(bx, by, bw, bh, 10, fill="url(#body)", stroke=light, stroke_width="2.5")
-        body += path("M%s %s Q%s %s %s %s L%s %s L%s %s Z" % (f(lx), f(ly + lh), f(w / 2), f(ly - lh * 0.6),
-                                                            f(lx + lw), f(ly + lh), f(lx + lw), f(ly + lh + 4),
-                                                            f(lx), f(ly + lh + 4)),
-                     fill="url(#lid)", stroke=light, stroke_width="2.5", stroke_linejoin="round")
-        body += rect(w * 0.44, h * 0.38, w * 0.12, h * 0.5, 3, fill=band)
-        body += rect(w * 0.4, h * 0.44, w * 0.2, h * 0.16, 5, fill="#FFF3B0", stroke=dark, stroke_width="2")
-        for i in range(3 if level == 3 else level):
-            sx = w * (0.24 + 0.26 * i) if level == 3 else w * (0.3 + 0.4 * i) if level == 2 else w * 0.26
-            body += path(rounded_star_path(sx, h * 0.74, w * 0.05, w * 0.022), fill=light, opacity="0.85")
+        bx, by, bw, bh = w * 0.12, h * 0.5, w * 0.76, h * 0.38
+        body += '<ellipse cx="%s" cy="%s" rx="%s" ry="%s" fill="%s" opacity="0.45" filter="url(#b)"/>' % (
+            f(w / 2), f(h * 0.55), f(w * 0.4), f(h * 0.36), main)
+        body += rect(bx, by, bw, bh, 8, fill="url(#body)", stroke=light, stroke_width="2.5")
+        body += rect(w * 0.44, by, w * 0.12, bh, 0, fill=band)
+        body += lid(w * 0.1, h * 0.2, w * 0.9, h * 0.5, 2.5)
+        body += rect(w * 0.4, h * 0.42, w * 0.2, h * 0.16, 5, fill="#FFF3B0", stroke=dark, stroke_width="2")
+        for i in range(level):
+            sx = w * (0.5 + (i - (level - 1) / 2) * 0.24) if level > 1 else w * 0.26
+            if level == 3 and i == 1:
+                continue
+            body += path(rounded_star_path(sx, h * 0.76, w * 0.05, w * 0.022), fill=light, opacity="0.9")
     elif part == "body":
         body += rect(6, 6, w - 12, h - 12, 16, fill=main, opacity="0.4", filter="url(#b)")
         body += rect(8, 8, w - 16, h - 16, 14, fill="url(#body)", stroke=light, stroke_width="3")
@@ -125,14 +135,7 @@ def chest_svg(w, h, level, part="icon"):
         body += rect(w * 0.39, h * 0.1, w * 0.22, h * 0.34, 8, fill="#FFF3B0", stroke=dark, stroke_width="3")
         body += circle(w / 2, h * 0.24, h * 0.05, fill=dark)
     elif part == "lid":
-        body += path("M%s %s Q%s %s %s %s L%s %s L%s %s Z" % (f(lx), f(h - 10), f(w / 2), f(-h * 0.5),
-                                                            f(lx + lw), f(h - 10), f(lx + lw), f(h - 4),
-                                                            f(lx), f(h - 4)),
-                     fill="url(#lid)", stroke=light, stroke_width="3", stroke_linejoin="round")
-        body += rect(w * 0.44, h * 0.2, w * 0.12, h * 0.78, 4, fill=band)
-        body += path("M%s %s Q%s %s %s %s" % (f(lx + 14), f(h * 0.6), f(w / 2), f(h * 0.05), f(lx + lw - 14),
-                                             f(h * 0.6)), fill="none", stroke="#FFFFFF", stroke_opacity="0.45",
-                     stroke_width="5", stroke_linecap="round")
+        body += lid(w * 0.04, 8, w * 0.96, h - 4, 3)
     else:  # bottom: the base the chest sits on, with a glow pool
         defs += rad("pool", [(0, main, 0.9), (0.6, main, 0.35), (1, main, 0)])
         body += '<ellipse cx="%s" cy="%s" rx="%s" ry="%s" fill="url(#pool)"/>' % (f(w / 2), f(h / 2), f(w / 2), f(h / 2))
@@ -502,29 +505,28 @@ def build_celebrate():
 
 # ---------------------------------------------------------------- Pass atlas (music pass)
 
-def gem_pile(size, count, crown=False):
-    rng = random.Random(count * 7 + (1 if crown else 0))
+def gem_pile(size, count, crown=False, grand=False):
+    """A heap of gems that grows with the amount: rows listed back (top) to front (bottom)."""
     c = size / 2
-    defs = gem_defs("d", size * 0.4) + blur("h", size * 0.08) + rad("pool", [(0, CYAN, 0.6), (1, CYAN, 0)])
-    body = '<ellipse cx="%s" cy="%s" rx="%s" ry="%s" fill="url(#pool)"/>' % (f(c), f(size * 0.78), f(size * 0.46),
-                                                                           f(size * 0.16))
-    spots = [(0, 0)] if count == 1 else []
-    if count > 1:
-        rows = [(count + 1) // 2, count // 2] if count <= 4 else [3, 2, 1][: max(1, min(3, count - 3))]
-        if count <= 4:
-            rows = [count - count // 2, count // 2]
-        y = 0.12
-        for n in rows:
-            for i in range(n):
-                spots.append(((i - (n - 1) / 2) * 0.26, y))
-            y -= 0.2
-    gw = size * (0.56 if count == 1 else 0.36)
-    for dx, dy in sorted(spots, key=lambda p: p[1]):
-        jitter = rng.uniform(-0.02, 0.02)
-        body += gem(c + (dx + jitter) * size, c + dy * size + size * 0.08, gw, gw * 0.86, "d")
+    layouts = {1: [[0.0]], 2: [[-0.13, 0.13]], 3: [[0.0], [-0.14, 0.14]], 4: [[0.0], [-0.27, 0.0, 0.27]],
+               5: [[-0.13, 0.13], [-0.27, 0.0, 0.27]], 6: [[0.0], [-0.13, 0.13], [-0.27, 0.0, 0.27]]}
+    rows = layouts[count]
+    gw = size * (0.6 if count == 1 else 0.4 if count == 2 else 0.34)
+    defs = gem_defs("d", gw) + rad("pool", [(0, CYAN, 0.6), (1, CYAN, 0)])
+    body = '<ellipse cx="%s" cy="%s" rx="%s" ry="%s" fill="url(#pool)"/>' % (f(c), f(size * 0.8), f(size * 0.46),
+                                                                           f(size * 0.14))
+    if grand:  # the largest amount sits on a gold glow
+        defs += rad("gold", [(0, GOLD, 0.75), (1, GOLD, 0)])
+        body += circle(c, size * 0.5, size * 0.48, fill="url(#gold)")
+    front_y = size * (0.55 if count == 1 else 0.66)
+    for r, row in enumerate(rows):
+        depth = len(rows) - 1 - r  # 0 = front row
+        for dx in row:
+            body += gem(c + dx * size, front_y - depth * size * 0.17, gw, gw * 0.86, "d", glow=depth == 0)
     if crown:
-        body += path(rounded_star_path(size * 0.78, size * 0.18, size * 0.1, size * 0.035, n=4, rot=-90), fill=WHITE)
-        body += path(rounded_star_path(size * 0.2, size * 0.3, size * 0.06, size * 0.02, n=4, rot=-90), fill="#FFF3B0")
+        body += path(rounded_star_path(size * 0.8, size * 0.2, size * 0.1, size * 0.035, n=4, rot=-90), fill=WHITE)
+        body += path(rounded_star_path(size * 0.18, size * 0.34, size * 0.06, size * 0.02, n=4, rot=-90),
+                     fill="#FFF3B0")
     return doc(size, size, body, defs)
 
 
@@ -550,7 +552,7 @@ def build_pass(songs_by_id):
     amounts = sorted({100, 150, 200, 250, 300, 350, 400, 500, 600, 700, 800, 1000, 2000})
     for a in amounts:
         count = 1 if a < 150 else 2 if a < 300 else 3 if a < 500 else 4 if a < 800 else 5 if a < 1000 else 6
-        put(A, str(a), gem_pile(120, count, crown=a >= 1000))
+        put(A, str(a), gem_pile(120, count, crown=a >= 1000, grand=a >= 2000))
     for t in (1, 2, 3):
         put(A, "box%d" % t, chest_svg(120, 120, t))
     s = 120
@@ -853,8 +855,25 @@ def build_scene(scenes):
 
 # ---------------------------------------------------------------- Song atlas (covers)
 
-STYLE_MOTIFS = {"edm": ["sun", "tri", "bars", "grid", "orbit"], "pop": ["rings", "blobs", "bars", "orbit", "heart"],
-                "piano": ["keys", "waves", "moon", "rings"]}
+STYLE_MOTIFS = {"edm": ["sun", "tri", "bars", "tunnel", "grid", "bolt", "orbit"],
+                "pop": ["rings", "heart", "vinyl", "blobs", "stripes", "peaks", "orbit", "bars"],
+                "piano": ["keys", "waves", "moon", "peaks", "vinyl"]}
+
+
+def assign_motifs(songs, styles):
+    """Motifs dealt out in catalogue order within each style, so neighbours differ."""
+    seen, out = {}, {}
+    for row in songs:
+        sid = int(row["id"])
+        style = styles.get(sid, "pop")
+        motifs = STYLE_MOTIFS.get(style, STYLE_MOTIFS["pop"])
+        k = seen.get(style, 0)
+        seen[style] = k + 1
+        out[sid] = motifs[k % len(motifs)]
+    return out
+
+
+MOTIFS = {}
 PALETTES = [(MAGENTA, VIOLET, CYAN), (CYAN, VIOLET, GOLD), (GOLD, MAGENTA, VIOLET), (GREEN, CYAN, VIOLET),
             (ORANGE, MAGENTA, GOLD), (ICE, VIOLET, MAGENTA), ("#FF7FB0", GOLD, CYAN), (VIOLET, CYAN, GREEN)]
 
@@ -862,8 +881,7 @@ PALETTES = [(MAGENTA, VIOLET, CYAN), (CYAN, VIOLET, GOLD), (GOLD, MAGENTA, VIOLE
 def cover_parts(song_id, style):
     """defs and body of a 200 x 200 cover, from the song id (seed) and its style."""
     rng = random.Random(song_id * 7919)
-    motifs = STYLE_MOTIFS.get(style, STYLE_MOTIFS["pop"])
-    motif = motifs[(song_id + rng.randrange(len(motifs))) % len(motifs)]
+    motif = MOTIFS.get(song_id) or STYLE_MOTIFS.get(style, STYLE_MOTIFS["pop"])[0]
     a, b, c = PALETTES[(song_id * 3 + rng.randrange(3)) % len(PALETTES)]
     hue = rng.uniform(230, 290)
     top, bottom = hsv(hue, 0.8, 0.12), hsv(hue + rng.uniform(-20, 20), 0.75, 0.32)
@@ -929,10 +947,10 @@ def cover_parts(song_id, style):
                         opacity=f(0.35 + 0.1 * k))
         g += circle(cx, cy, 10, fill=WHITE, filter="url(#b2)")
     elif motif == "blobs":
-        for _ in range(rng.randint(5, 8)):
-            col = rng.choice([a, b, c])
-            g += circle(rng.uniform(30, 170), rng.uniform(30, 170), rng.uniform(16, 46), fill=col,
-                        opacity=f(rng.uniform(0.3, 0.7)), filter="url(#b)")
+        for i in range(rng.randint(6, 9)):
+            col = [a, b, c][i % 3]
+            g += circle(rng.uniform(30, 170), rng.uniform(30, 170), rng.uniform(16, 40), fill=col,
+                        opacity=f(rng.uniform(0.55, 0.85)), filter="url(#b2)")
         for _ in range(3):
             g += circle(rng.uniform(40, 160), rng.uniform(40, 160), rng.uniform(8, 18), fill="none", stroke=WHITE,
                         stroke_width="2", opacity="0.7")
@@ -965,10 +983,56 @@ def cover_parts(song_id, style):
     elif motif == "moon":
         mx = rng.uniform(70, 130)
         g += circle(mx, 90, 46, fill=a, opacity="0.5", filter="url(#b)")
-        g += path("M%s 44 A46 46 0 1 0 %s 136 A36 36 0 1 1 %s 44 Z" % (f(mx), f(mx), f(mx)), fill="url(#ma)")
+        g += path("M%s 44 A46 46 0 0 0 %s 136 A60 60 0 0 1 %s 44 Z" % (f(mx), f(mx), f(mx)), fill="url(#ma)")
         for k in range(3):
             g += path("M20 %d Q100 %d 180 %d" % (160 + k * 10, 150 + k * 10, 160 + k * 10), fill="none", stroke=c,
                       stroke_width="2", opacity="0.6")
+    elif motif == "tunnel":
+        vx, vy = 100 + rng.uniform(-20, 20), 100 + rng.uniform(-20, 20)
+        for k in range(7, 0, -1):
+            t = k / 7.0
+            sz = 190 * t * t
+            col = [a, b, c][k % 3]
+            g += rect(vx - sz / 2 + (100 - vx) * t, vy - sz / 2 + (100 - vy) * t, sz, sz, sz * 0.18, fill="none",
+                      stroke=col, stroke_width=f(1.5 + 4 * t), opacity=f(0.4 + 0.5 * t))
+        for cx_, cy_ in ((5, 5), (195, 5), (195, 195), (5, 195)):
+            g += path("M%s %s L%s %s" % (f(cx_), f(cy_), f(vx), f(vy)), stroke=c, stroke_width="1.5", opacity="0.6")
+        g += circle(vx, vy, 6, fill=WHITE, filter="url(#b2)")
+    elif motif == "bolt":
+        g += circle(100, 100, 60, fill=b, opacity="0.35", filter="url(#b)")
+        g += circle(100, 100, 58, fill="none", stroke="url(#ma)", stroke_width="6")
+        bolt = pts([(112, 30), (70, 108), (98, 108), (86, 170), (132, 86), (104, 86), (118, 30)])
+        g += '<polygon points="%s" fill="%s" opacity="0.7" filter="url(#b)"/>' % (bolt, c)
+        g += '<polygon points="%s" fill="%s" stroke="#FFFFFF" stroke-width="3" stroke-linejoin="round"/>' % (bolt, GOLD)
+    elif motif == "vinyl":
+        g += rect(22, 40, 120, 120, 10, fill="url(#mb)", opacity="0.85")
+        g += circle(128, 100, 62, fill="#0B0A1A", stroke=a, stroke_width="2")
+        for r_ in range(24, 60, 6):
+            g += circle(128, 100, r_, fill="none", stroke="#FFFFFF", stroke_width="0.8", opacity="0.25")
+        g += circle(128, 100, 20, fill="url(#ma)") + circle(128, 100, 3, fill=NIGHT0)
+        g += path("M96 66 A46 46 0 0 1 152 62", fill="none", stroke=WHITE, stroke_width="3", opacity="0.4",
+                  stroke_linecap="round")
+    elif motif == "stripes":
+        g += '<clipPath id="st"><circle cx="100" cy="100" r="64"/></clipPath>'
+        st = ""
+        for k in range(-6, 7):
+            st += path("M%s 0 L%s 200" % (f(100 + k * 22 - 60), f(100 + k * 22 + 60)), stroke=[a, b, c][k % 3],
+                       stroke_width="9")
+        g += circle(100, 100, 68, fill=a, opacity="0.4", filter="url(#b)")
+        g += '<g clip-path="url(#st)">%s</g>' % st
+        g += circle(100, 100, 64, fill="none", stroke=WHITE, stroke_width="3")
+    elif motif == "peaks":
+        g += circle(rng.uniform(60, 140), 62, 24, fill=a, opacity="0.9", filter="url(#b2)")
+        for k, col in enumerate((b, c, mix(b, NIGHT0, 0.5))):
+            y0 = 110 + k * 24
+            ptsl = [(0, 200), (0, y0)]
+            x = 0
+            while x < 200:
+                x += rng.uniform(30, 60)
+                ptsl.append((min(x, 200), y0 - rng.uniform(10, 50) if len(ptsl) % 2 == 0 else y0 + rng.uniform(0, 12)))
+            ptsl += [(200, y0), (200, 200)]
+            g += '<polygon points="%s" fill="%s" opacity="%s" stroke="%s" stroke-width="2"/>' % (
+                pts(ptsl), mix(col, NIGHT0, 0.35 + 0.15 * k), f(0.95), col)
     # A note or sparkle accent in a corner keeps covers of one style from looking alike.
     corner = rng.choice([(30, 30), (170, 30), (170, 170), (30, 170)])
     g += path(rounded_star_path(corner[0], corner[1], 9, 3, n=4, rot=-90), fill=WHITE, opacity="0.9")
@@ -983,7 +1047,8 @@ def cover_svg(song_id, style):
     defs += '<clipPath id="c"><rect x="2" y="2" width="196" height="196" rx="26"/></clipPath>'
     body = '<g clip-path="url(#c)">%s</g>' % g
     body += rect(2, 2, 196, 196, 26, fill="none", stroke=edge, stroke_width="3", stroke_opacity="0.8")
-    return doc(200, 200, body, defs)
+    # Drawn on a 200-unit grid, rasterised at 164 px so that all covers share one 1024 page.
+    return doc(200, 200, body, defs).replace('width="200" height="200"', 'width="164" height="164"', 1)
 
 
 def disc_svg(song_id, songs_by_id):
@@ -1012,6 +1077,7 @@ def main():
     with open(os.path.join(ROOT, "content", "songs_audio.csv"), newline="", encoding="utf-8") as fh:
         for row in csv.DictReader(fh):
             styles[int(row["id"])] = row["style"]
+    MOTIFS.update(assign_motifs(songs, styles))
     build_game()
     build_songpanel()
     build_celebrate()
@@ -1019,6 +1085,7 @@ def main():
     build_quor()
     build_equip(read_csv("player_list.csv"))
     build_scene(read_csv("scene_list.csv"))
+    MOTIFS.update(assign_motifs(songs, styles))
     build_song(songs, styles)
     total = 0
     for atlas, sprites in sorted(ATLASES.items()):

@@ -27,13 +27,16 @@ def main(argv):
         png = os.path.join(os.path.dirname(j), meta.get("image", os.path.splitext(os.path.basename(j))[0] + ".png"))
         with open(png, "rb") as fh:
             data = base64.b64encode(fh.read()).decode("ascii")
-        w, h = meta["width"], meta["height"]
+        # Only the used part of the page: the packer fills from the top-left corner.
+        w = max([s["rect"][0] + s["rect"][2] for s in meta["sprites"].values()] + [1]) + 2
+        h = max([s["rect"][1] + s["rect"][3] for s in meta["sprites"].values()] + [1]) + 2
+        page_w, page_h = meta["width"], meta["height"]
         scale = min(1.0, SCALE_MAX / float(w))
-        pages.append((os.path.splitext(os.path.basename(j))[0], meta, data, w, h, scale))
+        pages.append((os.path.splitext(os.path.basename(j))[0], meta, data, w, h, scale, page_w, page_h))
     # Two rows of pages keeps the sheet roughly square.
-    per_row = max(1, (len(pages) + 1) // 2)
+    per_row = max(1, (len(pages) + 2) // 3)
     rows = [pages[i:i + per_row] for i in range(0, len(pages), per_row)]
-    width = max(sum(int(p[3] * p[5]) + PAD for p in row) + PAD for row in rows)
+    width = max(sum(max(int(p[3] * p[5]), 420) + PAD for p in row) + PAD for row in rows)
     height = PAD
     for row in rows:
         height += LABEL + max(int(p[4] * p[5]) for p in row) + PAD
@@ -48,14 +51,15 @@ def main(argv):
     for row in rows:
         x = PAD
         row_h = max(int(p[4] * p[5]) for p in row)
-        for name, meta, data, w, h, scale in row:
+        for name, meta, data, w, h, scale, page_w, page_h in row:
             sw, sh = int(w * scale), int(h * scale)
             parts.append('<text x="%d" y="%d" font-family="sans-serif" font-size="26" font-weight="bold" '
-                         'fill="#7FE8FF">%s  (%d sprites, %dx%d)</text>' % (x, y + 28, name, len(meta["sprites"]), w, h))
+                         'fill="#7FE8FF">%s  (%d sprites, %dx%d)</text>' % (x, y + 28, name, len(meta["sprites"]), page_w, page_h))
             parts.append('<rect x="%d" y="%d" width="%d" height="%d" fill="url(#chk)" stroke="#7C4DFF"/>' %
                          (x, y + LABEL, sw, sh))
-            parts.append('<image x="%d" y="%d" width="%d" height="%d" href="data:image/png;base64,%s"/>' %
-                         (x, y + LABEL, sw, sh, data))
+            parts.append('<svg x="%d" y="%d" width="%d" height="%d" viewBox="0 0 %d %d">'
+                         '<image width="%d" height="%d" href="data:image/png;base64,%s"/></svg>' %
+                         (x, y + LABEL, sw, sh, w, h, page_w, page_h, data))
             for sname, s in meta["sprites"].items():
                 rx, ry, rw, rh = s["rect"]
                 px, py = x + rx * scale, y + LABEL + ry * scale
@@ -64,7 +68,7 @@ def main(argv):
                 parts.append('<text x="%.1f" y="%.1f" font-family="sans-serif" font-size="11" fill="#FFFFFF" '
                              'stroke="#0B0A1A" stroke-width="3" paint-order="stroke">%s</text>' %
                              (px + 2, py + rh * scale - 3, sname))
-            x += sw + PAD
+            x += max(sw, 420) + PAD
         y += LABEL + row_h + PAD
     parts.append("</svg>")
     with open(out, "w", encoding="utf-8") as fh:
