@@ -597,19 +597,19 @@ def skin_svg(idx):
     clip = '<clipPath id="c"><circle cx="64" cy="64" r="44"/></clipPath>'
     # name: (light, mid, dark, glow)
     base = {
-        1: ("#FFFFFF", "#9FF3FF", "#1E7FD6", CYAN), 2: ("#E8C9A0", "#A0693A", "#4A2A14", GOLD),
+        1: ("#E6DCFF", "#8C6BFF", "#3A1FA8", VIOLET), 2: ("#E8C9A0", "#A0693A", "#4A2A14", GOLD),
         3: ("#FFFFFF", "#DAD6F0", "#7A74A8", ICE), 4: ("#FFF08A", "#FFC83D", "#C77A00", GOLD),
-        5: ("#FFF3B0", "#FF8A3D", "#B0241C", ORANGE), 6: ("#FFFFFF", "#FFE3F0", "#C9A8D8", "#FFD1E3"),
-        7: ("#5A1A14", "#2A0A0A", "#120404", ORANGE), 8: ("#FFFFFF", "#9FF3FF", "#2F7FD6", ICE),
-        9: ("#FFFFFF", "#C8C4E8", "#5A5494", MAGENTA), 10: ("#FFC8A0", "#E07A4A", "#6A2A3A", GOLD),
-        11: ("#CFFF9A", "#3DB84A", "#0F5A24", GREEN), 12: ("#E0CCFF", "#9A6BFF", "#3A1FA8", VIOLET),
+        5: ("#FFF3B0", "#FF8A3D", "#B0241C", ORANGE), 6: ("#FFFFFF", "#F7B8D8", "#B8508A", "#FFD1E3"),
+        7: ("#5A1A14", "#2A0A0A", "#120404", ORANGE), 8: ("#E8FDFF", "#5C9BFF", "#1A3AA8", ICE),
+        9: ("#FFFFFF", "#C8C4E8", "#5A5494", MAGENTA), 10: ("#C9B8FF", "#7C4DFF", "#2A1460", GOLD),
+        11: ("#CFFF9A", "#3DB84A", "#0F5A24", GREEN), 12: ("#E0FDFF", "#00E5FF", "#0A5A8A", CYAN),
         13: ("#FFC08A", "#FF7A1C", "#A03A00", ORANGE), 14: ("#FFFFFF", "#F0ECFF", "#B0A8D8", MAGENTA),
         15: ("#3A2A7A", "#1B1140", "#0B0A1A", CYAN), 16: ("#FFE08A", "#FFB31C", "#B06A00", GOLD),
         17: ("#C8F0FF", "#3D8BFF", "#1A2A8A", CYAN), 18: ("#FFF3B0", "#FFC83D", "#A0661C", GOLD),
         19: ("#FFFFFF", "#E8E4FF", "#9A92D0", ICE), 20: ("#FFC08A", "#FF7A1C", "#A83A0A", ORANGE),
         21: ("#A0FFE0", "#3DCBFF", "#7C4DFF", GREEN), 22: ("#6A3AB8", "#2A1460", "#0B0A1A", VIOLET),
         23: ("#F0F0FF", "#A8B0C8", "#4A5068", CYAN), 24: ("#FFB3D8", "#FF3D8B", "#8E1A52", MAGENTA),
-        25: ("#FFFFFF", "#F4EEFF", "#B8B0E0", GOLD), 26: ("#3A2A7A", "#1B1140", "#0B0A1A", MAGENTA),
+        25: ("#FFFFFF", "#F4EEFF", "#B8B0E0", GOLD), 26: ("#2A2440", "#15101F", "#0B0A1A", CYAN),
     }[idx]
     light, mid, dark, glow = base
     defs = clip + rad("s", [(0, light), (0.55, mid), (1, dark)], cx=0.38, cy=0.34, r=0.72) + blur("b", 6) + blur(
@@ -638,10 +638,23 @@ def skin_svg(idx):
         inside += rect(37, 47, 54, 24, 10, fill="#7FE8FF", opacity="0.85")
         over += path("M100 70 L100 28 Q100 20 92 20", fill="none", stroke=MAGENTA, stroke_width="7",
                      stroke_linecap="round")
-    elif idx == 5:  # comet
-        under += path("M52 40 L8 6 L30 42 L4 40 L40 62 Z", fill=ORANGE, opacity="0.7", filter="url(#b)")
-        under += path("M54 44 L14 14 L34 46 L12 48 L44 62 Z", fill="#FFE08A", opacity="0.9")
-        inside += circle(74, 74, 10, fill=dark, opacity="0.4") + circle(54, 82, 6, fill=dark, opacity="0.35")
+    elif idx == 5:  # comet: a smaller head low right, its tail streaming to the top left
+        hx, hy, hr = 76, 76, 36
+        defs += lin("tail", [(0, "#FFE08A", 0), (0.6, ORANGE, 0.8), (1, "#FFF3B0")], x1=0, y1=0, x2=1, y2=1)
+        tail = ""
+        for ang, length, width in ((-135, 66, 30), (-150, 52, 16), (-120, 52, 16)):
+            a = math.radians(ang)
+            tx, ty = hx + (hr + length) * math.cos(a), hy + (hr + length) * math.sin(a)
+            n = math.radians(ang + 90)
+            tail += '<polygon points="%s" fill="url(#tail)"/>' % pts([
+                (hx + width * math.cos(n), hy + width * math.sin(n)), (tx, ty),
+                (hx - width * math.cos(n), hy - width * math.sin(n))])
+        return doc(S, S, '<g filter="url(#b2)">%s</g>' % tail +
+                   circle(hx, hy, hr + 4, fill=glow, opacity="0.5", filter="url(#b)") +
+                   circle(hx, hy, hr, fill="url(#s)") +
+                   circle(hx + 10, hy + 10, 8, fill=dark, opacity="0.4") + circle(hx - 10, hy + 16, 5, fill=dark, opacity="0.35") +
+                   '<ellipse cx="%d" cy="%d" rx="11" ry="7" fill="#FFFFFF" opacity="0.5"/>' % (hx - 12, hy - 16) +
+                   circle(hx, hy, hr, fill="none", stroke=WHITE, stroke_opacity="0.7", stroke_width="2.5"), defs)
     elif idx == 6:  # pearl
         defs += rad("p", [(0, "#FFFFFF", 0), (0.7, "#A0E8FF", 0.35), (1, "#FF9AD0", 0.5)], cx=0.6, cy=0.6)
         inside += circle(64, 64, 44, fill="url(#p)")
@@ -661,10 +674,10 @@ def skin_svg(idx):
             for gx in range(16, 116, 12):
                 inside += rect(gx, gy, 10, 10, 1.5, fill=rng.choice(cols), opacity=f(rng.uniform(0.35, 0.9)))
     elif idx == 10:  # planet ring
-        under += '<ellipse cx="64" cy="64" rx="62" ry="16" fill="none" stroke="%s" stroke-width="7" transform="rotate(-18 64 64)" opacity="0.6"/>' % GOLD
+        under += '<ellipse cx="64" cy="64" rx="58" ry="15" fill="none" stroke="%s" stroke-width="6" transform="rotate(-16 64 64)" opacity="0.7"/>' % GOLD
         inside += path("M20 56 Q64 70 108 48 M20 78 Q64 90 108 72", fill="none", stroke=light, stroke_width="6",
                        opacity="0.5")
-        over += '<path d="M4 72 A62 16 0 0 0 124 56" fill="none" stroke="#FFE08A" stroke-width="7" transform="rotate(-18 64 64)"/>'
+        over += '<path d="M6 64 A58 15 0 0 0 122 64" fill="none" stroke="#FFE08A" stroke-width="6" transform="rotate(-16 64 64)"/>'
     elif idx == 11:  # melon
         for i in range(-3, 4):
             inside += path("M%s 14 Q%s 64 %s 114" % (f(64 + i * 14), f(64 + i * 22), f(64 + i * 14)), fill="none",
@@ -681,7 +694,7 @@ def skin_svg(idx):
     elif idx == 14:  # eyeball
         inside += path("M30 40 Q44 52 40 60 M98 84 Q86 80 82 90 M40 96 Q50 86 46 80", fill="none", stroke=MAGENTA,
                        stroke_width="2", opacity="0.6")
-        inside += circle(70, 62, 20, fill="#00B8E6") + circle(70, 62, 10, fill=NIGHT0) + circle(76, 56, 4, fill=WHITE)
+        inside += circle(70, 62, 20, fill="#3D8BFF") + circle(70, 62, 10, fill=NIGHT0) + circle(76, 56, 4, fill=WHITE)
     elif idx == 15:  # neon grid
         g = ""
         for i in range(-2, 3):
@@ -739,8 +752,8 @@ def skin_svg(idx):
         inside += path("M54 94 Q64 100 74 94", fill="none", stroke=NIGHT1, stroke_width="3")
     elif idx == 24:  # jelly knight
         inside += rect(30, 52, 68, 12, 5, fill=NIGHT1, opacity="0.85")
-        inside += rect(36, 55, 24, 6, 3, fill=GOLD) + rect(68, 55, 24, 6, 3, fill=GOLD)
-        over += path("M64 8 Q80 14 74 28 L64 22 L54 28 Q48 14 64 8 Z", fill=GOLD, stroke="#FFF3B0", stroke_width="2")
+        inside += rect(36, 55, 24, 6, 3, fill="#C0C6D8") + rect(68, 55, 24, 6, 3, fill="#C0C6D8")
+        over += path("M64 8 Q80 14 74 28 L64 22 L54 28 Q48 14 64 8 Z", fill="#C0C6D8", stroke=WHITE, stroke_width="2")
         inside += circle(46, 84, 5, fill=WHITE, opacity="0.5") + circle(80, 90, 3, fill=WHITE, opacity="0.5")
     elif idx == 25:  # moon bunny
         under += '<ellipse cx="46" cy="22" rx="9" ry="22" fill="%s" stroke="#D8D0F0" stroke-width="2" transform="rotate(-12 46 22)"/>' % light
@@ -751,12 +764,12 @@ def skin_svg(idx):
                                                         stroke_width="2.5", stroke_linecap="round")
         inside += path("M88 86 A12 12 0 1 0 100 100 A9 9 0 1 1 88 86 Z", fill=GOLD)
     elif idx == 26:  # neon cat
-        over += path("M28 46 L30 12 L54 28 M100 46 L98 12 L74 28", fill=NIGHT1, stroke=MAGENTA, stroke_width="3.5",
+        over += path("M28 46 L30 12 L54 28 M100 46 L98 12 L74 28", fill=NIGHT1, stroke=CYAN, stroke_width="3.5",
                      stroke_linejoin="round")
         inside += '<ellipse cx="48" cy="62" rx="8" ry="10" fill="%s"/><ellipse cx="80" cy="62" rx="8" ry="10" fill="%s"/>' % (GREEN, GREEN)
         inside += rect(46, 54, 4, 16, 2, fill=NIGHT0) + rect(78, 54, 4, 16, 2, fill=NIGHT0)
-        inside += path("M60 78 L68 78 L64 83 Z M30 80 L48 82 M30 90 L48 86 M98 80 L80 82 M98 90 L80 86", fill=MAGENTA,
-                       stroke=MAGENTA, stroke_width="2")
+        inside += path("M60 78 L68 78 L64 83 Z M30 80 L48 82 M30 90 L48 86 M98 80 L80 82 M98 90 L80 86", fill=CYAN,
+                       stroke=CYAN, stroke_width="2")
     body = circle(C, C, R + 4, fill=glow, opacity="0.5", filter="url(#b)") + under
     body += circle(C, C, R, fill="url(#s)")
     body += '<g clip-path="url(#c)">%s</g>' % inside
@@ -826,17 +839,30 @@ def scene_svg(idx):
         for y, col in ((96, "#8A6AC8"), (112, "#5A3A9A"), (126, "#3A2470")):
             g += path("M0 %d Q30 %d 60 %d T120 %d T200 %d V140 H0 Z" % (y, y - 12, y, y, y - 4), fill=col)
         g += path("M30 40 Q40 30 52 38 Q62 32 68 42 Q78 44 72 50 H30 Q22 46 30 40 Z", fill="#E8E0FF", opacity="0.9")
-    elif idx == 6:  # club prism
-        for i, col in enumerate((MAGENTA, GOLD, GREEN, CYAN, VIOLET)):
-            g += path("M104 66 L200 %d L200 %d Z" % (34 + i * 18, 50 + i * 18), fill=col, opacity="0.75")
-        g += path("M0 80 L96 64 L96 70 Z", fill=WHITE, opacity="0.8")
-        g += '<polygon points="100,34 132,92 68,92" fill="%s" opacity="0.6" filter="url(#b)"/>' % VIOLET
-        g += '<polygon points="100,34 132,92 68,92" fill="#2A1D5E" stroke="#E0FDFF" stroke-width="3" stroke-linejoin="round"/>'
-        g += rect(0, 112, W, 28, 0, fill="#120A2A")
-        for i in range(8):
-            g += rect(i * 26, 114, 24, 24, 2, fill=[MAGENTA, CYAN, VIOLET, GOLD][i % 4], opacity="0.5")
+    elif idx == 6:  # club prism: a mirror ball throwing coloured beams over a tiled floor
+        for i, col in enumerate((MAGENTA, CYAN, GOLD, VIOLET, GREEN)):
+            x = 20 + i * 40
+            g += '<polygon points="%s" fill="%s" opacity="0.35"/>' % (pts([(100, 40), (x - 16, 112), (x + 16, 112)]), col)
+        g += rect(0, 104, W, 36, 0, fill="#120A2A")
+        for row in range(3):
+            y0, y1 = 104 + row * 12, 116 + row * 12
+            for i in range(-5, 6):
+                xa0, xa1 = 100 + i * (18 + row * 6), 100 + (i + 1) * (18 + row * 6)
+                xb0, xb1 = 100 + i * (24 + row * 6), 100 + (i + 1) * (24 + row * 6)
+                col = [MAGENTA, CYAN, VIOLET, GOLD][(i + row) % 4]
+                g += '<polygon points="%s" fill="%s" opacity="%s"/>' % (
+                    pts([(xa0 + 1, y0 + 1), (xa1 - 1, y0 + 1), (xb1 - 1, y1 - 1), (xb0 + 1, y1 - 1)]), col,
+                    f(0.35 + 0.2 * ((i + row) % 2)))
+        g += path("M100 4 V22", stroke="#B9B3E6", stroke_width="2")
+        g += circle(100, 40, 20, fill=WHITE, opacity="0.5", filter="url(#b)")
+        g += '<clipPath id="mb"><circle cx="100" cy="40" r="18"/></clipPath>'
+        tiles = "".join(rect(82 + i * 6, 22 + j * 6, 5, 5, 1, fill=[WHITE, ICE, "#C8C4E8", MAGENTA][(i * 3 + j) % 4])
+                        for i in range(6) for j in range(6))
+        g += circle(100, 40, 18, fill="#5A5494") + '<g clip-path="url(#mb)">%s</g>' % tiles
     elif idx == 7:  # lotus lake
-        g += circle(100, 40, 18, fill="#FFE3F0", opacity="0.6", filter="url(#b)")
+        g += circle(150, 36, 18, fill="#FFB3D0", opacity="0.5", filter="url(#b)") + circle(150, 36, 13, fill="#FFE3F0")
+        for _ in range(10):
+            g += circle(rng.uniform(8, 192), rng.uniform(8, 70), rng.uniform(0.6, 1.4), fill=WHITE, opacity="0.7")
         g += rect(0, 86, W, 54, 0, fill="#0A3A3A")
         for y in (96, 108, 122):
             g += path("M10 %d H70 M120 %d H190" % (y, y), stroke=GREEN, stroke_width="1.5", opacity="0.5")
