@@ -12,6 +12,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
+#include "engine/core/Report.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -191,6 +192,11 @@ AudioSystem::AudioSystem(const Settings& settings) : settings_(settings) {
         nullStart_ = settings_.simulatedClock ? Time::realtimeSinceStartup() : SteadyNow();
     }
     rateEstimate_ = rate_;
+    if (Report::enabled())
+        Report::Root()["audio"] = {{"device", driver_},
+                                   {"sampleRate", rate_},
+                                   {"bufferFrames", bufferFrames_},
+                                   {"outputLatencyMs", outputLatency() * 1000}};
 }
 
 AudioSystem::~AudioSystem() { CloseSdl(); }
@@ -334,6 +340,14 @@ void AudioSystem::UpdateSdlClock() {
                 b = slope;
                 a = static_cast<double>(last.frame) + (sf - slope * st_) / dn;
                 rateEstimate_ = slope;
+                const std::size_t k = static_cast<std::size_t>(std::max(0, settings_.clockPhaseCallbacks));
+                if (k > 0 && k < n) {
+                    double off = 0;
+                    for (std::size_t i = st.size() - k; i < st.size(); ++i)
+                        off += static_cast<double>(st[i].frame - last.frame) -
+                               slope * (st[i].steadySeconds - last.steadySeconds);
+                    a = static_cast<double>(last.frame) + off / static_cast<double>(k);
+                }
             }
         }
     }

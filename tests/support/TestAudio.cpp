@@ -76,10 +76,15 @@ std::vector<unsigned char> EncodeWav16(const std::vector<float>& pcm, int channe
         out.push_back(static_cast<unsigned char>(v));
         out.push_back(static_cast<unsigned char>(v >> 8));
     };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(t[i]));
+    };
     const std::uint32_t dataBytes = static_cast<std::uint32_t>(pcm.size() * 2);
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    out.reserve(44 + dataBytes);
+    tag("RIFF");
     u32(36 + dataBytes);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    tag("WAVE");
+    tag("fmt ");
     u32(16);
     u16(1);
     u16(static_cast<std::uint16_t>(channels));
@@ -87,7 +92,7 @@ std::vector<unsigned char> EncodeWav16(const std::vector<float>& pcm, int channe
     u32(static_cast<std::uint32_t>(rate * channels * 2));
     u16(static_cast<std::uint16_t>(channels * 2));
     u16(16);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    tag("data");
     u32(dataBytes);
     for (float s : pcm) {
         const auto v = static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f));

@@ -17,6 +17,7 @@
 #include "audio/AudioGameLinks.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
+#include "engine/core/Report.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/FrameLoop.h"
@@ -32,6 +33,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Screens asked to open, from the session report (the panels themselves are not built
+// here: their templates are not part of these tests).
+bool Opened(PanelType type) {
+    for (const auto& e : Report::Root()["screens"])
+        if (e.contains("open") && e["open"] == PanelTypeName(type)) return true;
+    return false;
+}
+
 class Downloads : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -43,8 +52,14 @@ protected:
         testaudio::WriteFile(content.path() / "zimvora" / "3001.mp3", {junk.begin(), junk.end()});
         Configure("http://127.0.0.1:1/");  // no network unless a test starts a server
         MessageManager::ClearAllMessage();
+        Report::Root()["screens"] = nlohmann::ordered_json::array();
         MessageManager::AddListener("OnHandleTimeOut", Action::Anonymous([this] { ++timeOuts; }));
         DownLoadRequest::timeoutSeconds = 30;
+        // The rest of the game, as a fresh install outside a run sees it.
+        AudioGameLinks::GameState = [] { return 0; };
+        AudioGameLinks::ResetGameState = [] {};
+        AudioGameLinks::InStreaming = [this](int id) { return fs::exists(streaming.path() / "mp3" / (std::to_string(id) + ".mp3")); };
+        AudioGameLinks::SongDown = [](const std::string&, int, const std::string&, const std::string&) {};
     }
     void TearDown() override {
         WebRequestManager::Instance().Dispose();
@@ -121,7 +136,7 @@ protected:
 TEST_F(Downloads, PackagedSongArrivesWithoutNetworkOrProgress) {
     Outcome o;
     Fetch(1001, o, true);
-    EXPECT_TRUE(UIPanelManager::Instance().IsOpen(PanelType::LoadingPanel));
+    EXPECT_TRUE(Opened(PanelType::LoadingPanel));
     ASSERT_TRUE(StepUntil([&] { return o.ended(); }));
     EXPECT_EQ(o.delivered, 1);
     EXPECT_EQ(o.failed, 0) << o.error;
