@@ -27,7 +27,7 @@ Map MapOf(int song) {
     for (const auto& s : j["songConfigArr"])
         if (s["songID"] == song && !s["songConfigArr"].empty()) {
             m.tiles = static_cast<int>(s["songConfigArr"].size());
-            m.lastBeat = s["songConfigArr"].back()["time"];
+            m.lastBeat = s["songConfigArr"].back()[1];  // rows are [id, time, type, pos_x, other]
         }
     return m;
 }
