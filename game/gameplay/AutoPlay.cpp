@@ -81,7 +81,13 @@ void AutoPlay::Step() {
         // The start gesture: the finger goes down on the HUD's start area and stays; the
         // HUD starts the run when the press arrives. Without a HUD (runs without screens)
         // the bot starts the run itself.
+        GameObject* area = GameObject::Find(kStartArea);
         if (pressed) {
+            if (!area) {
+                // No HUD took the press: start the run one frame later, as the HUD would have.
+                if (Time::frameCount() > pressFrame + 1) ctrl.UpdateGameState(GameState::GameRunning);
+                return;
+            }
             // The press reaches the HUD in the next frame. A press that only closed the
             // skins pop-up leaves the HUD waiting: lift the finger and press again.
             if (++waitFrames > 3) {
@@ -91,11 +97,10 @@ void AutoPlay::Step() {
             }
             return;
         }
-        GameObject* area = GameObject::Find(kStartArea);
         if (!area) {
             rs.InjectPointer(0, pressPos);
             pressed = true;
-            ctrl.UpdateGameState(GameState::GameRunning);
+            pressFrame = Time::frameCount();
             return;
         }
         Vector2 at;

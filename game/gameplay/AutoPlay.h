@@ -35,6 +35,7 @@ private:
     float Aim(int tile, float secondsToLanding);
     bool pressed = false;
     int waitFrames = 0;
+    long long pressFrame = 0;
     int lastTile = -1;
     float sloppyOffset = 0;
 };
