@@ -235,9 +235,10 @@ def build_game():
 
     # Difficulty badges: colour-coded pills with one, two or three pips; the localised word
     # is drawn over them by the screen. Nine-sliced between the round ends.
-    for name, top, bottom, edge, pips in (("Easy", "#3DFFB0", "#00A3A3", "#C8FFF0", 1),
-                                          ("Normal", "#00E5FF", "#5B3DFF", "#C8FBFF", 2),
-                                          ("Hard", "#FF3D8B", "#9A1AFF", "#FFD1E3", 3)):
+    # Mid-dark fills so that the white level word stays readable over them.
+    for name, top, bottom, edge, pips in (("Easy", "#10B07A", "#087A80", "#C8FFF0", 1),
+                                          ("Normal", "#1A8FD0", "#5B3DFF", "#C8FBFF", 2),
+                                          ("Hard", "#E0206E", "#8A14E0", "#FFD1E3", 3)):
         w, h = 160, 52
         defs = lin("g", [(0, top), (1, bottom)], x2=1, y2=0) + lin("s", [(0, "#FFFFFF", 0.5), (1, "#FFFFFF", 0)])
         body = rect(1.5, 1.5, w - 3, h - 3, 24, fill="url(#g)", stroke=edge, stroke_width="2.5")
