@@ -2,6 +2,7 @@
 // on every third opening, revive, the counters, and the count-downs in game time.
 #include "ScreensWorld.h"
 
+#include "data/LanguageListManager.h"
 #include "data/UserDataCtrl.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
@@ -252,6 +253,46 @@ TEST_F(RunScreens, ReviveAndDeclineOnTheDeathScreen) {
     EXPECT_TRUE(DiedLogic::TimeDone);
     EXPECT_FALSE(Open(PanelType::DiedPanel));
     EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameEnd);
+}
+
+}  // namespace
+
+namespace {
+
+// The skins pop-up's equip button. Skins of lock types 1 and 2 count as owned (the save's
+// ownership rule), so they equip at once without a price; sign-in and pass skins (lock
+// types 4 and 5) are not owned and the button shows a notice instead.
+TEST_F(RunScreens, ThePopUpsEquipButtonEquipsOwnedBallsAndExplainsTheOthers) {
+    ToFirstRun();
+    auto& user = UserDataCtrl::Instance();
+    user.UpdateNewPlayer();
+    user.UpdateGold(350);
+    std::vector<std::string> tips;
+    MessageManager::AddListener("OnHandleTip", Delegate<std::string>::Anonymous([&](std::string t) { tips.push_back(t); }));
+    hud->OpenPop();
+    EXPECT_TRUE(hud->showState);
+    hud->OnPlayerItemClick(2);
+    EXPECT_EQ(hud->playerEquipText->text(), LanguageListManager::Instance().GetLanguageById(4));
+    hud->playerEquipBtn->onClick.Invoke();
+    EXPECT_EQ(user.PlayerID(), 2);
+    EXPECT_EQ(user.GoldNum(), 350);
+    EXPECT_EQ(Events("diamond_cost"), 0);
+    EXPECT_EQ(hud->playerEquipText->text(), LanguageListManager::Instance().GetLanguageById(3));
+    const struct {
+        int ball, text;
+    } others[] = {{25, 75}, {21, 111}};
+    for (const auto& o : others) {
+        hud->OnPlayerItemClick(o.ball);
+        EXPECT_EQ(hud->playerEquipText->text(), LanguageListManager::Instance().GetLanguageById(70));
+        hud->playerEquipBtn->onClick.Invoke();
+        EXPECT_EQ(user.PlayerID(), 2);
+        ASSERT_FALSE(tips.empty());
+        EXPECT_EQ(tips.back(), LanguageListManager::Instance().GetLanguageById(o.text));
+    }
+    // The first press on the start area only closes the pop-up.
+    hud->OnHandleStartBtn();
+    EXPECT_FALSE(hud->showState);
+    EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameReady);
 }
 
 }  // namespace
