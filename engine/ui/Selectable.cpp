@@ -1,5 +1,6 @@
 #include "engine/ui/Selectable.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/resources/Template.h"
@@ -104,12 +105,39 @@ void Toggle::SetIsOn(bool on, bool notify) {
     const bool changed = on != isOn_;
     isOn_ = on;
     if (Graphic* g = graphic.Get()) g->SetEnabled(on);
+    if (on && changed)
+        if (ToggleGroup* tg = group.Get()) tg->NotifyOn(this);
     if (changed && notify) onValueChanged.Invoke(on);
 }
 
 void Toggle::OnPointerClick(PointerEventData&) {
     if (!IsInteractable()) return;
+    ToggleGroup* tg = group.Get();
+    if (isOn_ && tg && !tg->allowSwitchOff) return;  // the group keeps one on
     SetIsOn(!isOn_);
+}
+
+std::vector<Toggle*> ToggleGroup::ActiveToggles() const {
+    std::vector<Toggle*> out;
+    for (const auto& t : toggles_)
+        if (Toggle* p = t.Get(); p && p->isOn() && p->group.Get() == this) out.push_back(p);
+    return out;
+}
+
+void ToggleGroup::NotifyOn(Toggle* on) {
+    if (std::none_of(toggles_.begin(), toggles_.end(), [on](const Ptr<Toggle>& t) { return t.Get() == on; }))
+        toggles_.emplace_back(on);
+    std::erase_if(toggles_, [](const Ptr<Toggle>& t) { return !t; });
+    for (const auto& t : std::vector<Ptr<Toggle>>(toggles_))
+        if (Toggle* p = t.Get(); p && p != on && p->isOn() && p->group.Get() == this) p->SetIsOn(false);
+}
+
+void ToggleGroup::RegisterComponent() {
+    ComponentRegistry::Register("ToggleGroup", [](GameObject& go, TemplateProps& p) -> Component* {
+        auto* g = go.AddComponent<ToggleGroup>();
+        g->allowSwitchOff = p.Bool("allowSwitchOff", false);
+        return g;
+    });
 }
 
 void Toggle::RegisterComponent() {
@@ -123,6 +151,14 @@ void Toggle::RegisterComponent() {
             if (!self) return;
             self->graphic = tr->gameObject()->GetComponent<Graphic>();
             if (Graphic* g = self->graphic.Get()) g->SetEnabled(self->isOn_);
+        });
+        uitemplates::Reference(p, go, "group", [self](Transform* tr) {
+            if (!self) return;
+            self->group = tr->gameObject()->GetComponent<ToggleGroup>();
+            if (ToggleGroup* g = self->group.Get()) {
+                g->toggles_.emplace_back(self.Get());
+                if (self->isOn_) g->NotifyOn(self.Get());
+            }
         });
         return t;
     });
