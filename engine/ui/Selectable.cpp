@@ -26,17 +26,36 @@ bool Selectable::IsInteractable() const { return interactable && CanvasGroup::Gr
 void Selectable::OnPointerDown(PointerEventData&) {
     if (!IsInteractable()) return;
     pressed_ = true;
+    PressScale(true);
     UpdateVisual();
 }
 
 void Selectable::OnPointerUp(PointerEventData&) {
     pressed_ = false;
+    PressScale(false);
     UpdateVisual();
 }
 
 void Selectable::OnDisable() {
     pressed_ = false;
+    PressScale(false);
     UpdateVisual();
+}
+
+// The press scale is applied at the press and undone at the release only, relative to the
+// scale the target had when pressed, so scale tweens on a button are never overridden.
+void Selectable::PressScale(bool down) {
+    Graphic* g = targetGraphic.Get();
+    Transform* t = g ? g->transform() : transform();
+    if (!t) return;
+    if (down && transition == Transition::Scale && !scaled_) {
+        baseScale_ = t->localScale();
+        t->SetLocalScale(baseScale_ * pressedScale);
+        scaled_ = true;
+    } else if (!down && scaled_) {
+        t->SetLocalScale(baseScale_);
+        scaled_ = false;
+    }
 }
 
 void Selectable::UpdateVisual() {
@@ -46,15 +65,6 @@ void Selectable::UpdateVisual() {
         g->tint = !on ? disabledColor : pressed_ ? pressedColor : normalColor;
     } else if (g) {
         g->tint = on ? Color::White() : disabledColor;
-    }
-    if (transition == Transition::Scale) {
-        Transform* t = g ? g->transform() : transform();
-        if (!scaled_) {
-            baseScale_ = t->localScale();
-            scaled_ = true;
-        }
-        const Vector3 want = pressed_ && on ? baseScale_ * pressedScale : baseScale_;
-        if (!(t->localScale() == want)) t->SetLocalScale(want);
     }
 }
 

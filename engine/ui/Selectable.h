@@ -45,6 +45,7 @@ public:
     static void ReadProps(Selectable* s, GameObject& go, TemplateProps& p);
 
 private:
+    void PressScale(bool down);
     bool pressed_ = false;
     Vector3 baseScale_{1, 1, 1};
     bool scaled_ = false;

@@ -39,6 +39,15 @@ TEST_F(UITest, ButtonsShowPressAndDisabledStates) {
     EXPECT_NEAR(t->localScale().x, 0.94f, 1e-5);
     Up(900, 900);
     EXPECT_NEAR(t->localScale().x, 1.0f, 1e-5);
+    // A scale animation on the button is left alone between presses, and a press is
+    // relative to it.
+    t->SetLocalScale({1.2f, 1.2f, 1});
+    Frame();
+    EXPECT_NEAR(t->localScale().x, 1.2f, 1e-5);
+    Down(360, 500);
+    EXPECT_NEAR(t->localScale().x, 1.2f * 0.94f, 1e-5);
+    Up(360, 500);
+    EXPECT_NEAR(t->localScale().x, 1.2f, 1e-5);
     // The style also dressed the image.
     EXPECT_NE(t->gameObject()->GetComponent<Image>()->sprite, nullptr);
 }
