@@ -89,6 +89,7 @@ void BM_ClockSdlDevice(benchmark::State& state) {
         settings.nullDevice = false;
         if (const char* w = std::getenv("ZIMVORA_CLOCK_FIT")) settings.clockFitWindow = std::atof(w);
         if (const char* d = std::getenv("ZIMVORA_CLOCK_DAMP")) settings.clockDamping = std::atof(d);
+        if (const char* k = std::getenv("ZIMVORA_CLOCK_PHASE")) settings.clockPhaseCallbacks = std::atoi(k);
         AudioSystem& sys = AudioSystem::Start(settings);
         if (sys.isNullDevice()) {
             state.SkipWithError("no SDL audio device");

@@ -79,12 +79,12 @@ void main() {
     float edge = max(abs(L.x), abs(L.z));
     float rim = smoothstep(0.40, 0.49, edge) * top;
     float hit = _IsHit == 2 ? 1.0 : 0.0;
-    vec3 topGlow = base * (0.3 + 0.2 * hit) + accent * rim * (1.2 + 0.6 * hit);
+    vec3 topGlow = base * (0.15 + 0.1 * hit) + accent * rim * (1.1 + 0.5 * hit);
     // Sides fade into the dark towards the foot; a thin neon band under the top.
     float band = smoothstep(0.36, 0.42, L.y) * (1.0 - top);
     float foot = clamp(L.y + 0.5, 0.0, 1.0);
     vec3 side = lit * (0.25 + 0.75 * foot * foot) + accent * band * 0.9;
-    vec3 c = mix(side, lit + topGlow, top);
+    vec3 c = mix(side, lit * 0.85 + topGlow, top);
     if (hazard) c = base * (0.6 + 0.4 * diffuse) + vec3(1.0, 0.2, 0.5) * (0.35 + 0.25 * sin(u_Time * 8.0)) * top;
     float fresnel = pow(1.0 - max(dot(n, toEye), 0.0), 3.0);
     c += accent * fresnel * 0.35;

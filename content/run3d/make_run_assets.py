@@ -84,15 +84,15 @@ write("Materials/TileLake", {"shader": "Shaders/Tile", "properties": {"_Half": [
 write("Materials/LongTileLake", {"shader": "Shaders/Tile", "properties": {"_Half": [1.1, 0.5, 2.3, 0], "_Switch": 0}})
 write("Materials/TileDecal", decal(0))
 write("Materials/TileSpinner", decal(1))
-write("Materials/TileTop", {"shader": "Shaders/Lit", "properties": {"_Color": "#F4EEDC", "_Glow": 0.2}})
+write("Materials/TileTop", {"shader": "Shaders/Lit", "properties": {"_Color": "#B8AE98", "_Glow": 0.1}})
 write("Materials/LakeWater", {"shader": "Shaders/Decal", "blend": "additive", "zWrite": False, "cull": "off",
                               "properties": {"_Pattern": 0, "_Color": "#3DFFC8"}})
 
 
 def tile_children(top_y, plane_size, lake=False, long=False):
     kids = [
-        node("TH_Cube_Top", pos=[0, top_y + 0.005, 0], active=False,
-             comps=[mesh("box", size=[0.94 if not long else 2.1, 0.02, 0.94 if not long else 4.5]),
+        node("TH_Cube_Top", pos=[0, top_y + 0.002, 0], active=False,
+             comps=[mesh("box", size=[0.94 if not long else 2.1, 0.004, 0.94 if not long else 4.5]),
                     rend("Materials/TileTop")]),
         node("TH_CubeEdge_001", pos=[0, top_y - 0.02, 0],
              comps=[mesh("plane", size=[plane_size[0] * 1.45, plane_size[1] * 1.45]),
@@ -260,7 +260,7 @@ def ring_of(count, r, size, color, emission=None, y=0.0, tilt=0.0):
 
 # (id, body colour, emission, trail colour, extra parts)
 SKINS = {
-    1: ("#B9A8FF", [0.49, 0.3, 1.0, 0.35], "#7C4DFF", []),
+    1: ("#8C6BFF", [0.49, 0.3, 1.0, 0.25], "#7C4DFF", []),
     2: ("#8A5A3C", None, "#FFC83D", eyes(0.36, 0.05, 0.17, "#FFF3C4", "#2B1A0E", 0.14) + [
         part("EarL", "box", [-0.28, 0.42, 0], size=[0.12, 0.28, 0.12], color="#6B4026", rot=[0, 0, 25]),
         part("EarR", "box", [0.28, 0.42, 0], size=[0.12, 0.28, 0.12], color="#6B4026", rot=[0, 0, -25]),
@@ -274,15 +274,18 @@ SKINS = {
         part("Mask", "sphere", [0, 0.08, 0.26], radius=0.3, color="#1FC7B6", emission=[0.12, 0.78, 0.71, 0.4],
              scale=[1.1, 0.7, 0.7]),
         part("Snorkel", "box", [0.36, 0.35, 0.05], size=[0.07, 0.5, 0.07], color="#FF6E5A")]),
-    5: ("#FF8F3D", [1.0, 0.56, 0.24, 0.8], "#FF6E5A", [
-        part("Core", "sphere", [0, 0, 0], radius=0.5, color="#FFE9A8", emission=[1, 0.8, 0.4, 0.25])]),
-    6: ("#FFF0F6", [1.0, 0.9, 0.95, 0.15], "#FFB3D9", []),
+    5: ("#FF6A00", [1.0, 0.45, 0.1, 0.5], "#FFC83D", [
+        part("Flare%d" % i, "box", [round(0.48 * math.cos(a), 3), round(0.48 * math.sin(a), 3), 0],
+             size=[0.16, 0.16, 0.16], color="#FFE14D", emission=[1, 0.85, 0.3, 1], rot=[0, 0, 45])
+        for i, a in enumerate([k * math.pi / 4 for k in range(8)])]),
+    6: ("#F27BB8", [1.0, 0.6, 0.8, 0.1], "#FFB3D9", [
+        part("Shine", "sphere", [-0.15, 0.18, -0.3], radius=0.12, color="#FFFFFF", emission=[1, 1, 1, 0.6])]),
     7: ("#4A0A0A", [1.0, 0.35, 0.05, 0.9], "#FF6E1A", ring_of(6, 0.42, [0.1, 0.1, 0.1], "#FF8F3D", [1, 0.5, 0.1, 1])),
-    8: ("#BFF4FF", [0.5, 0.91, 1.0, 0.45], "#7FE8FF", [
-        part("Spike%d" % i, "box", [round(0.44 * math.cos(a), 3), round(0.44 * math.sin(a), 3), 0],
-             size=[0.1, 0.1, 0.1], color="#E8FDFF", emission=[0.7, 0.95, 1, 0.6], rot=[45, 45, 0])
+    8: ("#2E6BFF", [0.3, 0.6, 1.0, 0.3], "#7FE8FF", [
+        part("Spike%d" % i, "box", [round(0.5 * math.cos(a), 3), round(0.5 * math.sin(a), 3), 0],
+             size=[0.2, 0.2, 0.2], color="#E8FDFF", emission=[0.7, 0.95, 1, 0.8], rot=[45, 45, 0])
         for i, a in enumerate([k * math.pi / 3 for k in range(6)])]),
-    9: ("#C8C8D8", [0.8, 0.8, 1.0, 0.2], "#D65CFF", ring_of(10, 0.45, [0.09, 0.09, 0.09], "#FFFFFF",
+    9: ("#55556E", [0.8, 0.5, 1.0, 0.15], "#D65CFF", ring_of(12, 0.47, [0.14, 0.14, 0.14], "#FFFFFF",
                                                            [1, 0.5, 1, 0.8])),
     10: ("#7C4DFF", [0.49, 0.3, 1.0, 0.3], "#D65CFF", ring_of(14, 0.68, [0.16, 0.03, 0.08], "#FFC83D",
                                                              [1, 0.78, 0.24, 0.7], tilt=20)),
@@ -309,13 +312,13 @@ SKINS = {
     18: ("#E0A82E", [1.0, 0.8, 0.3, 0.35], "#FFC83D", [
         part("LumpA", "sphere", [0.22, 0.18, 0.1], radius=0.28, color="#F2C14E"),
         part("LumpB", "sphere", [-0.2, -0.15, 0.12], radius=0.25, color="#C98E1F")]),
-    19: ("#F4F4FF", [0.8, 0.8, 1.0, 0.35], "#CFCFFF", eyes(0.4, 0.08, 0.15, "#1B1140", "#1B1140", 0.09) + [
-        part("Tail", "sphere", [0, -0.35, -0.2], radius=0.28, color="#E6E6FF", scale=[1, 0.6, 1.4])]),
+    19: ("#DCDCFF", [0.7, 0.7, 1.0, 0.2], "#CFCFFF", eyes(-0.4, 0.08, 0.15, "#1B1140", "#1B1140", 0.09) + [
+        part("Tail", "sphere", [0, -0.35, 0.2], radius=0.28, color="#E6E6FF", scale=[1, 0.6, 1.4])]),
     20: ("#FF7A1A", [1.0, 0.5, 0.1, 0.3], "#FF8F3D", [
         part("Stem", "box", [0, 0.52, 0], size=[0.08, 0.2, 0.08], color="#3DBF4A"),
-        part("FaceL", "box", [-0.15, 0.1, 0.44], size=[0.12, 0.12, 0.04], color="#FFE14D",
+        part("FaceL", "box", [-0.15, 0.1, -0.44], size=[0.12, 0.12, 0.04], color="#FFE14D",
              emission=[1, 0.9, 0.3, 1], rot=[0, 0, 45]),
-        part("FaceR", "box", [0.15, 0.1, 0.44], size=[0.12, 0.12, 0.04], color="#FFE14D",
+        part("FaceR", "box", [0.15, 0.1, -0.44], size=[0.12, 0.12, 0.04], color="#FFE14D",
              emission=[1, 0.9, 0.3, 1], rot=[0, 0, 45])]),
     21: ("#5CFFA1", [0.36, 1.0, 0.63, 0.5], "#D65CFF", [
         part("Veil", "sphere", [0, 0, 0], radius=0.5, color="#D65CFF", emission=[0.84, 0.36, 1, 0.35],
@@ -386,34 +389,35 @@ THEMES = {
 
 
 def deco_piece(kind, i, side, material):
+    # Unit meshes scaled by the node, so the decoration shader's edge lines sit on the edges.
     x = side * (7 + (i * 37 % 9))
     z = -10 + i * 19
     h = 3 + (i * 53 % 7)
-    if kind in ("pillars", "city"):
-        w = 1.2 if kind == "pillars" else 2.5 + (i % 3)
-        return node("Deco%d" % i, pos=[x, h / 2 - 3, z], comps=[mesh("box", size=[w, h * (1.6 if kind == "city" else 1), w]),
-                                                                rend(material)])
+    if kind in ("pillars", "city", "club"):
+        w = {"pillars": 1.2, "city": 2.5 + (i % 3), "club": 0.6}[kind]
+        hh = h * {"pillars": 1.0, "city": 1.6, "club": 1.4}[kind]
+        return node("Deco%d" % i, pos=[x, hh / 2 - 3, z], scale=[w, hh, w], comps=[mesh("box"), rend(material)])
     if kind == "mounds":
-        return node("Deco%d" % i, pos=[x, -3, z], scale=[3 + i % 3, 1.5 + i % 2, 3],
-                    comps=[mesh("sphere", radius=1), rend(material)])
+        return node("Deco%d" % i, pos=[x, -3, z], scale=[6 + 2 * (i % 3), 3 + i % 2, 6],
+                    comps=[mesh("sphere"), rend(material)])
     if kind == "coral":
         return node("Deco%d" % i, pos=[x, -3, z], children=[
-            node("Stem", pos=[0, h / 2, 0], comps=[mesh("roundedBox", size=[0.5, h, 0.5], radius=0.2), rend(material)]),
-            node("Head", pos=[0, h, 0], comps=[mesh("sphere", radius=0.9), rend(material)])])
+            node("Stem", pos=[0, h / 2, 0], scale=[0.5, h, 0.5], comps=[mesh("box"), rend(material)]),
+            node("Head", pos=[0, h, 0], scale=1.8, comps=[mesh("sphere"), rend(material)])])
     if kind == "lanterns":
-        return node("Deco%d" % i, pos=[x, 1 + (i % 4), z], comps=[mesh("roundedBox", size=[0.9, 1.3, 0.9], radius=0.3),
-                                                                rend(material)])
-    if kind == "club":
-        return node("Deco%d" % i, pos=[x, h / 2 - 3, z], comps=[mesh("box", size=[0.6, h * 1.4, 0.6]), rend(material)])
+        return node("Deco%d" % i, pos=[x, 1 + (i % 4), z], scale=[0.9, 1.3, 0.9], comps=[mesh("box"), rend(material)])
     # lotus
-    return node("Deco%d" % i, pos=[x, -0.6, z], scale=[1.6, 0.5, 1.6], comps=[mesh("sphere", radius=1), rend(material)])
+    return node("Deco%d" % i, pos=[x, -0.6, z], scale=[3.2, 1.0, 3.2], comps=[mesh("sphere"), rend(material)])
 
 
 for sid, (top, horizon, acc, acc2, ga, gb, body, neon, kind) in THEMES.items():
     deco_mat = "Materials/Scene%dDeco" % sid
-    write(deco_mat, {"shader": "Shaders/Deco", "properties": {"_Color": body, "_EmissionColor": neon, "_Slider": 0}})
+    lines = 0 if kind in ("mounds", "lotus") else 1
+    write(deco_mat, {"shader": "Shaders/Deco", "properties": {"_Color": body, "_EmissionColor": neon, "_Slider": 0,
+                                                               "_Lines": lines}})
     deco_mat2 = "Materials/Scene%dDecoB" % sid
-    write(deco_mat2, {"shader": "Shaders/Deco", "properties": {"_Color": body, "_EmissionColor": acc2, "_Slider": 0}})
+    write(deco_mat2, {"shader": "Shaders/Deco", "properties": {"_Color": body, "_EmissionColor": acc2, "_Slider": 0,
+                                                                "_Lines": lines}})
     sky = {"shader": "Shaders/Sky", "queue": 1000, "zWrite": False,
            "properties": {"_ColorA": top, "_ColorB": horizon, "_ColorC": acc, "_ColorD": acc2}}
     groups = []
@@ -449,7 +453,7 @@ for sid, (top, horizon, acc, acc2, ga, gb, body, neon, kind) in THEMES.items():
         node("Effect_Road", pos=[0, -2.9, 30], active=False, children=[
             particles("Scan", loop=True, rate=6, lifetime=[1.2, 1.6], speed=0, size=[10, 14],
                       sizeOverLifetime=[0.2, 1.4], shape="point", color=acc2 + "66", maxParticles=12,
-                      material={"shader": "Shaders/Particle", "blend": "additive", "zWrite": False,
+                      material={"shader": "Shaders/Particle", "blend": "additive", "zWrite": False, "zTest": False,
                                 "properties": {"_TintColor": [0.07, 0.07, 0.07, 1]}}),
         ]),
         node("Sun", rot=[50, -30, 0], comps=[{"type": "Light", "color": "#E8E0FF", "intensity": 1.0}]),

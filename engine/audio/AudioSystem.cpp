@@ -340,6 +340,14 @@ void AudioSystem::UpdateSdlClock() {
                 b = slope;
                 a = static_cast<double>(last.frame) + (sf - slope * st_) / dn;
                 rateEstimate_ = slope;
+                const std::size_t k = static_cast<std::size_t>(std::max(0, settings_.clockPhaseCallbacks));
+                if (k > 0 && k < n) {
+                    double off = 0;
+                    for (std::size_t i = st.size() - k; i < st.size(); ++i)
+                        off += static_cast<double>(st[i].frame - last.frame) -
+                               slope * (st[i].steadySeconds - last.steadySeconds);
+                    a = static_cast<double>(last.frame) + off / static_cast<double>(k);
+                }
             }
         }
     }

@@ -12,10 +12,11 @@
 // The clock. Every voice maps "device frames played" to its clip position through a
 // segment (position, device frame, pitch) that is re-based on play, seek, pause and pitch
 // changes. The device's played-frame count is known exactly only at each callback; between
-// callbacks the mixer estimates it from a monotonic timer by a least-squares line through
-// the last second of callbacks (which also measures the device's real rate: SDL's dummy
-// driver, for instance, runs 4 % fast), and damps the frame clock toward that line, never
-// stepping backwards and snapping only on an error above 50 ms. The clock is sampled once
+// callbacks the mixer estimates it from a monotonic timer: the slope of a least-squares
+// line through the last half second of callbacks gives the device's real rate (SDL's dummy
+// driver, for instance, runs 4 % fast), the last few callbacks give its offset, and the
+// frame clock is damped toward that line (50 ms time constant), never stepping backwards
+// and snapping only on an error above 50 ms. The clock is sampled once
 // per frame in PollEvents, so every read in one frame agrees.
 //
 // Threads: the main thread owns sources and the settings; SDL's audio thread runs Mix.
@@ -47,8 +48,11 @@ public:
         bool simulatedClock = true;
         // Device clock: seconds of callbacks the line is fitted to, and the time constant
         // of the pull toward it.
-        double clockFitWindow = 0.3;
-        double clockDamping = 0.1;
+        double clockFitWindow = 0.5;
+        double clockDamping = 0.05;
+        // The line's offset from the last this many callbacks only (0: from all of the
+        // window), so that a device whose pace wanders is followed sooner.
+        int clockPhaseCallbacks = 3;
     };
 
     // The running mixer; starts one (null device when FrameLoop::headless()) if none runs.
@@ -79,9 +83,10 @@ public:
     // Spectrum of the mixed output, for visualisers: `count` bins (a power of two,
     // 64..8192) spread evenly from 0 Hz to half the sample rate, magnitudes of an FFT of the
     // last 2 x count output samples of `channel` (0 left, 1 right, -1 both averaged) under
-    // `window`. A full-scale sine gives about 0.5 in its bin. Main thread.
+    // `window`. A full-scale sine gives about 0.5 in its bin. Safe from any thread (the
+    // home screen's visualiser reads it from its worker).
     void GetSpectrumData(float* samples, int count, int channel, FFTWindow window) const;
-    // The last `count` output samples of a channel (up to 8192).
+    // The last `count` output samples of a channel (up to 16384); any thread.
     void GetOutputData(float* samples, int count, int channel) const;
 
     // Diagnostics (benchmarks): the device frame at each callback and when it ran.

@@ -97,7 +97,6 @@ std::shared_ptr<HttpRequest> HttpRequest::Get(std::string url, double timeoutSec
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBody));
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(0.001, timeoutSeconds) * 1000.0));
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");  // whatever curl can decode
     curl_easy_setopt(e, CURLOPT_USERAGENT, "zimvora/" ZIMVORA_VERSION);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpRequest::OnBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, r.get());

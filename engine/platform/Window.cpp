@@ -245,6 +245,9 @@ void Window::PollEvents() {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: FrameLoop::Quit(0); break;
+            // Mobile builds get these instead of focus changes.
+            case SDL_APP_DIDENTERBACKGROUND: FrameLoop::NotifyPause(true); break;
+            case SDL_APP_DIDENTERFOREGROUND: FrameLoop::NotifyPause(false); break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) FrameLoop::NotifyPause(true);
                 else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) FrameLoop::NotifyPause(false);

@@ -1,9 +1,8 @@
 #pragma once
 // What the music player and the download manager need to know of the rest of the game:
-// the state machine, the save record, the song catalogue, analytics and texts. They reach
-// it through these seams so that both services stand on their own (and are tested alone);
-// start-up points each seam at the owning service. The defaults are what a fresh install
-// without those services would answer.
+// the state machine, the save record, the song catalogue, the run controller, analytics
+// and texts. Each read goes to the owning service unless a test has put its own answer in
+// the seam, so both services can be tested alone.
 #include <functional>
 #include <string>
 
@@ -12,8 +11,7 @@ struct AudioGameLinks {
     static inline std::function<int()> GameState;
     // GameCtrl.ResetGameState().
     static inline std::function<void()> ResetGameState;
-    // SongCommonData.InStreaming(id): the song's music ships inside the app. Default: the
-    // packaged file exists.
+    // SongCommonData.InStreaming(id): the song's music ships inside the app.
     static inline std::function<bool(int)> InStreaming;
     // UserDataCtrl.SoundVolume (0..1).
     static inline std::function<float()> SoundVolume;
@@ -25,35 +23,31 @@ struct AudioGameLinks {
     static inline std::function<std::string(int)> Text;
     // Analytics of song downloads: event "song_down", "song_down_success" or
     // "song_down_fail"; downMessage "down" (before a run) or "audition" (preview); the error
-    // text for a failure.
+    // text for a failure. By default sent to both analytics services.
     static inline std::function<void(const std::string& event, int songId, const std::string& downMessage,
                                      const std::string& error)>
         SongDown;
 
     static constexpr int kGameReady = 1, kGameRunning = 3, kGameRestart = 10;
 
-    // Reads through the seams, with the defaults when a seam is not set.
-    static int State() { return GameState ? GameState() : 0; }
+    // Reads through the seams, or from the owning service when a seam is not set.
+    static int State();
     static bool IsRunning() { return State() == kGameRunning; }
     // A run is being prepared or played: menu music and previews must not sound.
     static bool RunActive() {
         const int s = State();
         return s == kGameReady || s == kGameRunning || s == kGameRestart;
     }
-    static void Reset() {
-        if (ResetGameState) ResetGameState();
-    }
+    static void Reset();
     static bool IsInStreaming(int id);
     // The song's music is on the device: downloaded, or packaged.
     static bool InLocal(int id);
-    static float Volume() { return SoundVolume ? SoundVolume() : 1.0f; }
-    static int LastSong() { return LastSongID ? LastSongID() : 1004; }
-    static int CurrentSong() { return CurrentSongID ? CurrentSongID() : -1; }
-    static std::string GetText(int id) { return Text ? Text(id) : std::string(); }
+    static float Volume();
+    static int LastSong();
+    static int CurrentSong();
+    static std::string GetText(int id);
     static void ReportSongDown(const std::string& event, int songId, const std::string& downMessage,
-                               const std::string& error = "") {
-        if (SongDown) SongDown(event, songId, downMessage, error);
-    }
+                               const std::string& error = "");
     // Tests: back to the defaults.
     static void Clear();
 };

@@ -58,10 +58,16 @@ void AutoPlay::Step() {
     auto& rs = RunServices::Get();
     const GameState s = ctrl.curState;
     if ((s == GameState::GameReady || s == GameState::GameRevive) && pm.AudioReady()) {
-        // The start gesture: the finger goes down on the start area and stays.
-        rs.InjectPointer(0, pressPos);
-        pressed = true;
-        ctrl.UpdateGameState(GameState::GameRunning);
+        // The start gesture: the finger goes down on the start area and stays. The HUD
+        // starts the run from that press on the next frame; where no HUD took it (none is
+        // open), the bot starts the run itself one frame later, as the HUD would have.
+        if (!pressed) {
+            rs.InjectPointer(0, pressPos);
+            pressed = true;
+            pressFrame = Time::frameCount();
+        } else if (Time::frameCount() > pressFrame + 1) {
+            ctrl.UpdateGameState(GameState::GameRunning);
+        }
         return;
     }
     if (s != GameState::GameRunning && s != GameState::GameResume) {

@@ -32,6 +32,7 @@ public:
 private:
     float Aim(int tile, float secondsToLanding);
     bool pressed = false;
+    long long pressFrame = 0;
     int lastTile = -1;
     float sloppyOffset = 0;
 };

@@ -164,7 +164,8 @@ void BlockBase::CreateHinders() {
 }
 
 void BlockBase::SetBlockColor(Vector3 playerPos) {
-    lastPerfect = std::fabs(playerPos.x - TransPos().x) <= 0.2f;
+    // 0.2 to the side is still perfect: allow for the rounding of the two positions.
+    lastPerfect = std::fabs(playerPos.x - TransPos().x) <= 0.2f + 1e-5f;
     if (lastPerfect) HitCount += 1;
     else HitCount = 0;
     if (MessageManager::HasMessage("OnHandleHit")) MessageManager::BroadMessage("OnHandleHit", isLine ? -1 : HitCount);

@@ -54,6 +54,7 @@ public:
     BlockScene* CurrentScene() const { return curBlockScene; }
     bool TransferState() const { return transferState; }
     const std::vector<std::unique_ptr<BlockBase>>& Blocks() const { return blocks; }
+    const std::vector<ItemBase*>& Items() const { return items; }
 
     void Dispose() override;
 

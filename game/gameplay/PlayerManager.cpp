@@ -46,6 +46,15 @@ void PlayerManager::GameReady(int id, int scale) {
     InitPlayer();
     RunServices::Get().StopMusic();
     blockManager->LoadConfigByID(id);
+    if (blockManager->BlockLength == 0) {
+        // No beat map (an unknown or broken song): there is nothing to play, so the run
+        // is not readied and the state machine goes back to None.
+        Log::Error("the song has no beat map, it cannot be played: " + std::to_string(id));
+        audioReady = false;
+        record.active = false;
+        RequestState(GameState::None);
+        return;
+    }
     PlayingSongName = RunServices::Get().SongName(id);
     curPlayingTime = 0;
     ToPalyMp3ID = id;
@@ -67,6 +76,9 @@ void PlayerManager::GameReady(int id, int scale) {
     // time) comes down on it whatever the song's first beat.
     if (playerParentTrans)
         playerParentTrans->SetPosition({playerOriginPos.x, playerOriginPos.y, blockManager->StartZ()});
+    // The camera rig waits behind the ball as it would behind its rest position, so the
+    // ready screen shows the ball on its way to tile 0.
+    if (cameraTrans) cameraTrans->SetPosition(cameraOriginPos + Vector3{0, 0, blockManager->StartZ() - playerOriginPos.z});
     if (player && blockManager->BlockLength > 0) player->SetOutlineColor(blockManager->GetBlockColor(0));
 
     flightDone = false;

@@ -117,4 +117,11 @@ void PlayerManager::FinishRecord(const char* outcome) {
     engine::Report::Append("runs", record.ToJson());
 }
 
-void PlayerManager::FlushRecord() { FinishRecord(IsDied ? "died" : "quit"); }
+void PlayerManager::FlushRecord() {
+    // A run whose song never loaded never started: nothing to report.
+    if (!audioReady) {
+        record.active = false;
+        return;
+    }
+    FinishRecord(IsDied ? "died" : "quit");
+}

@@ -13,16 +13,25 @@
 namespace {
 namespace fs = std::filesystem;
 
-// The last beat of a song's map, from the map the game is built with.
-double LastBeat(int song) {
-    std::ifstream in(fs::path(ZIMVORA_TEST_SOURCE_DIR) / "content" / "beatmaps" / (std::to_string(song) + ".csv"));
-    std::string line, last;
-    while (std::getline(in, line))
-        if (!line.empty()) last = line;
-    const auto a = last.find(',');
-    const auto b = last.find(',', a + 1);
-    return std::stod(last.substr(a + 1, b - a - 1));
+// The song's map as the game is built with it (the compiled beat-map asset).
+struct Map {
+    int tiles = 0;
+    double lastBeat = 0;
+};
+Map MapOf(int song) {
+    const char* assets = std::getenv("ZIMVORA_ASSETS");
+    const fs::path file = fs::path(assets ? assets : ZIMVORA_TEST_BINARY_DIR "/assets") / "Config" / "SongConfig.json";
+    const auto j = ReadJson(file);
+    Map m;
+    if (!j.is_object()) return m;
+    for (const auto& s : j["songConfigArr"])
+        if (s["songID"] == song && !s["songConfigArr"].empty()) {
+            m.tiles = static_cast<int>(s["songConfigArr"].size());
+            m.lastBeat = s["songConfigArr"].back()["time"];
+        }
+    return m;
 }
+double LastBeat(int song) { return MapOf(song).lastBeat; }
 
 // A data folder holding the song's music (as downloaded) and, optionally, a save record.
 fs::path PrepareData(const fs::path& dir, int song, const std::string& save = {}) {
@@ -46,15 +55,6 @@ nlohmann::json Play(const fs::path& dir, std::vector<std::string> args) {
 }
 
 constexpr double kFrameMs = 1000.0 / 60;
-
-// Number of entries in a song's beat map, read from the built beat-map asset.
-int MapLength(int songId) {
-    const char* assets = std::getenv("ZIMVORA_ASSETS");
-    const auto j = ReadJson(fs::path(assets ? assets : ZIMVORA_TEST_BINARY_DIR "/assets") / "Config/SongConfig.json");
-    for (const auto& song : j["songConfigArr"])
-        if (song["songID"] == songId) return static_cast<int>(song["songConfigArr"].size());
-    return -1;
-}
 }  // namespace
 
 TEST(AutoplayRun, PerfectLandsEveryTileOfTheSongOnItsBeat) {
@@ -70,7 +70,8 @@ TEST(AutoplayRun, PerfectLandsEveryTileOfTheSongOnItsBeat) {
     EXPECT_EQ(run["stars"], 3);
     EXPECT_EQ(run["laps"], 1);
     const int tiles = run["tiles"];
-    EXPECT_EQ(tiles, MapLength(1004));
+    EXPECT_EQ(tiles, MapOf(1004).tiles);
+    ASSERT_GT(tiles, 20);
     EXPECT_EQ(run["tilesLanded"], tiles);
     const auto& landings = run["landings"];
     ASSERT_EQ(static_cast<int>(landings.size()), tiles);
@@ -156,4 +157,27 @@ TEST(AutoplayRun, EndlessLapsSpeedUpAndStayOnTheBeat) {
         EXPECT_TRUE(l["perfect"].get<bool>()) << "lap " << lapNo << " tile " << l["tile"];
     }
     for (int l = 1; l <= 5; ++l) EXPECT_EQ(perLap[l], tiles) << "lap " << l;
+}
+
+TEST(AutoplayRun, ASongWithoutMapOrMusicIsRefusedWithAClearLine) {
+    const struct {
+        int song;
+        bool music;
+        const char* says;
+    } cases[] = {
+        {9999, true, "the song has no beat map, it cannot be played: 9999"},
+        {1004, false, "the song cannot be read: 1004"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        fs::create_directories(dir.path / "data" / "mp3");
+        if (c.music)
+            testaudio::WriteFile(dir.path / "data" / "mp3" / (std::to_string(c.song) + ".mp3"), testaudio::SineMp3(5));
+        const auto j = Play(dir.path, {"--song", std::to_string(c.song), "--autoplay", "perfect"});
+        EXPECT_TRUE(j["runs"].empty()) << c.song;
+        bool said = false;
+        for (const auto& e : j["errors"]) said = said || e.get<std::string>().find(c.says) != std::string::npos;
+        EXPECT_TRUE(said) << j["errors"].dump();
+        EXPECT_LT(j["gameTime"].get<double>(), 3.0);  // the session ended by itself
+    }
 }

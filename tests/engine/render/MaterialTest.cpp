@@ -182,3 +182,39 @@ TEST(PngEncoder, RoundTripsGradientsNoiseAndFlatRows) {
 }
 
 }  // namespace engine::test
+
+namespace engine::test {
+
+TEST_F(RenderTest, TransparentRenderersBlendBackToFrontAfterOpaqueOnes) {
+    auto* camGo = GameObject::Create("Cam");
+    camGo->transform()->SetPosition({0, 0, -10});
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->backgroundColor = Color(0, 0, 0, 1);
+    auto glass = Material::Create("Shaders/Unlit");
+    glass->blend = BlendMode::Alpha;
+    glass->renderQueue = RenderQueue::Transparent;
+    glass->zWrite = false;
+    auto quad = [&](float z, Color c, std::shared_ptr<Material> m) {
+        auto* go = GameObject::Create("Q");
+        go->transform()->SetPosition({0, 0, z});
+        go->AddComponent<MeshFilter>()->mesh = Mesh::Quad({40, 40});
+        auto* r = go->AddComponent<MeshRenderer>();
+        r->SetSharedMaterial(m);
+        MaterialPropertyBlock b;
+        b.SetColor("_Color", c);
+        r->SetPropertyBlock(b);
+    };
+    // Made near first, far second, the opaque one last: the draw order must not follow that.
+    quad(1, Color(0, 0, 1, 0.5f), glass);
+    quad(2, Color(1, 0, 0, 0.5f), glass);
+    auto solid = Material::Create("Shaders/Unlit");
+    quad(5, Color(0, 1, 0, 1), solid);  // behind both
+    Image img = Render(40, 40);
+    const unsigned char* p = img.At(20, 20);
+    // green, then red over it, then blue over that
+    EXPECT_NEAR(p[0], 64, 2);
+    EXPECT_NEAR(p[1], 64, 2);
+    EXPECT_NEAR(p[2], 128, 2);
+}
+
+}  // namespace engine::test

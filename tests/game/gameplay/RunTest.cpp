@@ -19,7 +19,9 @@
 #include "engine/scene/Transform.h"
 #include "frame/MonoUpdateManager.h"
 #include "gameplay/AutoPlay.h"
+#include "gameplay/BlockBase.h"
 #include "gameplay/BlockManager.h"
+#include "gameplay/ItemBase.h"
 #include "gameplay/GameCtrl.h"
 #include "gameplay/PlayerManager.h"
 #include "gameplay/RunMotion.h"
@@ -260,6 +262,42 @@ TEST_F(Run, SloppyLandsOffCentreAndSameSeedRepeats) {
     first.erase("frames");
     second.erase("frames");
     EXPECT_EQ(first.dump(), second.dump());
+}
+
+TEST_F(Run, PerfectIsWithinAFifthOfAUnitAndTheStreakResets) {
+    services->map = TestMap(20);
+    BlockManager::Instance().LoadConfigByID(1004);
+    const auto& blocks = BlockManager::Instance().Blocks();
+    ASSERT_GE(blocks.size(), 3u);
+    const struct {
+        int tile;
+        float off;
+        int streak;
+    } cases[] = {{0, 0.2f, 1}, {1, -0.2f, 2}, {2, 0.21f, 0}};
+    for (const auto& c : cases) {
+        const Vector3 at = blocks[static_cast<size_t>(c.tile)]->TransPos();
+        blocks[static_cast<size_t>(c.tile)]->SetBlockColor({at.x + c.off, 1.4f, at.z});
+        EXPECT_EQ(BlockBase::HitCount, c.streak) << "tile " << c.tile << " off " << c.off;
+    }
+    BlockManager::Instance().GameEnd(true);
+}
+
+TEST_F(Run, JumpTimesLayTheBonusFieldOnceAndEndPastTheLastTile) {
+    services->map = TestMap(20);
+    auto& bm = BlockManager::Instance();
+    bm.LoadConfigByID(1004);
+    const int n = bm.BlockLength;
+    EXPECT_FLOAT_EQ(bm.GetDisTime(0, false), services->map[0].time);
+    EXPECT_TRUE(bm.Items().empty());
+    EXPECT_GT(bm.GetDisTime(n - 2, false), 0);
+    ASSERT_EQ(bm.Items().size(), 30u);  // ten rows of three, past the last tile
+    EXPECT_FLOAT_EQ(bm.Items()[0]->ItemPos().x, -2);
+    EXPECT_FLOAT_EQ(bm.Items()[29]->ItemPos().x, 2);
+    EXPECT_EQ(bm.GetDisTime(n, false), -1);
+    bm.LoadConfigByID(1004);
+    bm.GetDisTime(n - 2, true);  // never in endless mode
+    EXPECT_TRUE(bm.Items().empty());
+    bm.GameEnd(true);
 }
 
 TEST(AutoPlayParse, Modes) {

@@ -17,13 +17,11 @@
 #include "audio/AudioGameLinks.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
+#include "engine/core/Report.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/FrameLoop.h"
 #include "engine/scene/Scene.h"
-#include "engine/resources/Resources.h"
-#include "frame/ClassRegistry.h"
-#include "frame/EventCallBack.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "net/WebRequestManager.h"
@@ -35,27 +33,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A stand-in loading screen (the real one lives with its own screen code), so that the
-// screen framework has something to show when a download asks for the loading screen.
-class StandInLoadingLogic : public BaseLogic {
-    void SetLogicBtnType() override { btnType = PanelBtnType::LoadingPanel; }
-    void OnHandleCallBack(PanelBtnType) override {}
-};
-class StandInLoadingPanel : public BasePanel {};
+// Screens asked to open, from the session report (the panels themselves are not built
+// here: their templates are not part of these tests).
+bool Opened(PanelType type) {
+    for (const auto& e : Report::Root()["screens"])
+        if (e.contains("open") && e["open"] == PanelTypeName(type)) return true;
+    return false;
+}
 
 class Downloads : public ::testing::Test {
 protected:
-    ClassRegistry::Scoped<StandInLoadingLogic> loadingLogic{"LoadingLogic"};
-    ClassRegistry::Scoped<StandInLoadingPanel> loadingPanel{"LoadingPanel"};
-    TempDir assets;
-
     void SetUp() override {
-        const std::string screen = R"({ "name": "LoadingPanel", "rect": { "anchor": "stretch" } })";
-        testaudio::WriteFile(assets.path() / "Panel" / "LoadingPanel.json", {screen.begin(), screen.end()});
-        Resources::SetRoot(assets.path());
-        auto table = std::make_unique<PanelConfigScriptObject>();
-        table->panelArr.push_back({PanelType::LoadingPanel, PanelLayer::ThirdLayer, "LoadingLogic", "Panel/LoadingPanel"});
-        PanelConfigScriptObject::SetInstance(std::move(table));
         songBytes = testaudio::SineMp3(1.0);
         testaudio::WriteFile(streaming.path() / "mp3" / "1001.mp3", songBytes);  // packaged
         for (const char* id : {"2001", "2002", "2101"})
@@ -64,15 +52,19 @@ protected:
         testaudio::WriteFile(content.path() / "zimvora" / "3001.mp3", {junk.begin(), junk.end()});
         Configure("http://127.0.0.1:1/");  // no network unless a test starts a server
         MessageManager::ClearAllMessage();
+        Report::Root()["screens"] = nlohmann::ordered_json::array();
         MessageManager::AddListener("OnHandleTimeOut", Action::Anonymous([this] { ++timeOuts; }));
         DownLoadRequest::timeoutSeconds = 30;
+        // The rest of the game, as a fresh install outside a run sees it.
+        AudioGameLinks::GameState = [] { return 0; };
+        AudioGameLinks::ResetGameState = [] {};
+        AudioGameLinks::InStreaming = [this](int id) { return fs::exists(streaming.path() / "mp3" / (std::to_string(id) + ".mp3")); };
+        AudioGameLinks::SongDown = [](const std::string&, int, const std::string&, const std::string&) {};
     }
     void TearDown() override {
         WebRequestManager::Instance().Dispose();
         WebRequestManager::ResetForTests();
         UIPanelManager::ResetForTests();
-        EventCallBack::ResetForTests();
-        PanelConfigScriptObject::ResetInstance();
         Scene::Get().Clear();
         HttpClient::Stop();
         FrameLoop::Reset();
@@ -144,7 +136,7 @@ protected:
 TEST_F(Downloads, PackagedSongArrivesWithoutNetworkOrProgress) {
     Outcome o;
     Fetch(1001, o, true);
-    EXPECT_TRUE(UIPanelManager::Instance().IsOpen(PanelType::LoadingPanel));
+    EXPECT_TRUE(Opened(PanelType::LoadingPanel));
     ASSERT_TRUE(StepUntil([&] { return o.ended(); }));
     EXPECT_EQ(o.delivered, 1);
     EXPECT_EQ(o.failed, 0) << o.error;
