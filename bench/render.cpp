@@ -56,6 +56,19 @@ void BM_Frame(benchmark::State& state) {
 // Args: boxes, rounded (tiles with rounded edges, 2 segments).
 BENCHMARK(BM_Frame)->Args({0, 0})->Args({300, 0})->Args({300, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_ReadBack(benchmark::State& state) {
+    Setup(300);
+    std::vector<unsigned char> px;
+    std::string error;
+    for (auto _ : state)
+        if (!Renderer::RenderToPixels(720, 1560, px, &error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    Scene::Get().Clear();
+}
+BENCHMARK(BM_ReadBack)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_Capture(benchmark::State& state) {
     Setup(300);
     std::vector<unsigned char> px;

@@ -10,3 +10,8 @@ endif()
 if(ZIMVORA_WERROR)
   target_compile_options(zimvora_warnings INTERFACE -Werror)
 endif()
+# GCC 12 at -O3 reports "literal" + std::string as overlapping memcpy (-Wrestrict), a
+# known false positive of that compiler version.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(zimvora_warnings INTERFACE -Wno-restrict)
+endif()

@@ -1,6 +1,7 @@
 #include "engine/platform/Window.h"
 
 #include <SDL2/SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -40,7 +41,17 @@ void SetGLAttributes() {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 }
 
+// Mesa's software rasteriser allocates and frees blocks of a few hundred kilobytes on every
+// draw call; above glibc's mmap threshold each one is a fresh mapping, and the page faults
+// cost about 30 us per draw. Keeping such blocks in the heap makes 300 draws three times
+// cheaper. Costs a few megabytes of retained memory.
+void KeepLargeBlocksInHeap() {
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+}
+
 bool MakeContext(std::string* error) {
+    KeepLargeBlocksInHeap();
     context = SDL_GL_CreateContext(window);
     if (!context) {
         if (error) *error = std::string("cannot create an OpenGL ES 3.0 context: ") + SDL_GetError();
@@ -234,6 +245,9 @@ void Window::PollEvents() {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: FrameLoop::Quit(0); break;
+            // Mobile builds get these instead of focus changes.
+            case SDL_APP_DIDENTERBACKGROUND: FrameLoop::NotifyPause(true); break;
+            case SDL_APP_DIDENTERFOREGROUND: FrameLoop::NotifyPause(false); break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) FrameLoop::NotifyPause(true);
                 else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) FrameLoop::NotifyPause(false);

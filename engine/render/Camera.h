@@ -4,6 +4,9 @@
 // 2 x orthographicSize vertically. Layers in cullingMask are drawn. `rect` is the part of
 // the screen it draws into (normalised, origin bottom-left). A "skybox" clear paints a
 // vertical gradient from skyTop to skyBottom (the night sky behind every scene).
+// Template keys: "depth", "orthographic", "fieldOfView", "orthographicSize", "near", "far",
+// "background", "clear" (color, depth, nothing, skybox), "cullingMask", "rect",
+// "skyTop", "skyBottom".
 #include <vector>
 
 #include "engine/core/Math.h"

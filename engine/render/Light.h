@@ -1,6 +1,7 @@
 #pragma once
 // A directional light. Lit shaders use the first active one (direction = the transform's
-// forward, colour x intensity) plus the renderer's ambient colour.
+// forward, colour x intensity) plus the renderer's ambient colour. Template keys: "color",
+// "intensity", "kind" ("directional", the only kind).
 #include <vector>
 
 #include "engine/core/Math.h"

@@ -1,6 +1,12 @@
 #pragma once
 // MeshFilter holds the mesh of an object; MeshRenderer draws it with its materials (one
 // per sub-mesh; this engine's meshes have one) at the object's world transform.
+//
+// Template keys. MeshFilter: "mesh" (box, roundedBox, sphere, plane, quad), and for a mesh
+// of its own "size", "radius", "segments" (roundedBox), "slices", "stacks" (sphere),
+// "subdivisions" (plane). MeshRenderer: "material" (a resource path such as
+// "Materials/Tile", shared, or an inline material object; default: a shared "Shaders/Lit"),
+// "color" (a property block "_Color"), "drawnByCanvas", "sortingOrder".
 #include <memory>
 
 #include "engine/render/BaseRenderer.h"

@@ -6,6 +6,14 @@
 // by default). Each system draws its random numbers from its own generator, seeded from the
 // order systems are made in, so effects never disturb the game's seeded random sequence
 // and headless runs stay repeatable.
+//
+// Template keys: "duration", "loop", "playOnAwake", "lifetime", "speed", "size",
+// "rotation" (a number or [min, max]), "color", "color2" (random between the two),
+// "gravity", "maxParticles", "worldSpace", "simulationSpeed", "rate", "bursts"
+// ([[time, count], ...]), "shape" (point, sphere, hemisphere, cone, box, circle), "radius",
+// "angle", "boxSize", "colorOverLifetime" (["#FFF", "#FFF0"] or [[t, colour], ...]),
+// "sizeOverLifetime" ([start, end]), "rotationSpeed", "additive" (default true),
+// "material", "drawnByCanvas", "sortingOrder".
 #include <memory>
 #include <random>
 #include <vector>

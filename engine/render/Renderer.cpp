@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <stb_image_write.h>
+#include <cstdio>
 
 #include "engine/core/Log.h"
 #include "engine/core/Number.h"
@@ -15,6 +15,7 @@
 #include "engine/render/Batch2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GL.h"
+#include "engine/render/PngEncoder.h"
 #include "engine/render/SceneDraw.h"
 #include "engine/scene/GameObject.h"
 
@@ -248,10 +249,18 @@ bool Renderer::WritePng(const std::string& path, int w, int h, const std::vector
         if (error) *error = "not enough pixels";
         return false;
     }
-    // Light compression: captures are written often by scripts and read by tests; level 8
-    // takes several times longer for files only slightly smaller.
-    stbi_write_png_compression_level = 3;
-    if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4)) {
+    std::vector<unsigned char> png;
+    if (!EncodePngRgb(w, h, rgba.data(), png, error)) return false;
+    // Written beside the target and renamed, so a reader never sees half a picture.
+    const std::string tmp = path + ".part";
+    std::FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) {
+        if (error) *error = "cannot write " + path;
+        return false;
+    }
+    const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    if (std::fclose(f) != 0 || !ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
         if (error) *error = "cannot write " + path;
         return false;
     }

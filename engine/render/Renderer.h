@@ -61,6 +61,8 @@ public:
     static bool RenderToPixels(int width, int height, std::vector<unsigned char>& rgba, std::string* error);
     // Renders the scene into the offscreen target and waits for the GPU (frame timing).
     static bool DrawOffscreen(int width, int height, std::string* error);
+    // Writes an opaque RGB PNG (alpha is dropped: frames are opaque) through a temporary
+    // file and a rename, so a reader never sees a partial picture.
     static bool WritePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba,
                          std::string* error);
 

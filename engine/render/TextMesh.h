@@ -3,6 +3,11 @@
 // with SDL2_ttf from Noto Sans CJK (so every language of the game renders) into a texture
 // when it changes, and drawn as an alpha-blended quad in the object's XY plane facing -z.
 // `characterSize` is the world height of one line; `fontSize` the raster size in pixels.
+// `fontFace` picks the collection's face (0 JP, 1 KR, 2 SC, 3 TC) so CJK punctuation sits
+// right for the language shown; every face covers all ten languages.
+//
+// Template keys: "text", "color", "fontSize", "characterSize", "fontFace", "anchor"
+// (upper-left ... lower-right), "alignment" (left, center, right), "material", "sortingOrder".
 #include <memory>
 #include <string>
 

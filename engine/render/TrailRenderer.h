@@ -1,8 +1,11 @@
 #pragma once
 // A ribbon behind a moving object: each late update leaves a point behind once the object
 // moved minVertexDistance from the last one, points older than `time` seconds drop off,
-// the ribbon runs from the object itself through the points, and the ribbon is built facing the camera with width and colour running from
-// the head (start) to the tail (end).
+// and the ribbon runs from the object itself through the points, facing the camera, with
+// width and colour going from the head (start) to the tail (end).
+//
+// Template keys: "time", "startWidth", "endWidth", "startColor", "endColor",
+// "minVertexDistance", "emitting", "material", "sortingOrder".
 #include <deque>
 
 #include "engine/render/BaseRenderer.h"

@@ -78,7 +78,6 @@ bool AtomicFile::Write(const std::string& path, std::string_view bytes, std::str
         ::unlink(tmp.c_str());
         return false;
     }
-    SyncFolder(path);
     return true;
 }
 

@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "engine/platform/Device.h"
+#include "engine/render/BaseRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/UIKinds.h"
 #include "engine/ui/UISystem.h"
 
 namespace engine {
@@ -110,24 +112,36 @@ void Canvas::Walk(Transform* t, float alpha, std::optional<Rect> clip, bool bloc
                   std::vector<RaycastCandidate>* hits) {
     GameObject* go = t->gameObject();
     if (!go->activeSelf() || !t->IsAlive()) return;
+    std::uint16_t kinds = 0;
     for (const auto& c : go->components()) {
-        if (!c->IsAlive() || !c->enabled()) continue;
-        if (auto* g = dynamic_cast<CanvasGroup*>(c.get())) {
+        const std::uint16_t k = UIKindsOf(c.get());
+        kinds |= k;
+        if (!(k & (kUICanvasGroup | kUIMask)) || !c->IsAlive() || !c->enabled()) continue;
+        if (k & kUICanvasGroup) {
+            const auto* g = static_cast<const CanvasGroup*>(c.get());
             alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
             blocks = g->ignoreParentGroups ? g->blocksRaycasts : blocks && g->blocksRaycasts;
-        } else if (auto* m = dynamic_cast<RectMask2D*>(c.get())) {
-            clip = Intersect(clip, m->ScreenRect());
+        } else {
+            clip = Intersect(clip, static_cast<const RectMask2D*>(c.get())->ScreenRect());
         }
     }
     if (list && alpha <= 0.0f && !hits) return;
-    for (const auto& c : go->components()) {
-        auto* g = dynamic_cast<Graphic*>(c.get());
-        if (!g || !g->IsAlive() || !g->enabled()) continue;
-        if (list && alpha > 0.0f) {
-            UIMeshBuilder mesh(*list, t->localToWorldMatrix(), alpha, clip);
-            g->Populate(mesh);
+    if (kinds & (kUIGraphic | kUICanvasRenderer)) {
+        for (const auto& c : go->components()) {
+            const std::uint16_t k = UIKindsOf(c.get());
+            if (!(k & (kUIGraphic | kUICanvasRenderer)) || !c->IsAlive() || !c->enabled()) continue;
+            if (k & kUICanvasRenderer) {
+                auto* r = static_cast<BaseRenderer*>(c.get());
+                if (list && r->drawnByCanvas) list->AddRenderer(r);
+                continue;
+            }
+            auto* g = static_cast<Graphic*>(c.get());
+            if (list && alpha > 0.0f) {
+                UIMeshBuilder mesh(*list, t->localToWorldMatrix(), alpha, clip);
+                g->Populate(mesh);
+            }
+            if (hits && blocks && g->raycastTarget) hits->push_back({g, clip});
         }
-        if (hits && blocks && g->raycastTarget) hits->push_back({g, clip});
     }
     for (Transform* child : t->children()) Walk(child, alpha, clip, blocks, list, hits);
 }

@@ -137,6 +137,8 @@ struct FontLibrary::Impl {
     };
     std::map<std::string, Spec, std::less<>> specs;
     std::set<std::string, std::less<>> warned;
+    // Resolved faces by font name and script (what texts ask every frame).
+    std::map<std::string, FontFace*, std::less<>> resolved[4];
     // Atlas pages: shelf packing, left to right, top to bottom.
     struct Page {
         std::shared_ptr<Bitmap> bitmap;
@@ -237,14 +239,24 @@ FontLibrary::Impl::Spec FontLibrary::Impl::SpecFor(std::string_view name) {
 }
 
 FontFace* FontLibrary::Resolve(std::string_view fontName, FontScript script) {
+    auto& resolved = impl_->resolved[static_cast<int>(script) & 3];
+    if (auto it = resolved.find(fontName); it != resolved.end()) return it->second;
+    FontFace* face = ResolveUncached(fontName, script);
+    resolved.emplace(std::string(fontName), face);
+    return face;
+}
+
+FontFace* FontLibrary::ResolveUncached(std::string_view fontName, FontScript script) {
     const Impl::Spec spec = impl_->SpecFor(fontName);
     for (const auto& file : spec.files) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) continue;
         if (FontFace* f = impl_->Open(file, spec.faces[static_cast<int>(script)])) return f;
     }
-    if (!impl_->warned.count("\x1f" + std::string(fontName))) {
-        impl_->warned.insert("\x1f" + std::string(fontName));
+    std::string key(1, '\x1f');  // its own key: the "not found" warning is another
+    key += fontName;
+    if (!impl_->warned.count(key)) {
+        impl_->warned.insert(key);
         Log::Error("no font file can be opened for \"" + std::string(fontName) + "\"");
     }
     return nullptr;

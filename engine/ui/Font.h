@@ -80,6 +80,7 @@ public:
     GlyphImage Pack(int w, int h, const unsigned char* coverage, int pitch);
 
 private:
+    FontFace* ResolveUncached(std::string_view fontName, FontScript script);
     FontLibrary();
     ~FontLibrary();
     struct Impl;

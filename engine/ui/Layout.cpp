@@ -8,6 +8,7 @@
 #include "engine/scene/RectTransform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/UIKinds.h"
 #include "engine/ui/UITemplates.h"
 
 namespace engine {
@@ -37,23 +38,25 @@ float RectSize(const RectTransform* rt, int axis) {
 
 float UILayout::MinSize(RectTransform* rt, int axis) {
     GameObject* go = rt->gameObject();
-    if (auto* le = go->GetComponent<LayoutElement>(); le && le->enabled()) {
+    if (auto* le = FindUI<LayoutElement>(go, kUILayoutElement); le && le->enabled()) {
         const float v = axis == 0 ? le->minWidth : le->minHeight;
         if (v >= 0) return v;
     }
-    if (auto* g = go->GetComponent<LayoutGroup>(); g && g->enabled()) return g->minSize(axis);
+    if (auto* g = FindUI<LayoutGroup>(go, kUILayoutGroup); g && g->enabled()) return g->minSize(axis);
     return 0;
 }
 
 float UILayout::PreferredSize(RectTransform* rt, int axis) {
     GameObject* go = rt->gameObject();
     float v = -1;
-    if (auto* le = go->GetComponent<LayoutElement>(); le && le->enabled())
+    if (auto* le = FindUI<LayoutElement>(go, kUILayoutElement); le && le->enabled())
         v = axis == 0 ? le->preferredWidth : le->preferredHeight;
     if (v >= 0) return std::max(v, MinSize(rt, axis));
-    if (auto* g = go->GetComponent<LayoutGroup>(); g && g->enabled()) return g->preferredSize(axis);
+    if (auto* g = FindUI<LayoutGroup>(go, kUILayoutGroup); g && g->enabled()) return g->preferredSize(axis);
     for (const auto& c : go->components())
-        if (auto* gr = dynamic_cast<Graphic*>(c.get()); gr && gr->enabled()) {
+        if (UIKindsOf(c.get()) & kUIGraphic) {
+            auto* gr = static_cast<Graphic*>(c.get());
+            if (!gr->IsAlive() || !gr->enabled()) continue;
             const float p = axis == 0 ? gr->PreferredWidth() : gr->PreferredHeight();
             if (p >= 0) return std::max(p, MinSize(rt, axis));
         }
@@ -61,7 +64,7 @@ float UILayout::PreferredSize(RectTransform* rt, int axis) {
 }
 
 float UILayout::FlexibleSize(RectTransform* rt, int axis) {
-    if (auto* le = rt->gameObject()->GetComponent<LayoutElement>(); le && le->enabled()) {
+    if (auto* le = FindUI<LayoutElement>(rt->gameObject(), kUILayoutElement); le && le->enabled()) {
         const float v = axis == 0 ? le->flexibleWidth : le->flexibleHeight;
         if (v >= 0) return v;
     }
@@ -77,7 +80,7 @@ std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
     for (Transform* t : transform()->children()) {
         auto* rt = dynamic_cast<RectTransform*>(t);
         if (!rt || !rt->IsAlive() || !rt->gameObject()->activeSelf()) continue;
-        if (auto* le = rt->gameObject()->GetComponent<LayoutElement>(); le && le->enabled() && le->ignoreLayout)
+        if (auto* le = FindUI<LayoutElement>(rt->gameObject(), kUILayoutElement); le && le->enabled() && le->ignoreLayout)
             continue;
         out.push_back(rt);
     }
@@ -271,12 +274,12 @@ void Calculate(RectTransform* rt) {
     for (Transform* c : rt->children())
         if (auto* rc = dynamic_cast<RectTransform*>(c); rc && rc->IsAlive() && rc->gameObject()->activeSelf())
             Calculate(rc);
-    if (auto* g = rt->gameObject()->GetComponent<LayoutGroup>(); g && g->enabled()) g->CalculateLayout();
+    if (auto* g = FindUI<LayoutGroup>(rt->gameObject(), kUILayoutGroup); g && g->enabled()) g->CalculateLayout();
 }
 
 void Apply(RectTransform* rt) {
     GameObject* go = rt->gameObject();
-    if (auto* sa = go->GetComponent<SafeArea>(); sa && sa->enabled()) {
+    if (auto* sa = FindUI<SafeArea>(go, kUISafeArea); sa && sa->enabled()) {
         const Rect area = Canvas::SafeArea();
         const float sw = std::max(1.0f, static_cast<float>(Device::screenWidth()));
         const float sh = std::max(1.0f, static_cast<float>(Device::screenHeight()));
@@ -288,13 +291,13 @@ void Apply(RectTransform* rt) {
             rt->SetAnchoredPosition({});
         }
     }
-    if (auto* f = go->GetComponent<ContentSizeFitter>(); f && f->enabled()) {
+    if (auto* f = FindUI<ContentSizeFitter>(go, kUISizeFitter); f && f->enabled()) {
         const ContentSizeFitter::Fit fits[2] = {f->horizontalFit, f->verticalFit};
         for (int axis = 0; axis < 2; ++axis) {
             if (fits[axis] == ContentSizeFitter::Fit::Unconstrained) continue;
             float want = fits[axis] == ContentSizeFitter::Fit::MinSize ? UILayout::MinSize(rt, axis)
                                                                         : UILayout::PreferredSize(rt, axis);
-            if (auto* g = go->GetComponent<LayoutGroup>(); !g && fits[axis] == ContentSizeFitter::Fit::PreferredSize) {
+            if (auto* g = FindUI<LayoutGroup>(go, kUILayoutGroup); !g && fits[axis] == ContentSizeFitter::Fit::PreferredSize) {
                 // A fitted graphic (a Text) asks for its own preferred size.
                 for (const auto& c : go->components())
                     if (auto* gr = dynamic_cast<Graphic*>(c.get()); gr && gr->enabled()) {
@@ -305,7 +308,7 @@ void Apply(RectTransform* rt) {
             if (std::fabs(RectSize(rt, axis) - want) > 0.001f) rt->SetSizeWithCurrentAnchors(axis, want);
         }
     }
-    if (auto* g = go->GetComponent<LayoutGroup>(); g && g->enabled()) g->SetLayout();
+    if (auto* g = FindUI<LayoutGroup>(go, kUILayoutGroup); g && g->enabled()) g->SetLayout();
     for (Transform* c : rt->children())
         if (auto* rc = dynamic_cast<RectTransform*>(c); rc && rc->IsAlive() && rc->gameObject()->activeSelf())
             Apply(rc);

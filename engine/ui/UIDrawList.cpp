@@ -21,8 +21,13 @@ void UIDrawList::Add(const Bitmap* texture, const std::optional<Rect>& clip, con
     if (vertexCount <= 0 || indexCount <= 0) return;
     if (clip && (clip->width <= 0 || clip->height <= 0)) return;  // fully masked
     UIDrawRun* run = runs_.empty() ? nullptr : &runs_.back();
-    if (!run || run->texture != texture || run->clip != clip || run->vertexCount + vertexCount > 65000) {
-        runs_.push_back({texture, clip, static_cast<int>(vertices_.size()), 0, static_cast<int>(indices_.size()), 0});
+    if (!run || run->renderer || run->texture != texture || run->clip != clip || run->vertexCount + vertexCount > 65000) {
+        UIDrawRun r;
+        r.texture = texture;
+        r.clip = clip;
+        r.firstVertex = static_cast<int>(vertices_.size());
+        r.firstIndex = static_cast<int>(indices_.size());
+        runs_.push_back(r);
         run = &runs_.back();
     }
     const int base = run->vertexCount;
@@ -30,6 +35,15 @@ void UIDrawList::Add(const Bitmap* texture, const std::optional<Rect>& clip, con
     for (int i = 0; i < indexCount; ++i) indices_.push_back(static_cast<std::uint16_t>(base + indices[i]));
     run->vertexCount += vertexCount;
     run->indexCount += indexCount;
+}
+
+void UIDrawList::AddRenderer(BaseRenderer* renderer) {
+    if (!renderer) return;
+    UIDrawRun run;
+    run.renderer = renderer;
+    run.firstVertex = static_cast<int>(vertices_.size());
+    run.firstIndex = static_cast<int>(indices_.size());
+    runs_.push_back(run);
 }
 
 float UIMeshBuilder::scale() const {

@@ -18,8 +18,11 @@ struct UIVertex {
     Color color;
 };
 
+class BaseRenderer;
+
 struct UIDrawRun {
     const Bitmap* texture = nullptr;
+    BaseRenderer* renderer = nullptr;  // a renderer drawn at this point instead of triangles
     std::optional<Rect> clip;  // screen pixels
     int firstVertex = 0, vertexCount = 0;
     int firstIndex = 0, indexCount = 0;  // indices are relative to firstVertex
@@ -32,6 +35,10 @@ public:
     // changes (or a run would exceed 16-bit indices).
     void Add(const Bitmap* texture, const std::optional<Rect>& clip, const UIVertex* verts, int vertexCount,
              const std::uint16_t* indices, int indexCount);
+
+    // A renderer (a particle effect inside a list) drawn between the triangles before and
+    // after it, so it sits at its place in the hierarchy.
+    void AddRenderer(BaseRenderer* renderer);
 
     const std::vector<UIVertex>& vertices() const { return vertices_; }
     const std::vector<std::uint16_t>& indices() const { return indices_; }

@@ -40,11 +40,16 @@ const Texture* TextureFor(const std::shared_ptr<Bitmap>& b) {
     return e.texture.get();
 }
 
-void DrawList(const UIDrawList& list, Batch2D& batch) {
+void DrawList(const UIDrawList& list, const RenderView& view) {
+    Batch2D& batch = *view.batch;
     std::unordered_map<const Bitmap*, const Texture*> textures;
     for (const auto& b : list.kept()) textures[b.get()] = TextureFor(b);
     std::vector<Vertex2D> verts;
     for (const UIDrawRun& run : list.runs()) {
+        if (run.renderer) {
+            view.DrawRenderer(*run.renderer);
+            continue;
+        }
         auto it = textures.find(run.texture);
         if (it == textures.end() || !it->second) continue;
         verts.resize(static_cast<size_t>(run.vertexCount));
@@ -74,7 +79,7 @@ void InstallUIRenderPass(UISystem& ui) {
     installed = true;
     Renderer::AddPass(UISystem::kPassOrder, [&ui](const RenderView& view) {
         if (!view.batch) return;
-        DrawList(ui.BuildDrawList(), *view.batch);
+        DrawList(ui.BuildDrawList(), view);
     });
 }
 

@@ -27,6 +27,7 @@ void RasterizeDrawList(const UIDrawList& list, Bitmap& target) {
     const auto& verts = list.vertices();
     const auto& idx = list.indices();
     for (const UIDrawRun& run : list.runs()) {
+        if (run.renderer) continue;  // 3D renderers need the GPU pass
         const Bitmap* tex = run.texture;
         float cx0 = 0, cy0 = 0, cx1 = static_cast<float>(target.width), cy1 = static_cast<float>(target.height);
         if (run.clip) {

@@ -13,7 +13,7 @@ struct RunMotion::State {
     float speed = 1;
     bool loop = false;
     bool alive = true;
-    bool fresh = true;  // started this frame: first step on the next one
+    std::int64_t startFrame = 0;  // first step on the frame after this one
     StepFn onStep;
     LoopFn onLoop;
     DoneFn onDone;
@@ -22,11 +22,10 @@ struct RunMotion::State {
 namespace {
 std::vector<std::shared_ptr<RunMotion::State>> motions;
 float globalSpeed = 1;
-// The frame whose step has run. A motion started before this frame's step (in the
-// components' update, like the music it is timed against) first moves on the next frame;
-// one started after it (late in the frame, or by a completion) moves on the next frame too.
-std::int64_t lastStepFrame = -1;
-bool StartsFresh() { return lastStepFrame != engine::Time::frameCount(); }
+// A motion first moves on the frame after the one it was started in, whether it was
+// started before this frame's step (in the components' update, like the music it is timed
+// against), after it (late in the frame, or by a completion) or between two frames. Only
+// the frame number decides, so no earlier run changes when a motion starts moving.
 
 class MotionSubsystem : public engine::Subsystem {
 public:
@@ -39,7 +38,7 @@ MotionSubsystem subsystem;
 std::unique_ptr<RunMotion> RunMotion::Start(float duration, StepFn onStep, DoneFn onDone) {
     Install();
     auto s = std::make_shared<State>();
-    s->fresh = StartsFresh();
+    s->startFrame = engine::Time::frameCount();
     s->duration = std::max(0.0f, duration);
     s->onStep = std::move(onStep);
     s->onDone = std::move(onDone);
@@ -50,7 +49,7 @@ std::unique_ptr<RunMotion> RunMotion::Start(float duration, StepFn onStep, DoneF
 std::unique_ptr<RunMotion> RunMotion::Loop(LoopFn onStep) {
     Install();
     auto s = std::make_shared<State>();
-    s->fresh = StartsFresh();
+    s->startFrame = engine::Time::frameCount();
     s->loop = true;
     s->onLoop = std::move(onStep);
     motions.push_back(s);
@@ -79,11 +78,11 @@ void RunMotion::SetGlobalSpeed(float s) { globalSpeed = std::max(0.0f, s); }
 float RunMotion::GlobalSpeed() { return globalSpeed; }
 
 void RunMotion::StepAll(float dt) {
-    lastStepFrame = engine::Time::frameCount();
+    const std::int64_t frame = engine::Time::frameCount();
     // Callbacks may start or kill motions: walk a snapshot, drop the dead afterwards.
     const auto snapshot = motions;
     for (const auto& m : snapshot) {
-        if (!m->alive || m->fresh) continue;
+        if (!m->alive || m->startFrame >= frame) continue;
         const float step = dt * globalSpeed * m->speed;
         if (m->loop) {
             if (m->onLoop) m->onLoop(step);
@@ -106,7 +105,6 @@ void RunMotion::StepAll(float dt) {
         }
     }
     std::erase_if(motions, [](const std::shared_ptr<State>& m) { return !m->alive; });
-    for (auto& m : motions) m->fresh = false;
 }
 
 void RunMotion::KillAll() {
@@ -117,7 +115,6 @@ void RunMotion::KillAll() {
         m->onDone = nullptr;
     }
     motions.clear();
-    lastStepFrame = -1;
 }
 
 int RunMotion::ActiveCount() {

@@ -11,7 +11,7 @@
 #include "AudioDecode.h"
 #include "BeatTracker.h"
 #include "MapDesigner.h"
-#include "Spectrogram.h"
+#include "SpectrumImage.h"
 
 namespace {
 

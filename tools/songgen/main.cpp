@@ -14,7 +14,7 @@
 #include "Composer.h"
 #include "MapDesigner.h"
 #include "Render.h"
-#include "Spectrogram.h"
+#include "SpectrumImage.h"
 
 namespace {
 

@@ -144,3 +144,77 @@ TEST(Texture, FromRgbaUpdateAndDecode) {
 }
 
 }  // namespace engine::test
+
+#include "engine/render/PngEncoder.h"
+
+namespace engine::test {
+
+TEST(PngEncoder, RoundTripsGradientsNoiseAndFlatRows) {
+    const int w = 67, h = 41;  // odd sizes: no row alignment luck
+    std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4);
+    unsigned seed = 7;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned char* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+            seed = seed * 1103515245u + 12345u;
+            if (y < 14) {  // vertical gradient (the "up" filter's case)
+                p[0] = static_cast<unsigned char>(y * 9);
+                p[1] = 20;
+                p[2] = static_cast<unsigned char>(255 - y * 7);
+            } else if (y < 28) {  // horizontal ramp ("sub")
+                p[0] = p[1] = p[2] = static_cast<unsigned char>(x * 3);
+            } else {  // noise ("none")
+                p[0] = static_cast<unsigned char>(seed >> 8);
+                p[1] = static_cast<unsigned char>(seed >> 16);
+                p[2] = static_cast<unsigned char>(seed >> 24);
+            }
+            p[3] = 255;
+        }
+    std::vector<unsigned char> png;
+    std::string error;
+    ASSERT_TRUE(EncodePngRgb(w, h, rgba.data(), png, &error)) << error;
+    auto back = Texture::Decode(png.data(), png.size(), &error);
+    ASSERT_NE(back, nullptr) << error;
+    ASSERT_EQ(back->width(), w);
+    ASSERT_EQ(back->height(), h);
+    EXPECT_EQ(back->pixels(), rgba);
+    EXPECT_FALSE(EncodePngRgb(0, 5, rgba.data(), png, &error));
+}
+
+}  // namespace engine::test
+
+namespace engine::test {
+
+TEST_F(RenderTest, TransparentRenderersBlendBackToFrontAfterOpaqueOnes) {
+    auto* camGo = GameObject::Create("Cam");
+    camGo->transform()->SetPosition({0, 0, -10});
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->backgroundColor = Color(0, 0, 0, 1);
+    auto glass = Material::Create("Shaders/Unlit");
+    glass->blend = BlendMode::Alpha;
+    glass->renderQueue = RenderQueue::Transparent;
+    glass->zWrite = false;
+    auto quad = [&](float z, Color c, std::shared_ptr<Material> m) {
+        auto* go = GameObject::Create("Q");
+        go->transform()->SetPosition({0, 0, z});
+        go->AddComponent<MeshFilter>()->mesh = Mesh::Quad({40, 40});
+        auto* r = go->AddComponent<MeshRenderer>();
+        r->SetSharedMaterial(m);
+        MaterialPropertyBlock b;
+        b.SetColor("_Color", c);
+        r->SetPropertyBlock(b);
+    };
+    // Made near first, far second, the opaque one last: the draw order must not follow that.
+    quad(1, Color(0, 0, 1, 0.5f), glass);
+    quad(2, Color(1, 0, 0, 0.5f), glass);
+    auto solid = Material::Create("Shaders/Unlit");
+    quad(5, Color(0, 1, 0, 1), solid);  // behind both
+    Image img = Render(40, 40);
+    const unsigned char* p = img.At(20, 20);
+    // green, then red over it, then blue over that
+    EXPECT_NEAR(p[0], 64, 2);
+    EXPECT_NEAR(p[1], 64, 2);
+    EXPECT_NEAR(p[2], 128, 2);
+}
+
+}  // namespace engine::test

@@ -33,6 +33,7 @@ TEST_F(RenderTest, LitBoxInFrontOfCamera) {
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/render/Texture.h"
 #include "engine/core/Time.h"
 
 namespace engine::test {
@@ -148,6 +149,49 @@ TEST_F(RenderTest, CamerasDrawTheirLayersInDepthOrderAndSkipWhatTheyCannotSee) {
     cam2->depth = -1;                   // now it draws first and the red camera clears it away
     img = Render(90, 195);
     EXPECT_EQ(img.At(58, 97)[2], 0);
+}
+
+}  // namespace engine::test
+
+namespace engine::test {
+
+// What a particle clipped to a scrolling list relies on: the particle shader discards
+// fragments outside the world rectangle "_ClipRect" while "_UseClipRect" is 1.
+TEST_F(RenderTest, ParticleShaderHonoursTheWorldClipRect) {
+    auto* camGo = GameObject::Create("Cam");
+    camGo->transform()->SetPosition({0, 0, -10});
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->backgroundColor = Color(0, 0, 0, 1);
+    cam->orthographic = true;
+    cam->orthographicSize = 5;  // 10 x 10 world units over the target
+    auto* fx = GameObject::Create("FX");
+    auto* ps = fx->AddComponent<ParticleSystem>();
+    ps->shape = ParticleShape::Point;
+    ps->startSpeed = 0;
+    ps->startSize = 8;
+    ps->startLifetime = 10;
+    ps->startColor = Color(1, 1, 1, 1);
+    ps->rateOverTime = 0;
+    ps->Emit(1);
+    Material* m = ps->material();
+    m->SetFloat("_UseTexture", 1);  // a full white square instead of the soft dot
+    m->SetTexture("_MainTex", Texture::White());
+    m->SetColor("_TintColor", Color(0.5f, 0.5f, 0.5f, 1));
+
+    Image img = Render(100, 100);
+    EXPECT_GT(img.At(25, 50)[0], 250);
+    EXPECT_GT(img.At(75, 50)[0], 250);
+
+    m->SetVector("_ClipRect", {-5, -5, 0, 5});  // the left half of the view
+    m->SetFloat("_UseClipRect", 1);
+    img = Render(100, 100);
+    EXPECT_GT(img.At(25, 50)[0], 250);
+    EXPECT_EQ(img.At(75, 50)[0], 0);
+    m->SetFloat("_UseClipRect", 0);
+    img = Render(100, 100);
+    EXPECT_GT(img.At(75, 50)[0], 250);
+    // The shared default material was not touched by this renderer's copy.
+    EXPECT_FALSE(ParticleSystem::DefaultMaterial(true)->HasProperty("_ClipRect"));
 }
 
 }  // namespace engine::test

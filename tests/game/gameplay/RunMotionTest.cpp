@@ -2,9 +2,16 @@
 
 #include <vector>
 
+#include "engine/core/Time.h"
 #include "gameplay/RunMotion.h"
 
 namespace {
+// One frame: the motions' step, then the clock moves on to the next frame.
+void Step(float dt) {
+    RunMotion::StepAll(dt);
+    engine::Time::Advance(dt, engine::Time::realtimeSinceStartup() + dt);
+}
+
 struct Fresh : ::testing::Test {
     void SetUp() override {
         RunMotion::KillAll();
@@ -22,12 +29,12 @@ TEST_F(Fresh, CompletesOnTheFirstFrameThatReachesTheDuration) {
     int done = 0;
     auto m = RunMotion::Start(0.05f, [&](float e) { seen.push_back(e); }, [&] { ++done; });
     const float dt = 1.0f / 60;
-    RunMotion::StepAll(dt);  // started this frame: waits for the next
+    Step(dt);  // started this frame: waits for the next
     EXPECT_TRUE(seen.empty());
-    RunMotion::StepAll(dt);
-    RunMotion::StepAll(dt);
+    Step(dt);
+    Step(dt);
     EXPECT_EQ(done, 0);
-    RunMotion::StepAll(dt);  // 3 frames = 0.05 s
+    Step(dt);  // 3 frames = 0.05 s
     EXPECT_EQ(done, 1);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_FLOAT_EQ(seen.back(), 0.05f);
@@ -37,16 +44,16 @@ TEST_F(Fresh, CompletesOnTheFirstFrameThatReachesTheDuration) {
 TEST_F(Fresh, SpeedsMultiplyAndZeroFreezes) {
     int done = 0;
     auto m = RunMotion::Start(1.0f, {}, [&] { ++done; });
-    RunMotion::StepAll(0.1f);
+    Step(0.1f);
     RunMotion::SetGlobalSpeed(1.2f);
-    RunMotion::StepAll(0.5f);
+    Step(0.5f);
     EXPECT_NEAR(m->Elapsed(), 0.6f, 1e-5f);
     m->SetSpeed(0);
-    RunMotion::StepAll(0.5f);
+    Step(0.5f);
     EXPECT_NEAR(m->Elapsed(), 0.6f, 1e-5f);
     // Resuming with the own factor back at 1 runs at the global speed only, not its square.
     m->SetSpeed(1);
-    RunMotion::StepAll(0.25f);
+    Step(0.25f);
     EXPECT_NEAR(m->Elapsed(), 0.9f, 1e-5f);
 }
 
@@ -60,8 +67,8 @@ TEST_F(Fresh, KilledOrDroppedMotionsNeverComplete) {
     c->Detach();
     c.reset();
     a->Kill();
-    RunMotion::StepAll(0);
-    RunMotion::StepAll(1);
+    Step(0);
+    Step(1);
     EXPECT_EQ(done, 100);
     EXPECT_EQ(RunMotion::ActiveCount(), 0);
 }
@@ -76,6 +83,6 @@ TEST_F(Fresh, CompletionMayStartTheNextMotion) {
         });
     };
     jump();
-    for (int i = 0; i < 20; ++i) RunMotion::StepAll(0.05f);
+    for (int i = 0; i < 20; ++i) Step(0.05f);
     EXPECT_EQ(landings, 3);
 }

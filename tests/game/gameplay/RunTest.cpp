@@ -246,24 +246,20 @@ TEST_F(Run, EndlessLapsSpeedUpAndStayLandable) {
 }
 
 TEST_F(Run, SloppyLandsOffCentreAndSameSeedRepeats) {
+    // The first run of the process against the second: nothing a run leaves behind (pools,
+    // cached scenery, motion bookkeeping) may change how the next one plays.
     Play(*AutoPlay::Parse("sloppy"), 60 * 120);
-    const auto first = Rec().ToJson();
+    auto first = Rec().ToJson();
     EXPECT_EQ(Rec().outcome, "finished");
     int perfect = 0;
     for (const auto& l : Rec().landings) perfect += l.perfect;
     EXPECT_LT(perfect, 60);
-    // Known gap: the first run of a process can differ from later ones in one borderline
-    // perfect flag (an off-centre landing at about 0.2); later runs repeat exactly.
     GameCtrl::Instance().UpdateGameState(GameState::GameEnd);
     Play(*AutoPlay::Parse("sloppy"), 60 * 120);
-    const auto second = Rec().ToJson();
-    GameCtrl::Instance().UpdateGameState(GameState::GameEnd);
-    Play(*AutoPlay::Parse("sloppy"), 60 * 120);
-    auto a = second, b = Rec().ToJson();
-    EXPECT_EQ(first["score"], b["score"]);
-    a.erase("frames");
-    b.erase("frames");
-    EXPECT_EQ(a.dump(), b.dump());
+    auto second = Rec().ToJson();
+    first.erase("frames");
+    second.erase("frames");
+    EXPECT_EQ(first.dump(), second.dump());
 }
 
 TEST(AutoPlayParse, Modes) {

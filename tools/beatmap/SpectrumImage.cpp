@@ -1,4 +1,4 @@
-#include "Spectrogram.h"
+#include "SpectrumImage.h"
 
 #include <algorithm>
 #include <cmath>

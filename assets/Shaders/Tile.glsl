@@ -1,0 +1,93 @@
+// Track tiles and their side obstacles: a lit, saturated block whose top face carries a
+// neon rim in the accent colour of its colour type, fading into the night towards its
+// foot, with an emissive flash while hit.
+//   _Color      the tile's colour (per tile)
+//   _ColorType  1..18: the accent colour of the scene's current texture pair
+//   _IsHit      1 normal, 2 hit (brighter top, stronger rim)
+//   _IsGen      2 on obstacles: hazard stripes in hot magenta
+//   _Switch     0..1 towards the accent colour (the lake theme after a long tile)
+//   _Half       half extents of the mesh (the rim and the fade are drawn in its units)
+//@default _Color 0.5 0.5 0.6 1
+//@default _ColorType 1
+//@default _IsHit 1
+//@default _IsGen 0
+//@default _Switch 0
+//@default _Half 0.5 0.5 0.5 0
+#ifdef VERTEX
+layout(location = 0) in vec3 a_Position;
+layout(location = 1) in vec3 a_Normal;
+layout(location = 2) in vec2 a_UV;
+uniform mat4 u_Model;
+uniform mat4 u_ViewProj;
+uniform mat4 u_NormalMatrix;
+out vec3 v_Normal;
+out vec3 v_World;
+out vec3 v_Local;
+out vec3 v_LocalNormal;
+void main() {
+    vec4 world = u_Model * vec4(a_Position, 1.0);
+    v_World = world.xyz;
+    v_Local = a_Position;
+    v_LocalNormal = a_Normal;
+    v_Normal = mat3(u_NormalMatrix) * a_Normal;
+    gl_Position = u_ViewProj * world;
+}
+#endif
+#ifdef FRAGMENT
+uniform vec3 u_LightDir;
+uniform vec3 u_LightColor;
+uniform vec3 u_Ambient;
+uniform vec3 u_CameraPos;
+uniform float u_Time;
+uniform vec4 _Color;
+uniform int _ColorType;
+uniform int _IsHit;
+uniform int _IsGen;
+uniform float _Switch;
+uniform vec4 _Half;
+in vec3 v_Normal;
+in vec3 v_World;
+in vec3 v_Local;
+in vec3 v_LocalNormal;
+out vec4 o_Color;
+vec3 Accent(int t) {
+    // The game's neon palette, indexed like the colour table.
+    vec3 p[18] = vec3[18](vec3(0.49, 0.30, 1.00), vec3(0.00, 0.90, 1.00), vec3(1.00, 0.24, 0.55),
+        vec3(1.00, 0.78, 0.24), vec3(0.50, 0.91, 1.00), vec3(0.71, 1.00, 0.24), vec3(1.00, 0.43, 0.35),
+        vec3(0.84, 0.36, 1.00), vec3(0.24, 1.00, 0.78), vec3(1.00, 0.56, 0.24), vec3(0.24, 0.55, 1.00),
+        vec3(1.00, 0.36, 0.78), vec3(0.36, 1.00, 0.63), vec3(1.00, 0.95, 0.36), vec3(0.36, 0.42, 1.00),
+        vec3(1.00, 0.70, 0.54), vec3(0.12, 0.78, 0.71), vec3(1.00, 0.18, 0.30));
+    return p[clamp(t - 1, 0, 17)];
+}
+void main() {
+    vec3 L = v_Local / (2.0 * max(_Half.xyz, vec3(0.01)));
+    vec3 n = normalize(v_Normal);
+    vec3 toEye = normalize(u_CameraPos - v_World);
+    vec3 accent = Accent(_ColorType);
+    vec3 base = mix(_Color.rgb, accent, clamp(_Switch, 0.0, 1.0) * 0.6);
+    bool hazard = _IsGen == 2;
+    if (hazard) {
+        float s = step(0.5, fract((L.x + L.y + L.z) * 3.0));
+        base = mix(vec3(1.0, 0.12, 0.45), vec3(0.12, 0.02, 0.10), s);
+    }
+    float diffuse = max(dot(n, u_LightDir) * 0.6 + 0.4, 0.0);
+    vec3 h = normalize(u_LightDir + toEye);
+    float spec = pow(max(dot(n, h), 0.0), 40.0) * 0.5;
+    vec3 lit = base * (u_Ambient * 0.8 + u_LightColor * diffuse) + u_LightColor * spec;
+    float top = step(0.5, v_LocalNormal.y);
+    // The rim: distance to the top face's border in the tile's own units.
+    float edge = max(abs(L.x), abs(L.z));
+    float rim = smoothstep(0.40, 0.49, edge) * top;
+    float hit = _IsHit == 2 ? 1.0 : 0.0;
+    vec3 topGlow = base * (0.3 + 0.2 * hit) + accent * rim * (1.2 + 0.6 * hit);
+    // Sides fade into the dark towards the foot; a thin neon band under the top.
+    float band = smoothstep(0.36, 0.42, L.y) * (1.0 - top);
+    float foot = clamp(L.y + 0.5, 0.0, 1.0);
+    vec3 side = lit * (0.25 + 0.75 * foot * foot) + accent * band * 0.9;
+    vec3 c = mix(side, lit + topGlow, top);
+    if (hazard) c = base * (0.6 + 0.4 * diffuse) + vec3(1.0, 0.2, 0.5) * (0.35 + 0.25 * sin(u_Time * 8.0)) * top;
+    float fresnel = pow(1.0 - max(dot(n, toEye), 0.0), 3.0);
+    c += accent * fresnel * 0.35;
+    o_Color = vec4(c, 1.0);
+}
+#endif

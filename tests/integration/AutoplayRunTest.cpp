@@ -1,0 +1,159 @@
+// Whole runs of the real executable, headless, played by the bot: the song's music is a
+// real MP3 put where a download would leave it (<data>/mp3/<id>.mp3), the beat maps and
+// tables are the game's own.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "IntegrationSupport.h"
+#include "TestAudio.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+// The last beat of a song's map, from the map the game is built with.
+double LastBeat(int song) {
+    std::ifstream in(fs::path(ZIMVORA_TEST_SOURCE_DIR) / "content" / "beatmaps" / (std::to_string(song) + ".csv"));
+    std::string line, last;
+    while (std::getline(in, line))
+        if (!line.empty()) last = line;
+    const auto a = last.find(',');
+    const auto b = last.find(',', a + 1);
+    return std::stod(last.substr(a + 1, b - a - 1));
+}
+
+// A data folder holding the song's music (as downloaded) and, optionally, a save record.
+fs::path PrepareData(const fs::path& dir, int song, const std::string& save = {}) {
+    fs::create_directories(dir / "mp3");
+    EXPECT_TRUE(testaudio::WriteFile(dir / "mp3" / (std::to_string(song) + ".mp3"),
+                                     testaudio::SineMp3(LastBeat(song) + 3, 220, 44100, 2)));
+    if (!save.empty()) {
+        fs::create_directories(dir / "json");
+        std::ofstream(dir / "json" / "userData.json") << save;
+    }
+    return dir;
+}
+
+nlohmann::json Play(const fs::path& dir, std::vector<std::string> args) {
+    const fs::path report = dir / "report.json";
+    std::vector<std::string> all = {"--headless", "--data-dir", (dir / "data").string(), "--report", report.string()};
+    all.insert(all.end(), args.begin(), args.end());
+    const RunResult r = RunGame(all);
+    EXPECT_EQ(r.exitCode, 0) << r.output.substr(0, 2000);
+    return ReadJson(report);
+}
+
+constexpr double kFrameMs = 1000.0 / 60;
+
+// Number of entries in a song's beat map, read from the built beat-map asset.
+int MapLength(int songId) {
+    const char* assets = std::getenv("ZIMVORA_ASSETS");
+    const auto j = ReadJson(fs::path(assets ? assets : ZIMVORA_TEST_BINARY_DIR "/assets") / "Config/SongConfig.json");
+    for (const auto& song : j["songConfigArr"])
+        if (song["songID"] == songId) return static_cast<int>(song["songConfigArr"].size());
+    return -1;
+}
+}  // namespace
+
+TEST(AutoplayRun, PerfectLandsEveryTileOfTheSongOnItsBeat) {
+    TempDir dir;
+    PrepareData(dir.path / "data", 1004);
+    // No --until: the session must end by itself after the results screen opens.
+    const auto j = Play(dir.path, {"--song", "1004", "--autoplay", "perfect"});
+    ASSERT_EQ(j["runs"].size(), 1u) << j.dump().substr(0, 2000);
+    const auto& run = j["runs"][0];
+    EXPECT_EQ(run["song"], 1004);
+    EXPECT_EQ(run["outcome"], "finished");
+    EXPECT_EQ(run["deaths"], 0);
+    EXPECT_EQ(run["stars"], 3);
+    EXPECT_EQ(run["laps"], 1);
+    const int tiles = run["tiles"];
+    EXPECT_EQ(tiles, MapLength(1004));
+    EXPECT_EQ(run["tilesLanded"], tiles);
+    const auto& landings = run["landings"];
+    ASSERT_EQ(static_cast<int>(landings.size()), tiles);
+    for (int i = 0; i < tiles; ++i) {
+        const auto& l = landings[static_cast<size_t>(i)];
+        EXPECT_EQ(l["tile"], i);
+        EXPECT_TRUE(l["perfect"].get<bool>()) << "tile " << i;
+        const double e = l["errorMs"];
+        EXPECT_GE(e, -0.01) << "tile " << i;
+        EXPECT_LT(e, kFrameMs) << "tile " << i;
+    }
+    // No drift: the last landing is as close to its beat as the first.
+    EXPECT_LT(std::fabs(landings.back()["errorMs"].get<double>() - landings.front()["errorMs"].get<double>()), kFrameMs);
+    // Streak scoring over a fully perfect run: 1 + 2 + ... + n minus the first landing's 1.
+    EXPECT_EQ(run["score"], tiles * (tiles + 1) / 2);
+    // Ended shortly after the bonus flight: last beat + 3 s flight + about a second.
+    EXPECT_LT(j["gameTime"].get<double>(), LastBeat(1004) + 6);
+    EXPECT_EQ(j["screens"].back()["open"], "CelebratePanel");
+}
+
+TEST(AutoplayRun, MissAtDiesOnThatTileAndTheSessionEnds) {
+    TempDir dir;
+    PrepareData(dir.path / "data", 1004);
+    const auto j = Play(dir.path, {"--song", "1004", "--autoplay", "miss-at:10"});
+    ASSERT_EQ(j["runs"].size(), 1u);
+    const auto& run = j["runs"][0];
+    EXPECT_EQ(run["outcome"], "died");
+    EXPECT_EQ(run["deaths"], 1);
+    EXPECT_EQ(run["tilesLanded"], 10);
+    ASSERT_EQ(run["landings"].size(), 10u);
+    EXPECT_EQ(run["landings"].back()["tile"], 9);
+    bool died = false;
+    for (const auto& s : j["screens"]) died = died || s.value("open", "") == "DiedPanel";
+    EXPECT_TRUE(died);
+    EXPECT_LT(j["gameTime"].get<double>(), 20.0);
+}
+
+TEST(AutoplayRun, SameFlagsAndSeedGiveTheSameReport) {
+    TempDir dir;
+    std::string text[2];
+    for (int i = 0; i < 2; ++i) {
+        const fs::path d = dir.path / std::to_string(i);
+        PrepareData(d / "data", 1004);
+        auto j = Play(d, {"--song", "1004", "--autoplay", "sloppy", "--seed", "11"});
+        ASSERT_EQ(j["runs"].size(), 1u);
+        EXPECT_EQ(j["runs"][0]["outcome"], "finished");
+        int perfect = 0;
+        for (const auto& l : j["runs"][0]["landings"]) perfect += l["perfect"].get<bool>();
+        EXPECT_LT(perfect, 60);  // sloppy lands off the centre most of the time
+        StripMeasuredTimes(j);
+        // The data folder differs between the two sessions; nothing else may.
+        text[i] = j.dump();
+    }
+    EXPECT_EQ(text[0], text[1]);
+}
+
+TEST(AutoplayRun, EndlessLapsSpeedUpAndStayOnTheBeat) {
+    // A player who has three stars on song 1013 and switched endless mode on.
+    const std::string save = R"({"NewPlayer": 1, "endlessState": 1, "totalGameNum": 4, "lastSongID": 1013,
+        "songList": [{"songID": 1013, "star": 3, "score": 500, "hitCount": 141, "playedOnly": false}],
+        "playerList": [1, 7], "playerID": 7, "sceneList": [1], "sceneID": 1})";
+    TempDir dir;
+    PrepareData(dir.path / "data", 1013, save);
+    const double lap = LastBeat(1013) + 0.5;
+    double until = 0;
+    for (int l = 1; l <= 5; ++l) until += lap / (1 + 0.2 * (l - 1));
+    const auto j = Play(dir.path, {"--song", "1013", "--autoplay", "perfect", "--until", std::to_string(until + 3)});
+    ASSERT_EQ(j["runs"].size(), 1u) << j["errors"].dump();
+    const auto& run = j["runs"][0];
+    EXPECT_EQ(run["deaths"], 0);
+    EXPECT_EQ(run["outcome"], "quit");  // endless never ends by itself
+    EXPECT_GE(run["laps"].get<int>(), 6);
+    const int tiles = run["tiles"];
+    std::map<int, int> perLap;
+    for (const auto& l : run["landings"]) {
+        const int lapNo = l["lap"];
+        ++perLap[lapNo];
+        const double pitch = 1 + 0.2 * (lapNo - 1);
+        const double e = l["errorMs"];
+        EXPECT_GE(e, -0.01) << "lap " << lapNo << " tile " << l["tile"];
+        // One frame of real time is pitch x one frame of clip time.
+        EXPECT_LT(e, kFrameMs * pitch + 1e-3) << "lap " << lapNo << " tile " << l["tile"];
+        EXPECT_TRUE(l["perfect"].get<bool>()) << "lap " << lapNo << " tile " << l["tile"];
+    }
+    for (int l = 1; l <= 5; ++l) EXPECT_EQ(perLap[l], tiles) << "lap " << l;
+}
