@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 
 #include "TestAudio.h"
@@ -287,6 +288,7 @@ namespace {
 // properties that hold whatever the machine's load are checked here; the clock's accuracy
 // on this device is measured by bench_audio_clock.
 TEST(SdlDevice, MixesOnTheAudioThreadAndTheClockNeverRunsBackwards) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);  // no sound card here
     Options o;
     o.headless = false;
     FrameLoop::Reset();
