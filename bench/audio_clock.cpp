@@ -3,7 +3,7 @@
 //   - on an SDL device (SDL's dummy driver here, so no sound card is needed): the truth is
 //     the device frame count at each callback, interpolated linearly between callbacks;
 //   - on the null device (headless): the truth is read from the mixed output itself (the
-//     clip is a ramp, so the last mixed sample tells the position played).
+//     clip is a ramp, so the mean of the last mixed samples tells the position played).
 // Counters: maxErrMs / rmsErrMs (clock minus truth), maxStepMs (largest advance of the
 // clock between two frames), backSteps (frames where the clock went backwards), endErrMs
 // (error at the end) and driftMs (mean error of the last 10 s minus that of the first 10 s).
@@ -188,11 +188,15 @@ void BM_ClockNullDevice(benchmark::State& state) {
         std::vector<Sample> samples;
         for (int i = 1; i <= static_cast<int>(seconds * 60); ++i) {
             FrameLoop::Step();
-            float last = 0;
-            sys.GetOutputData(&last, 1, 0);
-            // The last mixed frame holds the sample just before the clock's position.
-            samples.push_back({static_cast<double>(i), src->GetTime(),
-                               static_cast<double>(last) * frames / clipRate + pitch / (double)sys.sampleRate()});
+            // The mean of the last 256 mixed samples of the ramp is the clip position 128.5
+            // device frames before the clock's (averaging beats the resampler's noise).
+            float last[256];
+            sys.GetOutputData(last, 256, 0);
+            double mean = 0;
+            for (float v : last) mean += v;
+            mean /= 256;
+            const double lead = (sys.clockFrames() - std::floor(sys.clockFrames() + 1e-6) + 128.5) * pitch / sys.sampleRate();
+            samples.push_back({static_cast<double>(i), src->GetTime(), mean * frames / clipRate + lead});
         }
         if (std::getenv("ZIMVORA_CLOCK_TRACE"))
             for (std::size_t i = 0; i < samples.size(); i += 600)

@@ -2,7 +2,8 @@
 """Writes every SVG sprite of the game's atlases into content/art/<Atlas>/, plus each atlas's
 borders.json (nine-slice insets). The output is committed; rerun after changing this file:
 
-    python3 content/art/generate.py
+    python3 content/art/generate.py           # write the sources
+    python3 content/art/generate.py --check   # exit 1 when the committed files are stale
 
 The output depends only on this script and content/CSV (covers and skins follow the tables),
 so two runs give the same files. One look everywhere: deep night backgrounds, neon violet,
@@ -234,9 +235,10 @@ def build_game():
 
     # Difficulty badges: colour-coded pills with one, two or three pips; the localised word
     # is drawn over them by the screen. Nine-sliced between the round ends.
-    for name, top, bottom, edge, pips in (("Easy", "#3DFFB0", "#00A3A3", "#C8FFF0", 1),
-                                          ("Normal", "#00E5FF", "#5B3DFF", "#C8FBFF", 2),
-                                          ("Hard", "#FF3D8B", "#9A1AFF", "#FFD1E3", 3)):
+    # Mid-dark fills so that the white level word stays readable over them.
+    for name, top, bottom, edge, pips in (("Easy", "#10B07A", "#087A80", "#C8FFF0", 1),
+                                          ("Normal", "#1A8FD0", "#5B3DFF", "#C8FBFF", 2),
+                                          ("Hard", "#E0206E", "#8A14E0", "#FFD1E3", 3)):
         w, h = 160, 52
         defs = lin("g", [(0, top), (1, bottom)], x2=1, y2=0) + lin("s", [(0, "#FFFFFF", 0.5), (1, "#FFFFFF", 0)])
         body = rect(1.5, 1.5, w - 3, h - 3, 24, fill="url(#g)", stroke=edge, stroke_width="2.5")
@@ -1113,33 +1115,52 @@ def main():
     build_scene(read_csv("scene_list.csv"))
     MOTIFS.update(assign_motifs(songs, styles))
     build_song(songs, styles)
+    check = "--check" in sys.argv[1:]
+    stale = []
+
+    def sync(p, text):
+        old = open(p, encoding="utf-8").read() if os.path.exists(p) else None
+        if old == text:
+            return  # unchanged files keep their time stamps, so the build skips them
+        if check:
+            stale.append(os.path.relpath(p, ROOT))
+            return
+        with open(p, "w", encoding="utf-8") as fh:
+            fh.write(text)
+
     total = 0
     for atlas, sprites in sorted(ATLASES.items()):
         folder = os.path.join(HERE, atlas)
-        os.makedirs(folder, exist_ok=True)
+        if not check:
+            os.makedirs(folder, exist_ok=True)
         wanted = {n + ".svg" for n in sprites}
-        for old in os.listdir(folder):
+        for old in (os.listdir(folder) if os.path.isdir(folder) else []):
             if old.endswith(".svg") and old not in wanted:
-                os.remove(os.path.join(folder, old))
+                if check:
+                    stale.append(os.path.relpath(os.path.join(folder, old), ROOT) + " (not generated)")
+                else:
+                    os.remove(os.path.join(folder, old))
         for name, svg in sorted(sprites.items()):
-            p = os.path.join(folder, name + ".svg")
-            old = open(p, encoding="utf-8").read() if os.path.exists(p) else None
-            if old != svg:  # unchanged files keep their time stamps, so the build skips them
-                with open(p, "w", encoding="utf-8") as fh:
-                    fh.write(svg)
+            sync(os.path.join(folder, name + ".svg"), svg)
         bfile = os.path.join(folder, "borders.json")
         if atlas in BORDERS:
-            text = json.dumps(BORDERS[atlas], indent=1, sort_keys=True) + "\n"
-            old = open(bfile, encoding="utf-8").read() if os.path.exists(bfile) else None
-            if old != text:
-                with open(bfile, "w", encoding="utf-8") as fh:
-                    fh.write(text)
+            sync(bfile, json.dumps(BORDERS[atlas], indent=1, sort_keys=True) + "\n")
         elif os.path.exists(bfile):
-            os.remove(bfile)
+            if check:
+                stale.append(os.path.relpath(bfile, ROOT) + " (not generated)")
+            else:
+                os.remove(bfile)
         total += len(sprites)
-        print("%-10s %3d sprites" % (atlas, len(sprites)))
+        if not check:
+            print("%-10s %3d sprites" % (atlas, len(sprites)))
+    if check:
+        for s_ in stale:
+            print("stale: " + s_)
+        print("%d sprites, %d stale files%s" % (total, len(stale), "; run content/art/generate.py" if stale else ""))
+        return 1 if stale else 0
     print("total      %3d sprites" % total)
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -34,6 +34,7 @@ void RegisterEngineComponents() {
     Text::RegisterComponent();
     Button::RegisterComponent();
     Toggle::RegisterComponent();
+    ToggleGroup::RegisterComponent();
     Slider::RegisterComponent();
     ScrollRect::RegisterComponent();
     UILayout::RegisterComponents();  // layout groups, LayoutElement, ContentSizeFitter, SafeArea

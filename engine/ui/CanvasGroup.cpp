@@ -4,6 +4,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/RectTransform.h"
+#include "engine/ui/UIKinds.h"
 
 namespace engine {
 
@@ -11,7 +12,7 @@ namespace {
 template <class F>
 void ForGroups(const Transform* t, F f) {
     for (; t; t = t->parent()) {
-        if (auto* g = t->gameObject()->GetComponent<CanvasGroup>(); g && g->enabled()) {
+        if (auto* g = FindUI<CanvasGroup>(t->gameObject(), kUICanvasGroup); g && g->enabled()) {
             if (!f(*g)) return;
             if (g->ignoreParentGroups) return;
         }

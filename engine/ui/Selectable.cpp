@@ -1,5 +1,6 @@
 #include "engine/ui/Selectable.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/resources/Template.h"
@@ -25,17 +26,36 @@ bool Selectable::IsInteractable() const { return interactable && CanvasGroup::Gr
 void Selectable::OnPointerDown(PointerEventData&) {
     if (!IsInteractable()) return;
     pressed_ = true;
+    PressScale(true);
     UpdateVisual();
 }
 
 void Selectable::OnPointerUp(PointerEventData&) {
     pressed_ = false;
+    PressScale(false);
     UpdateVisual();
 }
 
 void Selectable::OnDisable() {
     pressed_ = false;
+    PressScale(false);
     UpdateVisual();
+}
+
+// The press scale is applied at the press and undone at the release only, relative to the
+// scale the target had when pressed, so scale tweens on a button are never overridden.
+void Selectable::PressScale(bool down) {
+    Graphic* g = targetGraphic.Get();
+    Transform* t = g ? g->transform() : transform();
+    if (!t) return;
+    if (down && transition == Transition::Scale && !scaled_) {
+        baseScale_ = t->localScale();
+        t->SetLocalScale(baseScale_ * pressedScale);
+        scaled_ = true;
+    } else if (!down && scaled_) {
+        t->SetLocalScale(baseScale_);
+        scaled_ = false;
+    }
 }
 
 void Selectable::UpdateVisual() {
@@ -45,15 +65,6 @@ void Selectable::UpdateVisual() {
         g->tint = !on ? disabledColor : pressed_ ? pressedColor : normalColor;
     } else if (g) {
         g->tint = on ? Color::White() : disabledColor;
-    }
-    if (transition == Transition::Scale) {
-        Transform* t = g ? g->transform() : transform();
-        if (!scaled_) {
-            baseScale_ = t->localScale();
-            scaled_ = true;
-        }
-        const Vector3 want = pressed_ && on ? baseScale_ * pressedScale : baseScale_;
-        if (!(t->localScale() == want)) t->SetLocalScale(want);
     }
 }
 
@@ -104,12 +115,39 @@ void Toggle::SetIsOn(bool on, bool notify) {
     const bool changed = on != isOn_;
     isOn_ = on;
     if (Graphic* g = graphic.Get()) g->SetEnabled(on);
+    if (on && changed)
+        if (ToggleGroup* tg = group.Get()) tg->NotifyOn(this);
     if (changed && notify) onValueChanged.Invoke(on);
 }
 
 void Toggle::OnPointerClick(PointerEventData&) {
     if (!IsInteractable()) return;
+    ToggleGroup* tg = group.Get();
+    if (isOn_ && tg && !tg->allowSwitchOff) return;  // the group keeps one on
     SetIsOn(!isOn_);
+}
+
+std::vector<Toggle*> ToggleGroup::ActiveToggles() const {
+    std::vector<Toggle*> out;
+    for (const auto& t : toggles_)
+        if (Toggle* p = t.Get(); p && p->isOn() && p->group.Get() == this) out.push_back(p);
+    return out;
+}
+
+void ToggleGroup::NotifyOn(Toggle* on) {
+    if (std::none_of(toggles_.begin(), toggles_.end(), [on](const Ptr<Toggle>& t) { return t.Get() == on; }))
+        toggles_.emplace_back(on);
+    std::erase_if(toggles_, [](const Ptr<Toggle>& t) { return !t; });
+    for (const auto& t : std::vector<Ptr<Toggle>>(toggles_))
+        if (Toggle* p = t.Get(); p && p != on && p->isOn() && p->group.Get() == this) p->SetIsOn(false);
+}
+
+void ToggleGroup::RegisterComponent() {
+    ComponentRegistry::Register("ToggleGroup", [](GameObject& go, TemplateProps& p) -> Component* {
+        auto* g = go.AddComponent<ToggleGroup>();
+        g->allowSwitchOff = p.Bool("allowSwitchOff", false);
+        return g;
+    });
 }
 
 void Toggle::RegisterComponent() {
@@ -123,6 +161,14 @@ void Toggle::RegisterComponent() {
             if (!self) return;
             self->graphic = tr->gameObject()->GetComponent<Graphic>();
             if (Graphic* g = self->graphic.Get()) g->SetEnabled(self->isOn_);
+        });
+        uitemplates::Reference(p, go, "group", [self](Transform* tr) {
+            if (!self) return;
+            self->group = tr->gameObject()->GetComponent<ToggleGroup>();
+            if (ToggleGroup* g = self->group.Get()) {
+                g->toggles_.emplace_back(self.Get());
+                if (self->isOn_) g->NotifyOn(self.Get());
+            }
         });
         return t;
     });

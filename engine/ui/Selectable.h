@@ -6,6 +6,8 @@
 //   Toggle  - a click flips isOn; its graphic (a check mark) is shown while on.
 //   Slider  - value between min and max from where the pointer presses or drags along
 //             the fill area; the fill and the handle follow the value.
+#include <vector>
+
 #include "engine/scene/Object.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/ui/EventSystem.h"
@@ -43,6 +45,7 @@ public:
     static void ReadProps(Selectable* s, GameObject& go, TemplateProps& p);
 
 private:
+    void PressScale(bool down);
     bool pressed_ = false;
     Vector3 baseScale_{1, 1, 1};
     bool scaled_ = false;
@@ -56,10 +59,14 @@ public:
     static void RegisterComponent();
 };
 
+class ToggleGroup;
+
 class Toggle : public Selectable, public IPointerClickHandler {
 public:
     const char* TypeName() const override { return "Toggle"; }
     Ptr<Graphic> graphic;
+    // Toggles of one group are exclusive: turning one on turns the others off.
+    Ptr<ToggleGroup> group;
     UIEvent<bool> onValueChanged;
 
     bool isOn() const { return isOn_; }
@@ -70,6 +77,21 @@ public:
 
 private:
     bool isOn_ = false;
+};
+
+class ToggleGroup : public Component {
+public:
+    const char* TypeName() const override { return "ToggleGroup"; }
+    // Whether clicking the toggle that is on turns it off (leaving none on).
+    bool allowSwitchOff = false;
+    // The group's toggles that are on (at most one once a toggle was switched).
+    std::vector<Toggle*> ActiveToggles() const;
+    static void RegisterComponent();
+
+private:
+    friend class Toggle;
+    void NotifyOn(Toggle* on);
+    std::vector<Ptr<Toggle>> toggles_;
 };
 
 class Slider : public Selectable, public IInitializePotentialDragHandler, public IDragHandler {

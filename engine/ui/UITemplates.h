@@ -19,7 +19,8 @@ int Choice(TemplateProps& p, std::string_view key, std::initializer_list<const c
 RectOffset Padding(TemplateProps& p, std::string_view key);
 TextAnchor Anchor(TemplateProps& p, std::string_view key, TextAnchor def);
 // A reference to another node of the same template, resolved once the whole tree exists:
-// "a/b" below the component's node, "/a/b" below the template's root, "." the node itself.
+// "a/b" below the component's node, "/a/b" below the template's root ("/" the root itself),
+// "." the node itself.
 // `apply` gets the transform; a path that finds nothing is a template error.
 void Reference(TemplateProps& p, GameObject& go, std::string_view key, std::function<void(Transform*)> apply);
 

@@ -4,6 +4,7 @@
 #include <locale>
 
 #include "app/GameCommons.h"
+#include "app/PanelOption.h"
 #include "engine/core/Log.h"
 #include "engine/core/Report.h"
 #include "engine/platform/FrameLoop.h"
@@ -55,6 +56,7 @@ void MainScript::Start() {
     GameCommons::OnStartn();
     Step("save");
     RunSession::Install();  // run services, --song, --autoplay
+    PanelOption::Install();  // --open-panel
 }
 
 void MainScript::OnApplicationPause(bool paused) { GameCtrl::Instance().OnAppPause(paused); }

@@ -1,5 +1,7 @@
 #include "frame/BasePanel.h"
 
+#include "data/UserDataCtrl.h"
+
 #include "app/Common.h"
 #include "app/GameCommons.h"
 #include "engine/core/Log.h"
@@ -47,6 +49,9 @@ void BasePanel::InitTextList(Transform* trans) {
 }
 
 void BasePanel::RefreshTextList() {
+    // Texts shape and pick their CJK face by the player's language.
+    if (UserDataCtrl::HasInstance())
+        engine::Text::SetDefaultLanguage(GameTools::LanguageCode(UserDataCtrl::Instance().LanguageIndex()));
     if (textList.empty()) return;
     const std::string font = GameTools::LoadFont();
     for (auto& text : textList)

@@ -76,3 +76,8 @@ std::string GameTools::FontForLanguage(int languageIndex) {
 }
 
 std::string GameTools::LoadFont() { return FontForLanguage(UserDataCtrl::Instance().LanguageIndex()); }
+
+const char* GameTools::LanguageCode(int languageIndex) {
+    static const char* const codes[] = {"en", "zh-Hans", "zh-Hant", "fr", "ko", "ja", "es", "pt", "ru", "id"};
+    return languageIndex >= 1 && languageIndex <= 10 ? codes[languageIndex - 1] : "en";
+}

@@ -34,4 +34,7 @@ public:
     // "Font/PangMenZhengDaoBiao" for language 1, the engine's "Arial.ttf" otherwise.
     static std::string LoadFont();
     static std::string FontForLanguage(int languageIndex);
+    // The language tag of a language index ("en", "zh-Hans", "zh-Hant", ... "id"); "en"
+    // for an index outside 1..10.
+    static const char* LanguageCode(int languageIndex);
 };

@@ -5,6 +5,9 @@
 #include "engine/core/Number.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/RectTransform.h"
+#include "engine/ui/EventSystem.h"
 #include "gameplay/BlockBase.h"
 #include "gameplay/BlockManager.h"
 #include "gameplay/GameCtrl.h"
@@ -13,6 +16,23 @@
 #include "gameplay/RunServices.h"
 
 using namespace engine;
+
+namespace {
+// The centre of the start area when a finger pressing there would reach it: the object is
+// shown and it (or a child) is the topmost UI target at that point.
+bool StartAreaPoint(GameObject* area, Vector2& at) {
+    if (!area->activeInHierarchy()) return false;
+    auto* rt = dynamic_cast<RectTransform*>(area->transform());
+    if (!rt) return false;
+    Vector3 c[4];
+    rt->GetWorldCorners(c);  // the UI's world space is the screen's pixels
+    at = {(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
+    GameObject* hit = EventSystem::Get().Raycast(at);
+    for (Transform* t = hit ? hit->transform() : nullptr; t; t = t->parent())
+        if (t == area->transform()) return true;
+    return false;
+}
+}  // namespace
 
 std::optional<AutoPlay> AutoPlay::Parse(std::string_view text) {
     AutoPlay a;
@@ -58,16 +78,37 @@ void AutoPlay::Step() {
     auto& rs = RunServices::Get();
     const GameState s = ctrl.curState;
     if ((s == GameState::GameReady || s == GameState::GameRevive) && pm.AudioReady()) {
-        // The start gesture: the finger goes down on the start area and stays. The HUD
-        // starts the run from that press on the next frame; where no HUD took it (none is
-        // open), the bot starts the run itself one frame later, as the HUD would have.
-        if (!pressed) {
+        // The start gesture: the finger goes down on the HUD's start area and stays; the
+        // HUD starts the run when the press arrives. Without a HUD (runs without screens)
+        // the bot starts the run itself.
+        GameObject* area = GameObject::Find(kStartArea);
+        if (pressed) {
+            if (!area) {
+                // No HUD took the press: start the run one frame later, as the HUD would have.
+                if (Time::frameCount() > pressFrame + 1) ctrl.UpdateGameState(GameState::GameRunning);
+                return;
+            }
+            // The press reaches the HUD in the next frame. A press that only closed the
+            // skins pop-up leaves the HUD waiting: lift the finger and press again.
+            if (++waitFrames > 3) {
+                rs.InjectPointer(2, pressPos);
+                pressed = false;
+                waitFrames = 0;
+            }
+            return;
+        }
+        if (!area) {
             rs.InjectPointer(0, pressPos);
             pressed = true;
             pressFrame = Time::frameCount();
-        } else if (Time::frameCount() > pressFrame + 1) {
-            ctrl.UpdateGameState(GameState::GameRunning);
+            return;
         }
+        Vector2 at;
+        if (!StartAreaPoint(area, at)) return;  // hidden or covered (a pop-up, the loading screen)
+        pressPos = at;
+        rs.InjectPointer(0, pressPos);
+        pressed = true;
+        waitFrames = 0;
         return;
     }
     if (s != GameState::GameRunning && s != GameState::GameResume) {

@@ -26,12 +26,15 @@ public:
 
     Mode mode = Mode::Perfect;
     int missAt = -1;
+    // The HUD's start area, found by its object path.
+    static constexpr const char* kStartArea = "Game/UIRoot/FirstLayer/GamePanel/Anchor/GuidBtn";
     // Where the finger presses (screen pixels).
     engine::Vector2 pressPos{360, 400};
 
 private:
     float Aim(int tile, float secondsToLanding);
     bool pressed = false;
+    int waitFrames = 0;
     long long pressFrame = 0;
     int lastTile = -1;
     float sloppyOffset = 0;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "gameplay/PoolKinds.h"
+#include "frame/PoolType.h"
 
 namespace engine {
 class GameObject;

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/core/Math.h"
-#include "gameplay/PoolKinds.h"
+#include "frame/PoolType.h"
 
 namespace engine {
 class Transform;

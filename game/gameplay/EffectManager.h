@@ -9,7 +9,7 @@
 #include "engine/core/Math.h"
 #include "frame/Singleton.h"
 #include "gameplay/Effect.h"
-#include "gameplay/PoolKinds.h"
+#include "frame/PoolType.h"
 
 #include "gameplay/RunMotion.h"
 

@@ -1,47 +1,30 @@
 #include "gameplay/GameRunServices.h"
 
-#include <filesystem>
-
-#include "app/Common.h"
-#include "app/GameCommons.h"
+#include "audio/AudioManager.h"
 #include "data/ColorListManager.h"
 #include "data/LanguageListManager.h"
 #include "data/PlayerInfoManager.h"
 #include "data/SceneListManager.h"
-#include "data/SongCommonData.h"
 #include "data/SongConfigScriptableObject.h"
 #include "data/SongListManager.h"
 #include "data/UserDataCtrl.h"
-#include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
-#include "engine/platform/Device.h"
 #include "engine/render/BaseRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/TrailRenderer.h"
-#include "engine/resources/Resources.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
-#include "frame/MessageManager.h"
-#include "frame/UIPanelManager.h"
-#include "gameplay/GameCtrl.h"
-#include "gameplay/RunMotion.h"
+#include "frame/GamePoolManager.h"
 #include "services/VibrateTool.h"
 
 using namespace engine;
 
 namespace {
-// A pooled object is free while it stands within 2 units of the hide position.
-constexpr float kFreeSqrDistance = 4;
-
-bool IsFree(GameObject* o) { return (o->transform()->position() - Common::HidePos).SqrMagnitude() <= kFreeSqrDistance; }
-
 // The renderers a per-object property goes to: the object's own, or, for an object that
 // draws nothing itself (a group), those of everything below it.
 std::vector<BaseRenderer*> RenderersOf(GameObject* obj) {
@@ -66,101 +49,28 @@ void EachShared(GameObject* obj, Fn&& fn) {
         if (const auto& m = r->sharedMaterial()) fn(*m);
 }
 
-AudioSource* Music() { return GameCommons::MusicSource; }
 }  // namespace
 
 GameRunServices::GameRunServices() = default;
 GameRunServices::~GameRunServices() = default;
 
-// --- music -------------------------------------------------------------------------
+// --- music ---------------------------------------------------------------------------
+// The music source belongs to the audio manager: the run's song comes through it (from the
+// packaged data, the device or a download, with its loading screen, tips and analytics).
 
-std::string GameRunServices::SongFile(int id) {
-    std::error_code ec;
-    const std::string local = SongCommonData::LocalPath(id);
-    if (std::filesystem::is_regular_file(local, ec)) return local;
-    const std::string packaged = Device::streamingAssetsPath() + "/mp3/" + std::to_string(id) + ".mp3";
-    if (std::filesystem::is_regular_file(packaged, ec)) return packaged;
-    return {};
-}
-
-float GameRunServices::PlayingTime() { return Music() ? static_cast<float>(Music()->GetTime()) : 0.0f; }
+float GameRunServices::PlayingTime() { return AudioManager::Instance().PlayingTime(); }
 
 void GameRunServices::LoadSong(int id, std::function<void(int)> loaded) {
-    AudioSource* m = Music();
-    if (!m) {
-        Log::Error("the music source is missing, cannot play song " + std::to_string(id));
-        return;
-    }
-    m->volume = UserDataCtrl::Instance().SoundVolume();
-    // Decoded on the spot (a song decodes in a fraction of a second), so the run starts on
-    // the same frame in every headless session.
-    if (songId_ != id || !song_) {
-        const std::string file = SongFile(id);
-        std::string error = "no packaged or downloaded file";
-        song_ = file.empty() ? nullptr : AudioClip::LoadFile(file, &error);
-        songId_ = song_ ? id : -1;
-        if (!song_) {
-            Log::Error("the song cannot be read: " + std::to_string(id) + " (" + error + ")");
-            // As a failed download: no run, the state machine back to None, the tip.
-            GameCtrl::Instance().ResetGameState();
-            UIPanelManager::Instance().ClosePanel(PanelType::LoadingPanel);
-            UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
-            if (MessageManager::HasMessage("OnHandleErrorTip"))
-                MessageManager::BroadMessage<std::string>("OnHandleErrorTip", LanguageListManager::Instance().GetLanguageById(73));
-            return;
-        }
-    }
-    m->Stop();
-    m->SetClip(song_);
-    m->SetTime(0);
-    if (loaded) loaded(id);
+    AudioManager::Instance().LoadAudio(id, AudioLoadSucce(this, "run song", [loaded](int song) {
+        if (loaded) loaded(song);
+    }));
 }
 
-void GameRunServices::PlayMusic(float pitch) {
-    if (fade_) fade_->Kill();
-    AudioSource* m = Music();
-    if (!m) return;
-    m->loop = false;
-    m->pitch = pitch;
-    m->volume = UserDataCtrl::Instance().SoundVolume();
-    m->Play();
-}
-
-void GameRunServices::PauseMusic() {
-    if (Music()) Music()->Pause();
-}
-
-void GameRunServices::StopMusic() {
-    if (fade_) fade_->Kill();
-    if (Music()) Music()->Stop();
-}
-
-void GameRunServices::SlowStopMusic() {
-    AudioSource* m = Music();
-    if (!m) return;
-    const float from = m->volume;
-    fade_ = RunMotion::Start(
-        0.1f, [m, from](float e) { m->volume = from * (1 - std::min(1.0f, e / 0.1f)); },
-        [m] {
-            m->Stop();
-            m->pitch = 1;
-            m->volume = UserDataCtrl::Instance().SoundVolume();
-        });
-}
-
-void GameRunServices::PlayOneShot(std::string_view name) {
-    auto it = shots_.find(name);
-    if (it == shots_.end()) it = shots_.emplace(std::string(name), AudioClip::LoadResource("Audio/" + std::string(name))).first;
-    if (!it->second) {
-        Log::Error("the shotName is not exist:" + std::string(name));
-        return;
-    }
-    AudioSource* a = GameCommons::BGSource;
-    if (a && a->IsPlaying() && GameCommons::ShotSource) a = GameCommons::ShotSource;
-    if (!a) return;
-    a->PlayOneShot(it->second, UserDataCtrl::Instance().SoundVolume());
-}
-
+void GameRunServices::PlayMusic(float pitch) { AudioManager::Instance().Play(pitch); }
+void GameRunServices::PauseMusic() { AudioManager::Instance().Pause(); }
+void GameRunServices::StopMusic() { AudioManager::Instance().StopBGMusic(); }
+void GameRunServices::SlowStopMusic() { AudioManager::Instance().SlowStop(); }
+void GameRunServices::PlayOneShot(std::string_view name) { AudioManager::Instance().PlayOneShot(std::string(name)); }
 void GameRunServices::Vibrate() { VibrateTool::Instance().StartVibrate(); }
 
 // --- the player's record -----------------------------------------------------------
@@ -216,82 +126,14 @@ Color GameRunServices::TileColor(int colorIndex) { return ColorListManager::Inst
 
 std::string GameRunServices::Text(int textId) { return LanguageListManager::Instance().GetLanguageById(textId); }
 
-// --- pools -------------------------------------------------------------------------
+// --- pools ---------------------------------------------------------------------------
 
-const char* GameRunServices::PoolPath(PoolType type) {
-    switch (type) {
-        case PoolType::Block: return "Prefabs/Block";
-        case PoolType::LongBlock: return "Prefabs/LongBlock";
-        case PoolType::Arrow: return "Prefabs/Arrow";
-        case PoolType::Diamond: return "Prefabs/Diamond";
-        case PoolType::Block_New: return "Prefabs/Block_New";
-        case PoolType::LongBlock_New: return "Prefabs/LongBlock_New";
-        default: return nullptr;
-    }
-}
-
-const char* GameRunServices::EffectPoolPath(EffectPoolType type) {
-    switch (type) {
-        case EffectPoolType::BlockEffect: return "Prefabs/Effects/BlockEffect";
-        case EffectPoolType::BlockBrokenEffect: return "Prefabs/Effects/BlockBrokenEffect";
-        case EffectPoolType::LongBlockEffect: return "Prefabs/Effects/LongBlockEffect";
-        case EffectPoolType::CelebrateEffect: return "Prefabs/Effects/CelebrateEffect";
-        case EffectPoolType::BlockNewEffect: return "Prefabs/Effects/BlockNewEffect";
-        case EffectPoolType::LongBlockNewEffect: return "Prefabs/Effects/LongBlockNewEffect";
-        case EffectPoolType::DieBlockEffect: return "Prefabs/Effects/DieBlockEffect";
-        case EffectPoolType::BoomEffect: return "Prefabs/Effects/BoomEffect";
-        default: return nullptr;
-    }
-}
-
-GameObject* GameRunServices::AcquireFrom(std::vector<Ptr<GameObject>>& list, const char* path, Transform* parent) {
-    std::erase_if(list, [](const Ptr<GameObject>& o) { return o == nullptr; });
-    for (auto& o : list)
-        if (IsFree(o.Get())) return o.Get();
-    GameObject* o = Resources::Instantiate(path, parent);
-    if (!o) {
-        Log::Error("the pooled object cannot be made from " + std::string(path) + ": " + Resources::LastError());
-        return nullptr;
-    }
-    o->transform()->SetPosition(Common::HidePos);
-    list.emplace_back(o);
-    return o;
-}
-
-GameObject* GameRunServices::Acquire(PoolType type) {
-    const char* path = PoolPath(type);
-    if (!path) {
-        Log::Error("the poolClassConfig is null==========");
-        return nullptr;
-    }
-    return AcquireFrom(pools_[type], path, GameCommons::ScenesParentTrans());
-}
-
+GameObject* GameRunServices::Acquire(PoolType type) { return GamePoolManager::Instance().GetObjByPoolType(type); }
 GameObject* GameRunServices::AcquireEffect(EffectPoolType type) {
-    const char* path = EffectPoolPath(type);
-    if (!path) {
-        Log::Error("the poolClassConfig is null==========");
-        return nullptr;
-    }
-    Transform* parent = GameCommons::EffectTrans ? GameCommons::EffectTrans : GameCommons::ScenesParentTrans();
-    return AcquireFrom(effectPools_[type], path, parent);
+    return GamePoolManager::Instance().GetEffectObjByType(type);
 }
-
-void GameRunServices::DestroyPool(PoolType type) {
-    auto it = pools_.find(type);
-    if (it == pools_.end()) return;
-    for (auto& o : it->second)
-        if (o) Scene::DestroyImmediate(o.Get());
-    pools_.erase(it);
-}
-
-void GameRunServices::DestroyEffectPool(EffectPoolType type) {
-    auto it = effectPools_.find(type);
-    if (it == effectPools_.end()) return;
-    for (auto& o : it->second)
-        if (o) Scene::DestroyImmediate(o.Get());
-    effectPools_.erase(it);
-}
+void GameRunServices::DestroyPool(PoolType type) { GamePoolManager::Instance().DestroyPool(type); }
+void GameRunServices::DestroyEffectPool(EffectPoolType type) { GamePoolManager::Instance().DestroyPool(type); }
 
 // --- physics and pointer -----------------------------------------------------------
 

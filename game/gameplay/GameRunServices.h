@@ -1,23 +1,18 @@
 #pragma once
-// The run's services over the real game and engine: the music source of the scene as the
-// clock, the save controller, the catalogue tables and beat maps, pooled tiles, diamonds,
-// arrows and effects, the capsule query against box colliders, the engine's pointer,
-// per-renderer property blocks and shared materials, particle systems, trails and 3D text.
+// The run's services over the real game and engine: the audio manager (its music source is
+// the clock), the save controller, the catalogue tables and beat maps, the object pools
+// (tiles, diamonds, arrows, effects), the capsule query against box colliders, the
+// engine's pointer, per-renderer property blocks and shared materials, particle systems,
+// trails and 3D text.
 // Installed once at start-up (RunSession); tests of the run logic install their own.
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/scene/Object.h"
 #include "gameplay/RunServices.h"
 
 namespace engine {
-class AudioClip;
 class GameObject;
-class Transform;
 }  // namespace engine
-class RunMotion;
 
 class GameRunServices : public RunServices {
 public:
@@ -78,20 +73,4 @@ public:
     void ClearTrail(engine::GameObject* obj) override;
     void SetText(engine::GameObject* obj, std::string_view text) override;
 
-    // Template of each pooled kind ("Prefabs/Block", "Prefabs/Effects/BoomEffect", ...).
-    static const char* PoolPath(PoolType type);
-    static const char* EffectPoolPath(EffectPoolType type);
-    // Where the music of a song is read from: the downloaded copy in the data folder, else
-    // the packaged one; empty when neither exists.
-    static std::string SongFile(int id);
-
-private:
-    engine::GameObject* AcquireFrom(std::vector<engine::Ptr<engine::GameObject>>& list, const char* path,
-                                    engine::Transform* parent);
-    std::map<PoolType, std::vector<engine::Ptr<engine::GameObject>>> pools_;
-    std::map<EffectPoolType, std::vector<engine::Ptr<engine::GameObject>>> effectPools_;
-    std::map<std::string, std::shared_ptr<engine::AudioClip>, std::less<>> shots_;
-    std::shared_ptr<engine::AudioClip> song_;
-    int songId_ = -1;
-    std::unique_ptr<RunMotion> fade_;
 };

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "gameplay/PoolKinds.h"
+#include "frame/PoolType.h"
 
 namespace engine {
 class GameObject;

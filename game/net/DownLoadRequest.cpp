@@ -78,6 +78,10 @@ void DownLoadRequest::Update() {
     }
     ended_ = true;
     const std::string error = ErrorText();
+    if (decode_ && !decode_->clip() && onUndecodable) {
+        const auto undecodable = onUndecodable;
+        undecodable(error);
+    }
     if (!error.empty()) {
         // A run in progress is never interrupted by a download failure.
         if (AudioGameLinks::IsRunning()) return;
@@ -104,6 +108,7 @@ void DownLoadRequest::Dispose() {
     loadProgress = {};
     successBack = {};
     failBack = {};
+    onUndecodable = nullptr;
     downObject = DownData{};
     downObject.type = dataType;
 }

@@ -10,6 +10,7 @@
 // (GameRunning) a failure calls nothing: the running song is never interrupted. A request
 // disposed before its end (cancel, DisposeDownRequest) calls nothing either. An empty URL
 // is logged at once and reported as a failure ("the url is null") at the first poll.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,9 @@ public:
     void Dispose() override;
 
     const std::string& Url() const { return url_; }
+    // Called when the body arrived but does not decode as audio, in a run or not (the
+    // download manager deletes such a downloaded file).
+    std::function<void(const std::string& error)> onUndecodable;
     // Time-out of every transfer (seconds); tests shorten it.
     static inline double timeoutSeconds = 30.0;
     const DownData& Result() const { return downObject; }

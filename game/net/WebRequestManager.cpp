@@ -114,19 +114,17 @@ void WebRequestManager::DownLoadLocalSong(int songID, ReadMp3Success downLoadSuc
     DownMP3Success onClip(this, "song clip " + std::to_string(songID), [songID, downLoadSuccess](const DownData& data) {
         if (data.clip && downLoadSuccess) downLoadSuccess(songID, data.clip);
     });
-    DownMP3Fail onFail = fail;
+    StartRequest(url, DownLoadType::AudioClip, {}, onClip, fail);
     if (!packaged) {
-        // A downloaded copy that cannot be read back is useless: delete it so that the next
+        // A downloaded copy that does not decode is useless: delete it so that the next
         // attempt downloads the song again.
-        onFail = DownMP3Fail(this, "song read " + std::to_string(songID), [songID, fail](const std::string& error) {
+        downList.back()->onUndecodable = [songID](const std::string& error) {
             std::error_code ec;
             if (fs::remove(DownloadedSongFile(songID), ec))
                 engine::Log::Error("the downloaded song is broken and was deleted: " + DownloadedSongFile(songID) +
                                    " (" + error + ")");
-            if (fail) fail(error);
-        });
+        };
     }
-    StartRequest(url, DownLoadType::AudioClip, {}, onClip, onFail);
 }
 
 bool WebRequestManager::WriteSong(int songID, const std::vector<unsigned char>& bytes, std::string& error) {

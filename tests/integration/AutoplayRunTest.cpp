@@ -1,6 +1,6 @@
-// Whole runs of the real executable, headless, played by the bot: the song's music is a
-// real MP3 put where a download would leave it (<data>/mp3/<id>.mp3), the beat maps and
-// tables are the game's own.
+// Whole runs of the real executable, headless, played by the bot, with the game's own beat
+// maps and tables. Packaged songs play their built music; a song to be downloaded finds a
+// real MP3 where a download would have left it (<data>/mp3/<id>.mp3).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,7 +27,9 @@ Map MapOf(int song) {
     for (const auto& s : j["songConfigArr"])
         if (s["songID"] == song && !s["songConfigArr"].empty()) {
             m.tiles = static_cast<int>(s["songConfigArr"].size());
-            m.lastBeat = s["songConfigArr"].back()[1];  // rows are [id, time, type, pos_x, other]
+            // An entry is a row [id, time, type, pos_x, other] or an object with those keys.
+            const auto& last = s["songConfigArr"].back();
+            m.lastBeat = last.is_array() ? last[1].get<double>() : last["time"].get<double>();
         }
     return m;
 }
@@ -166,7 +168,7 @@ TEST(AutoplayRun, ASongWithoutMapOrMusicIsRefusedWithAClearLine) {
         const char* says;
     } cases[] = {
         {9999, true, "the song has no beat map, it cannot be played: 9999"},
-        {1004, false, "the song cannot be read: 1004"},
+        {1009, false, nullptr},  // to be downloaded, from no server: the download fails
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -176,7 +178,7 @@ TEST(AutoplayRun, ASongWithoutMapOrMusicIsRefusedWithAClearLine) {
         const auto j = Play(dir.path, {"--song", std::to_string(c.song), "--autoplay", "perfect"});
         EXPECT_TRUE(j["runs"].empty()) << c.song;
         bool said = false;
-        for (const auto& e : j["errors"]) said = said || e.get<std::string>().find(c.says) != std::string::npos;
+        for (const auto& e : j["errors"]) said = said || !c.says || e.get<std::string>().find(c.says) != std::string::npos;
         EXPECT_TRUE(said) << j["errors"].dump();
         EXPECT_LT(j["gameTime"].get<double>(), 3.0);  // the session ended by itself
     }

@@ -151,7 +151,7 @@ void Finish(Buffer& buf) {
     end = std::min(buf.size(), end + kRate / 100);
     buf.resize(end);
     const std::size_t fade = std::min<std::size_t>(buf.size(), kRate * 3 / 100);
-    for (std::size_t i = 0; i < fade; ++i) buf[buf.size() - 1 - i] *= static_cast<double>(i) / fade;
+    for (std::size_t i = 0; i < fade; ++i) buf[buf.size() - 1 - i] *= static_cast<double>(i) / static_cast<double>(fade);
 }
 
 // ---------------------------------------------------------------- the sounds

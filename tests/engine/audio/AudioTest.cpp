@@ -2,7 +2,11 @@
 // expectation here is exact and repeatable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <thread>
 
 #include "TestAudio.h"
 #include "engine/audio/AudioClip.h"
@@ -274,6 +278,56 @@ TEST_F(NullDevice, TwoRunsGiveTheSameOutput) {
     const auto a = run();
     const auto b = run();
     EXPECT_EQ(a, b);
+}
+
+}  // namespace
+
+namespace {
+
+// The SDL device (SDL's dummy driver in tests): mixing happens on SDL's audio thread. Only
+// properties that hold whatever the machine's load are checked here; the clock's accuracy
+// on this device is measured by bench_audio_clock.
+TEST(SdlDevice, MixesOnTheAudioThreadAndTheClockNeverRunsBackwards) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);  // no sound card here
+    Options o;
+    o.headless = false;
+    FrameLoop::Reset();
+    FrameLoop::Configure(o);
+    AudioSystem::Settings s;
+    s.nullDevice = false;
+    AudioSystem& sys = AudioSystem::Start(s);
+    if (sys.isNullDevice()) GTEST_SKIP() << "no SDL audio device";
+    EXPECT_GT(sys.outputLatency(), 0.0);
+    auto* src = GameObject::Create("Music")->AddComponent<AudioSource>();
+    src->clip = std::make_shared<AudioClip>("tone", 44100, testaudio::Sine(500, 10, 44100, 2, 0.5f));
+    src->pitch = 1.3f;
+    src->Play();
+    double last = 0;
+    bool backwards = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end && src->GetTime() < 0.3) {
+        FrameLoop::Step();
+        const double t = src->GetTime();
+        if (t < last) backwards = true;
+        last = t;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(backwards);
+    EXPECT_GE(last, 0.3);
+    EXPECT_TRUE(src->isPlaying);
+    float out[256];
+    sys.GetOutputData(out, 256, 0);
+    EXPECT_GT(*std::max_element(out, out + 256), 0.2f);  // the tone went through the mix
+    src->Pause();
+    const double held = src->GetTime();
+    for (int i = 0; i < 5; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        FrameLoop::Step();
+    }
+    EXPECT_EQ(src->GetTime(), held);
+    Scene::Get().Clear();
+    AudioSystem::Stop();
+    FrameLoop::Reset();
 }
 
 }  // namespace

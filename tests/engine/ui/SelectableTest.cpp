@@ -39,6 +39,15 @@ TEST_F(UITest, ButtonsShowPressAndDisabledStates) {
     EXPECT_NEAR(t->localScale().x, 0.94f, 1e-5);
     Up(900, 900);
     EXPECT_NEAR(t->localScale().x, 1.0f, 1e-5);
+    // A scale animation on the button is left alone between presses, and a press is
+    // relative to it.
+    t->SetLocalScale({1.2f, 1.2f, 1});
+    Frame();
+    EXPECT_NEAR(t->localScale().x, 1.2f, 1e-5);
+    Down(360, 500);
+    EXPECT_NEAR(t->localScale().x, 1.2f * 0.94f, 1e-5);
+    Up(360, 500);
+    EXPECT_NEAR(t->localScale().x, 1.2f, 1e-5);
     // The style also dressed the image.
     EXPECT_NE(t->gameObject()->GetComponent<Image>()->sprite, nullptr);
 }
@@ -60,6 +69,31 @@ TEST_F(UITest, ToggleFlipsOnClickAndShowsItsMark) {
     toggle->SetIsOn(true, false);  // set by code without telling listeners
     EXPECT_EQ(changes, (std::vector<bool>{true, false}));
     EXPECT_TRUE(mark->enabled());
+}
+
+TEST_F(UITest, ToggleGroupKeepsOneOn) {
+    json kids = json::array();
+    for (int i = 0; i < 3; ++i) {
+        json w = Widget("T" + std::to_string(i), {{"type", "Toggle"}, {"group", "/"}, {"isOn", i == 2}});
+        w["rect"]["pos"] = {360, 300 + 200 * i};
+        kids.push_back(w);
+    }
+    json root = {{"name", "Root"}, {"rect", {{"anchor", "bottom-left"}, {"pivot", {0, 0}}, {"size", {720, 1560}}}},
+                 {"components", json::array({{{"type", "Canvas"}}, {{"type", "ToggleGroup"}}})}, {"children", kids}};
+    GameObject* r = Build(root);
+    auto on = [&](int i) { return Find(r, ("T" + std::to_string(i)).c_str())->gameObject()->GetComponent<Toggle>()->isOn(); };
+    EXPECT_FALSE(on(0));
+    EXPECT_TRUE(on(2));
+    Tap(360, 300);
+    EXPECT_TRUE(on(0));
+    EXPECT_FALSE(on(2)) << "turning one on turns the others off";
+    Tap(360, 300);
+    EXPECT_TRUE(on(0)) << "the one that is on stays on";
+    auto* group = r->GetComponent<ToggleGroup>();
+    EXPECT_EQ(group->ActiveToggles().size(), 1u);
+    group->allowSwitchOff = true;
+    Tap(360, 300);
+    EXPECT_TRUE(group->ActiveToggles().empty());
 }
 
 TEST_F(UITest, SliderFollowsThePointerAlongItsDirection) {

@@ -1,7 +1,8 @@
 // The built art and sounds against what the screens and the run ask for: every sprite name
 // a screen loads exists in its atlas, every sprite has visible pixels, nine-slice borders
 // fit inside their sprite, and every one-shot sound decodes as a short clip that starts
-// and ends quietly (no click on play or cut).
+// and ends quietly (no click on play or cut); the committed SVG sources are exactly what
+// their generator writes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +19,11 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+fs::path SourceDir() {
+    const char* env = std::getenv("ZIMVORA_SOURCE");
+    return env ? fs::path(env) : fs::path(ZIMVORA_TEST_SOURCE_DIR);
+}
 
 fs::path AssetsDir() {
     const char* env = std::getenv("ZIMVORA_ASSETS");
@@ -113,4 +119,12 @@ TEST_F(ArtAssets, OneShotSoundsAreShortCleanClips) {
         EXPECT_LT(std::fabs(d[0]), 0.05f) << name << " starts with a click";
         EXPECT_LT(std::fabs(d[n - 1]), 0.01f) << name << " ends with a click";
     }
+}
+
+TEST(ArtSources, MatchTheGenerator) {
+    if (std::system("python3 --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+    const fs::path script = SourceDir() / "content" / "art" / "generate.py";
+    ASSERT_TRUE(fs::exists(script)) << script;
+    const std::string cmd = "python3 '" + script.string() + "' --check";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << "content/art is stale: run python3 content/art/generate.py";
 }

@@ -76,4 +76,8 @@ TEST(GameTools, FontFollowsTheLanguage) {
     EXPECT_EQ(GameTools::FontForLanguage(1), "Font/PangMenZhengDaoBiao");
     EXPECT_EQ(GameTools::FontForLanguage(2), "Arial.ttf");
     EXPECT_EQ(GameTools::FontForLanguage(10), "Arial.ttf");
+    EXPECT_STREQ(GameTools::LanguageCode(3), "zh-Hant");
+    EXPECT_STREQ(GameTools::LanguageCode(6), "ja");
+    EXPECT_STREQ(GameTools::LanguageCode(0), "en");
+    EXPECT_STREQ(GameTools::LanguageCode(11), "en");
 }

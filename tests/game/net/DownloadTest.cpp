@@ -311,6 +311,14 @@ TEST_F(Downloads, AFailureDuringARunCallsNothing) {
         EXPECT_FALSE(o.ended()) << url << ": " << o.error;
         EXPECT_EQ(timeOuts, 0);
     }
+    // A broken copy on the device: silent during the run, but deleted all the same.
+    const std::string junk = "garbage, not a song";
+    testaudio::WriteFile(data.path() / "mp3" / "5001.mp3", {junk.begin(), junk.end()});
+    Outcome o;
+    Fetch(5001, o);
+    ASSERT_TRUE(StepUntil([&] { return WebRequestManager::Instance().RequestCount() == 0; }));
+    EXPECT_FALSE(o.ended());
+    EXPECT_FALSE(Downloaded(5001));
 }
 
 TEST_F(Downloads, TheContentUrlComesFromTheFlagThenTheConfigFileThenTheDefault) {

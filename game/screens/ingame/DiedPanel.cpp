@@ -1,0 +1,65 @@
+#include "screens/ingame/DiedPanel.h"
+
+#include "data/UserDataCtrl.h"
+#include "engine/scene/RectTransform.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "frame/ClassRegistry.h"
+#include "gameplay/PlayerManager.h"
+#include "screens/ingame/ScreenWidgets.h"
+
+using namespace engine;
+using namespace screens;
+
+REGISTER_PANEL(DiedPanel);
+
+namespace {
+constexpr const char* kName = "DiedPanel";
+}
+
+void DiedPanel::OnAwaken() {
+    Transform* r = panelTrans.Get();
+    recoverBtn = Widget<Button>(r, "Anchor/Revive", kName);
+    timeText = Widget<Text>(r, "Anchor/Time/Text", kName);
+    progressImage = Widget<Image>(r, "Anchor/Time/Image", kName);
+    noBtn = Widget<Button>(r, "Anchor/NoBtn", kName);
+    goldBtn = Node(r, "Anchor/GoldBtn", kName);
+    adImage = Widget<Image>(r, "Anchor/Revive/Image", kName);
+    if (GameObject* t = Node(r, "Anchor/Revive/Text", kName)) dieTrans = dynamic_cast<RectTransform*>(t->transform());
+    titleText = Widget<Text>(r, "Anchor/Info", kName);
+    secondText = Widget<Text>(r, "Anchor/Text", kName);
+    thankText = Widget<Text>(r, "Anchor/NoBtn/Text", kName);
+    freeText = Widget<Text>(r, "Anchor/Revive/Text", kName);
+    if (recoverBtn)
+        recoverBtn->onClick.AddListener([this] {
+            const std::string song = PlayerManager::Instance().PlayingSongName;
+            Metrics("revival_tap", "songname", song);
+            Tracking("revival_tap", "song_name=" + TrackingSafe(song));
+            SendBtnClickMessage(PanelBtnType::DiePanel_RestartBtn);
+        });
+    if (noBtn) noBtn->onClick.AddListener([this] { SendBtnClickMessage(PanelBtnType::DiePanel_NoBtn); });
+}
+
+void DiedPanel::RefreshLanguage() {
+    BasePanel::RefreshLanguage();
+    SetText(thankText, Lang(57));
+    SetText(titleText, Lang(54));
+    SetText(secondText, Lang(55));
+    SetText(freeText, Lang(56));
+}
+
+void DiedPanel::OnOpenPanel() {
+    BasePanel::OnOpenPanel();
+    IsNewPlayer = UserDataCtrl::Instance().IsNewPlayer();
+    SetActive(noBtn, !IsNewPlayer);
+    SetActive(recoverBtn, true);
+    SetEnabled(adImage, false);
+    if (dieTrans) dieTrans->SetAnchoredPosition({0, 0});
+    SetActive(goldBtn, false);
+}
+
+void DiedPanel::ShowTime(int number, float fill) {
+    SetText(timeText, std::to_string(number));
+    if (progressImage) progressImage->fillAmount = fill;
+}

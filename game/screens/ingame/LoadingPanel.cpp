@@ -1,0 +1,132 @@
+#include "screens/ingame/LoadingPanel.h"
+
+#include "data/UserDataCtrl.h"
+#include "engine/core/Random.h"
+#include "engine/platform/FrameLoop.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "frame/ClassRegistry.h"
+#include "frame/MessageManager.h"
+#include "frame/UIPanelManager.h"
+#include "gameplay/GameCtrl.h"
+#include "screens/ingame/ScreenWidgets.h"
+
+using namespace engine;
+using namespace screens;
+
+REGISTER_PANEL(LoadingPanel);
+
+namespace {
+constexpr const char* kName = "LoadingPanel";
+}
+
+void LoadingPanel::OnAwaken() {
+    Transform* r = panelTrans.Get();
+    sliderImage = Widget<Image>(r, "Anchor/Loading/Image", kName);
+    closeBtn = Widget<Button>(r, "Anchor/CloseBtn", kName);
+    tipText = Widget<Text>(r, "Anchor/Text", kName);
+    guideObj = Node(r, "Anchor/BG/Guide", kName);
+    netObj = Node(r, "Anchor/BG/Net", kName);
+    titleText = Widget<Text>(r, "Anchor/BG/Tips/Text", kName);
+    tapText = Widget<Text>(r, "Anchor/BG/Guide/Tap", kName);
+    makeText = Widget<Text>(r, "Anchor/BG/Guide/Make", kName);
+    getText = Widget<Text>(r, "Anchor/BG/Guide/Get", kName);
+    netTipText = Widget<Text>(r, "Anchor/BG/Net/Tip", kName);
+    orText = Widget<Text>(r, "Anchor/BG/Net/or", kName);
+    netTip1Text = Widget<Text>(r, "Anchor/BG/Net/Tip1", kName);
+    netTip2Text = Widget<Text>(r, "Anchor/BG/Net/Tip2", kName);
+    RandomTipState(1);
+    if (closeBtn) closeBtn->onClick.AddListener([this] { OnHandleCloseBtn(); });
+    MessageManager::AddListener("OnHandleOpenLoadingPanle", Action(this, &LoadingPanel::OnHandleOpenLoadingPanle));
+    MessageManager::AddListener("OnHandleDownLoadProgress",
+                                Delegate<float>(this, &LoadingPanel::OnHandleDownLoadProgress));
+    MessageManager::AddListener("OnHandleTimeOut", Action(this, &LoadingPanel::OnHandleTimeOut));
+    listening = true;
+}
+
+void LoadingPanel::RandomTipState(int index) {
+    if (index == 0) index = Random::Range(1, 3);  // 1 or 2
+    const bool isNew = UserDataCtrl::Instance().IsNewPlayer();
+    SetActive(guideObj, isNew || index == 1);
+    SetActive(netObj, !isNew && index == 2);
+}
+
+void LoadingPanel::RefreshLanguage() {
+    BasePanel::RefreshLanguage();
+    SetText(titleText, Lang(34));
+    SetText(tapText, Commas(Lang(35)));
+    SetText(makeText, Commas(Lang(36)));
+    SetText(getText, Commas(Lang(37)));
+    SetText(netTipText, Commas(Lang(40)));
+    SetText(orText, Commas(Lang(41)));
+    SetText(netTip1Text, Commas(Lang(42)));
+    SetText(netTip2Text, Lang(43));
+}
+
+void LoadingPanel::OnOpenPanel() {
+    BasePanel::OnOpenPanel();
+    RandomTipState(0);
+    if (sliderImage) sliderImage->fillAmount = 0;
+    SetEnabled(tipText, true);
+    SetText(tipText, Lang(38));
+    SetActive(closeBtn, false);
+    timer.Cancel();
+    timer = Timers::Register(kCloseButtonDelay, [this] { SetActive(closeBtn, true); });
+}
+
+void LoadingPanel::OnHandleOpenLoadingPanle() {
+    timer.Cancel();
+    RandomTipState(1);
+    startupTween.Kill();
+    startupTween = Tweens::Float(0, 1, kStartupSeconds, [this](float v) {
+                       if (sliderImage) sliderImage->fillAmount = v;
+                   })
+                       .SetEase(Ease::Linear)
+                       .OnComplete([this] { OnStartupDone(); });
+}
+
+void LoadingPanel::OnStartupDone() {
+    UIPanelManager::Instance().ClosePanel(PanelType::LoadingPanel);
+    // A song asked for on the command line (--song) is already being readied in place of
+    // the home screen or the first run.
+    if (FrameLoop::options().song) return;
+    if (!UserDataCtrl::Instance().IsNewPlayer()) UIPanelManager::Instance().OpenPanel(PanelType::SongPanel);
+    else GameCtrl::Instance().UpdateGameState(GameState::GameReady);
+}
+
+void LoadingPanel::OnHandleDownLoadProgress(float progress) {
+    if (sliderImage) sliderImage->fillAmount = progress;
+}
+
+void LoadingPanel::OnHandleTimeOut() { SetText(tipText, Lang(39)); }
+
+void LoadingPanel::OnHandleCloseBtn() {
+    Metrics("song_down_fail", "error_message", "user cancle");
+    if (MessageManager::HasMessage("OnHandleCancle")) MessageManager::BroadMessage("OnHandleCancle");
+    GameCtrl::Instance().ResetGameState();
+    UIPanelManager::Instance().ClosePanel(PanelType::LoadingPanel);
+}
+
+void LoadingPanel::ClosePanel() {
+    BasePanel::ClosePanel();
+    timer.Cancel();
+}
+
+void LoadingPanel::Dispose() {
+    timer.Cancel();
+    startupTween.Kill();
+    if (listening) {
+        MessageManager::RemoveListener("OnHandleOpenLoadingPanle", Action(this, &LoadingPanel::OnHandleOpenLoadingPanle));
+        MessageManager::RemoveListener("OnHandleDownLoadProgress",
+                                       Delegate<float>(this, &LoadingPanel::OnHandleDownLoadProgress));
+        MessageManager::RemoveListener("OnHandleTimeOut", Action(this, &LoadingPanel::OnHandleTimeOut));
+        listening = false;
+    }
+    BasePanel::Dispose();
+}
+
+float LoadingPanel::Progress() const { return sliderImage ? sliderImage->fillAmount : 0; }
+bool LoadingPanel::CloseButtonShown() const { return closeBtn && closeBtn->gameObject()->activeSelf(); }
+bool LoadingPanel::GuideShown() const { return guideObj && guideObj->activeSelf(); }
+bool LoadingPanel::NetShown() const { return netObj && netObj->activeSelf(); }

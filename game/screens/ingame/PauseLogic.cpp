@@ -1,0 +1,5 @@
+#include "screens/ingame/PauseLogic.h"
+
+#include "frame/ClassRegistry.h"
+
+REGISTER_LOGIC(PauseLogic);

@@ -1,0 +1,9 @@
+#pragma once
+// Controller of the pause screen; the view acts on its own buttons.
+#include "frame/BaseLogic.h"
+
+class PauseLogic : public BaseLogic {
+public:
+    void SetLogicBtnType() override { btnType = PanelBtnType::PausePanel; }
+    void OnHandleCallBack(PanelBtnType) override {}
+};

@@ -1,0 +1,298 @@
+// The HUD, pause and death screens in the real game: layouts, the start press, the pop-up
+// on every third opening, revive, the counters, and the count-downs in game time.
+#include "ScreensWorld.h"
+
+#include "data/LanguageListManager.h"
+#include "data/UserDataCtrl.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "frame/MessageManager.h"
+#include "gameplay/GameCtrl.h"
+#include "gameplay/PlayerManager.h"
+#include "screens/ingame/DiedLogic.h"
+#include "screens/ingame/DiedPanel.h"
+#include "screens/ingame/GamePanel.h"
+#include "screens/ingame/PausePanel.h"
+
+namespace {
+
+bool Shown(engine::Component* c) { return c && c->gameObject()->activeSelf(); }
+bool Shown(engine::GameObject* g) { return g && g->activeSelf(); }
+
+class RunScreens : public ScreensWorld {
+protected:
+    // Past the start-up: a new player's first run is ready and its HUD is open.
+    void ToFirstRun() {
+        Until(3.5);
+        for (int i = 0; i < 600 && !Open(PanelType::GamePanel); ++i) Frames(1);
+        ASSERT_TRUE(Open(PanelType::GamePanel));
+        hud = View<GamePanel>(PanelType::GamePanel);
+        ASSERT_NE(hud, nullptr);
+    }
+    void Reopen() {
+        UIPanelManager::Instance().ClosePanel(PanelType::GamePanel);
+        UIPanelManager::Instance().OpenPanel(PanelType::GamePanel);
+    }
+    GamePanel* hud = nullptr;
+};
+
+TEST_F(RunScreens, ANewPlayersHudHasNoSettingsSkinsOrPauseButtonAndKeepsTheScoreInPlace) {
+    ToFirstRun();
+    EXPECT_TRUE(hud->StartAreaWaiting());
+    EXPECT_FALSE(Shown(hud->settingBtn));
+    EXPECT_FALSE(Shown(hud->showPlayerBtn));
+    EXPECT_FALSE(Shown(hud->pauseBtn));
+    EXPECT_EQ(hud->songName->text(), PlayerManager::Instance().PlayingSongName);
+    EXPECT_FALSE(hud->songName->text().empty());
+    const auto authored = hud->scoreText->transform()->localPosition();
+    hud->OnHandleStartBtn();
+    Frames(2);
+    EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameRunning);
+    EXPECT_FALSE(Shown(hud->pauseBtn));
+    EXPECT_TRUE(Shown(hud->scoreText));
+    EXPECT_FALSE(hud->StartAreaWaiting());
+    EXPECT_EQ(hud->scoreText->transform()->localPosition().x, authored.x);
+    EXPECT_EQ(Events("rookie_firstpage"), 1);
+    EXPECT_EQ(Events("rookie_firstsong"), 1);
+    EXPECT_EQ(Events("start_tap"), 2);  // one per analytics service
+}
+
+TEST_F(RunScreens, AReturningPlayersRunningLayoutShowsPauseAndMovesTheScore) {
+    ToFirstRun();
+    UserDataCtrl::Instance().UpdateNewPlayer();
+    Reopen();
+    EXPECT_TRUE(Shown(hud->settingBtn));
+    EXPECT_TRUE(Shown(hud->showPlayerBtn));
+    hud->OnHandleStartBtn();
+    EXPECT_TRUE(Shown(hud->pauseBtn));
+    EXPECT_FALSE(Shown(hud->settingBtn));
+    EXPECT_TRUE(Shown(hud->fragmentIcon));
+    EXPECT_EQ(hud->scoreText->transform()->localPosition().x, 55);
+}
+
+TEST_F(RunScreens, ThePopUpOpensByItselfAtEveryThirdOpeningAndItsFirstPressOnlyClosesIt) {
+    ToFirstRun();  // opening 1
+    EXPECT_FALSE(hud->showState);
+    Reopen();  // 2
+    EXPECT_FALSE(hud->showState);
+    Reopen();  // 3
+    EXPECT_TRUE(hud->showState);
+    EXPECT_EQ(hud->ShowCount, 0);
+    hud->OnHandleStartBtn();
+    EXPECT_FALSE(hud->showState);
+    EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameReady);
+    EXPECT_EQ(Events("start_tap"), 0);
+    hud->OnHandleStartBtn();
+    EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameRunning);
+    // A revive's re-opening stops before the count: the sixth opening still counts three.
+    MessageManager::BroadMessage("OnHandleRevivalSuccess");
+    Reopen();  // not counted
+    hud->OnHandleStartBtn();
+    Reopen();  // 1
+    Reopen();  // 2
+    EXPECT_FALSE(hud->showState);
+    Reopen();  // 3
+    EXPECT_TRUE(hud->showState);
+}
+
+TEST_F(RunScreens, AReviveReopensTheReadyLayoutKeepingScoreAndSendsNoStartAnalytics) {
+    ToFirstRun();
+    hud->OnHandleStartBtn();
+    hud->scoreText->SetText("42");
+    hud->SetStarCount(2);
+    MessageManager::BroadMessage("OnHandleRevivalSuccess");
+    const int enters = Events("start_enter"), taps = Events("start_tap"), firstSongs = Events("rookie_firstsong");
+    Reopen();
+    EXPECT_TRUE(hud->StartAreaWaiting());
+    EXPECT_EQ(hud->scoreText->text(), "42");
+    EXPECT_EQ(hud->lastStarCount, 2);
+    EXPECT_EQ(Events("start_enter"), enters);
+    hud->OnHandleStartBtn();
+    EXPECT_FALSE(hud->IsRevive);
+    EXPECT_EQ(Events("start_tap"), taps);
+    EXPECT_EQ(Events("rookie_firstsong"), firstSongs);
+    EXPECT_EQ(Events("rookie_firstpage"), 1);
+}
+
+TEST_F(RunScreens, TheProgressBarMovesInStepsOfAtLeastATwentieth) {
+    ToFirstRun();
+    const struct {
+        float sent, shown;
+    } steps[] = {{0.03f, 0}, {0.049f, 0}, {0.05f, 0.05f}, {0.09f, 0.05f}, {0.1f, 0.1f}, {0.5f, 0.5f}, {0.46f, 0.5f}, {0.4f, 0.4f}};
+    for (const auto& s : steps) {
+        hud->OnHandleProgress(s.sent);
+        EXPECT_FLOAT_EQ(hud->SliderValue(), s.shown) << "after " << s.sent;
+    }
+}
+
+TEST_F(RunScreens, TheDiamondCounterPunchesExceptAtTheCap) {
+    ToFirstRun();
+    auto& pm = PlayerManager::Instance();
+    for (const int gold : {1499, 1500, 1501}) {
+        pm.PlayingGoldNum = gold;
+        hud->OnHandleHit(0);
+        EXPECT_EQ(hud->goldNum->text(), std::to_string(gold));
+        EXPECT_FLOAT_EQ(hud->GoldScale(), gold == 1500 ? 1.0f : 3.0f) << gold;
+        Frames(20);
+        EXPECT_FLOAT_EQ(hud->GoldScale(), 1.0f);
+    }
+}
+
+TEST_F(RunScreens, LandingFeedbackShowsTheStreakOnlyForPerfectLandings) {
+    ToFirstRun();
+    const struct {
+        int count;
+        bool streak;
+        const char* text;
+    } cases[] = {{0, false, ""}, {-1, false, ""}, {3, true, "X3"}, {12, true, "X12"}};
+    for (const auto& c : cases) {
+        hud->OnHandleHit(c.count);
+        EXPECT_TRUE(Shown(hud->tipImage));
+        EXPECT_EQ(Shown(hud->imageText), c.streak) << c.count;
+        if (c.streak) {
+            EXPECT_EQ(hud->imageText->text(), c.text);
+            EXPECT_EQ(hud->imageText->shadowColor, GamePanel::shadowColor);  // any scene but 7
+        }
+        EXPECT_FLOAT_EQ(hud->tipImage->transform()->localScale().x, 1.5f);
+        Frames(40);  // 0.2 s scale, then a 0.3 s fade
+        EXPECT_FLOAT_EQ(hud->tipImage->transform()->localScale().x, 1.0f);
+        EXPECT_LT(hud->tipImage->color.a, 0.05f);
+        EXPECT_FALSE(Shown(hud->imageText));
+    }
+}
+
+TEST_F(RunScreens, PauseResumesAfterThreeTwoOneInGameTimeOrQuits) {
+    ToFirstRun();
+    UserDataCtrl::Instance().UpdateNewPlayer();
+    Reopen();
+    hud->OnHandleStartBtn();
+    Frames(30);
+    hud->pauseBtn->onClick.Invoke();
+    EXPECT_EQ(GameCtrl::Instance().curState, GameState::GamePause);
+    ASSERT_TRUE(Open(PanelType::PausePanel));
+    auto* pause = View<PausePanel>(PanelType::PausePanel);
+    EXPECT_FALSE(pause->timeText->enabled());
+    EXPECT_TRUE(Shown(pause->bgTrans));
+    pause->resumeBtn->onClick.Invoke();
+    EXPECT_FALSE(Shown(pause->bgTrans));
+    std::vector<std::string> seen;
+    for (int i = 0; i < 60 * 3 + 5 && Open(PanelType::PausePanel); ++i) {
+        Frames(1);
+        if (Open(PanelType::PausePanel) && (seen.empty() || seen.back() != pause->timeText->text()))
+            seen.push_back(pause->timeText->text());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"3", "2", "1"}));
+    EXPECT_FALSE(Open(PanelType::PausePanel));
+    EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameResume);
+    // Pause again and quit: the run ends.
+    hud->pauseBtn->onClick.Invoke();
+    ASSERT_TRUE(Open(PanelType::PausePanel));
+    EXPECT_TRUE(Shown(pause->bgTrans));  // a new opening starts in choosing
+    pause->quitBtn->onClick.Invoke();
+    EXPECT_FALSE(Open(PanelType::PausePanel));
+    EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameEnd);
+}
+
+TEST_F(RunScreens, TheCountDownNumberFollowsTenthsOfSeconds) {
+    const struct {
+        int seconds;
+        float elapsed;
+        int shown;
+    } cases[] = {{3, 0, 3}, {3, 0.99f, 3}, {3, 1.0f, 2}, {3, 2.5f, 1}, {3, 3.0f, 0}, {5, 4.95f, 1}};
+    for (const auto& c : cases) EXPECT_EQ(PausePanel::CountDownNumber(c.seconds, c.elapsed), c.shown) << c.elapsed;
+}
+
+TEST_F(RunScreens, ANewPlayersDeathEndsOnlyByReviveOrTimeOut) {
+    ToFirstRun();
+    DiedLogic::TimeDone = false;
+    UIPanelManager::Instance().OpenPanel(PanelType::DiedPanel);
+    auto* died = View<DiedPanel>(PanelType::DiedPanel);
+    ASSERT_NE(died, nullptr);
+    EXPECT_FALSE(Shown(died->noBtn));
+    EXPECT_TRUE(Shown(died->recoverBtn));
+    EXPECT_FLOAT_EQ(died->progressImage->fillAmount, 1);
+    EXPECT_EQ(died->timeText->text(), "5");
+    EXPECT_EQ(Events("revival_enter"), 2);
+    Frames(60 * 2 + 30);
+    EXPECT_EQ(died->timeText->text(), "3");
+    EXPECT_NEAR(died->progressImage->fillAmount, 1 - 2.5f / 5, 0.02f);
+    float lastFill = 1;
+    for (int i = 0; i < 200 && Open(PanelType::DiedPanel); ++i) {
+        lastFill = died->progressImage->fillAmount;
+        Frames(1);
+    }
+    EXPECT_FALSE(Open(PanelType::DiedPanel));
+    EXPECT_NEAR(lastFill, 0, 0.02f);
+    EXPECT_TRUE(DiedLogic::TimeDone);
+    EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameEnd);
+}
+
+TEST_F(RunScreens, ReviveAndDeclineOnTheDeathScreen) {
+    ToFirstRun();
+    UserDataCtrl::Instance().UpdateNewPlayer();
+    int revived = 0;
+    MessageManager::AddListener("OnHandleRevivalSuccess", Action::Anonymous([&] { ++revived; }));
+    // Revive.
+    DiedLogic::TimeDone = false;
+    UIPanelManager::Instance().OpenPanel(PanelType::DiedPanel);
+    auto* died = View<DiedPanel>(PanelType::DiedPanel);
+    EXPECT_TRUE(Shown(died->noBtn));
+    died->recoverBtn->onClick.Invoke();
+    EXPECT_EQ(revived, 1);
+    EXPECT_EQ(Events("revival_tap"), 2);
+    EXPECT_FALSE(Open(PanelType::DiedPanel));
+    EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameRevive);
+    EXPECT_TRUE(hud->IsRevive);
+    Frames(60 * 6);  // the cancelled count-down never ends the run
+    EXPECT_FALSE(DiedLogic::TimeDone);
+    EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameRevive);
+    // Decline.
+    UIPanelManager::Instance().OpenPanel(PanelType::DiedPanel);
+    died->noBtn->onClick.Invoke();
+    EXPECT_TRUE(DiedLogic::TimeDone);
+    EXPECT_FALSE(Open(PanelType::DiedPanel));
+    EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameEnd);
+}
+
+}  // namespace
+
+namespace {
+
+// The skins pop-up's equip button. Skins of lock types 1 and 2 count as owned (the save's
+// ownership rule), so they equip at once without a price; sign-in and pass skins (lock
+// types 4 and 5) are not owned and the button shows a notice instead.
+TEST_F(RunScreens, ThePopUpsEquipButtonEquipsOwnedBallsAndExplainsTheOthers) {
+    ToFirstRun();
+    auto& user = UserDataCtrl::Instance();
+    user.UpdateNewPlayer();
+    user.UpdateGold(350);
+    std::vector<std::string> tips;
+    MessageManager::AddListener("OnHandleTip", Delegate<std::string>::Anonymous([&](std::string t) { tips.push_back(t); }));
+    hud->OpenPop();
+    EXPECT_TRUE(hud->showState);
+    hud->OnPlayerItemClick(2);
+    EXPECT_EQ(hud->playerEquipText->text(), LanguageListManager::Instance().GetLanguageById(4));
+    hud->playerEquipBtn->onClick.Invoke();
+    EXPECT_EQ(user.PlayerID(), 2);
+    EXPECT_EQ(user.GoldNum(), 350);
+    EXPECT_EQ(Events("diamond_cost"), 0);
+    EXPECT_EQ(hud->playerEquipText->text(), LanguageListManager::Instance().GetLanguageById(3));
+    const struct {
+        int ball, text;
+    } others[] = {{25, 75}, {21, 111}};
+    for (const auto& o : others) {
+        hud->OnPlayerItemClick(o.ball);
+        EXPECT_EQ(hud->playerEquipText->text(), LanguageListManager::Instance().GetLanguageById(70));
+        hud->playerEquipBtn->onClick.Invoke();
+        EXPECT_EQ(user.PlayerID(), 2);
+        ASSERT_FALSE(tips.empty());
+        EXPECT_EQ(tips.back(), LanguageListManager::Instance().GetLanguageById(o.text));
+    }
+    // The first press on the start area only closes the pop-up.
+    hud->OnHandleStartBtn();
+    EXPECT_FALSE(hud->showState);
+    EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameReady);
+}
+
+}  // namespace
