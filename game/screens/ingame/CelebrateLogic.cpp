@@ -11,6 +11,7 @@
 #include "gameplay/PlayerManager.h"
 #include "net/WebRequestManager.h"
 #include "screens/ingame/CelebratePanel.h"
+#include "screens/ingame/DiedLogic.h"
 #include "screens/ingame/RunEntry.h"
 #include "screens/ingame/ScreenWidgets.h"
 #include "services/AdsManager.h"
@@ -52,6 +53,7 @@ std::string CelebrateLogic::StarParams() const {
 }
 
 void CelebrateLogic::OpenPanel() {
+    DiedLogic::TimeDone = false;
     playerDownload = false;
     RefreshSongList();
     BaseLogic::OpenPanel();
@@ -71,7 +73,9 @@ void CelebrateLogic::OpenPanel() {
     if (isNext) {
         isNext = false;
         RunEntry::Set("reward", "settlement");
-        UIPanelManager::Instance().OpenPanel(PanelType::RewardPanel);
+        // The reward dialog comes with its own screen work; until it is built there is
+        // nothing to open (and no error to log for it).
+        if (ClassRegistry::Exists("RewardLogic")) UIPanelManager::Instance().OpenPanel(PanelType::RewardPanel);
         if (MessageManager::HasMessage("OnHandleRewardID")) MessageManager::BroadMessage("OnHandleRewardID", 1026, 0);
         if (MessageManager::HasMessage("OnHandleShowEffect")) MessageManager::BroadMessage("OnHandleShowEffect");
     }

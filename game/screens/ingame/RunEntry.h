@@ -5,13 +5,11 @@
 #include <functional>
 #include <string>
 
+// The context itself lives with the HUD (GamePanel::enterType / placement), which reports it.
 struct RunEntry {
-    static inline std::string enterType = "normal";
-    static inline std::string placement = "newplayer";
-    static void Set(std::string type, std::string where) {
-        enterType = std::move(type);
-        placement = std::move(where);
-    }
+    static void Set(const std::string& type, const std::string& where);
+    static const std::string& EnterType();
+    static const std::string& Placement();
     // Starting a song and replaying the last one go through these; tests put recorders in
     // their place (the defaults drive GameCtrl).
     static inline std::function<void(int songId, int scale)> starter;

@@ -94,8 +94,8 @@ TEST_F(Dialogs, UnlockByVideoClaimPaths) {
     EXPECT_TRUE(user.HasSong(1063));
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].first, 1063);
-    EXPECT_EQ(RunEntry::enterType, "ad");
-    EXPECT_EQ(RunEntry::placement, "lackpanel");
+    EXPECT_EQ(RunEntry::EnterType(), "ad");
+    EXPECT_EQ(RunEntry::Placement(), "lackpanel");
     EXPECT_FALSE(Open(PanelType::LackPanel));
 
     // A ball from the HUD: equipped and owned, lists told; the banner stays.

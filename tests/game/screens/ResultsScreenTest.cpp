@@ -144,7 +144,7 @@ TEST_F(Results, NextRoutes) {
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].first, SongListManager::Instance().GetSongByIndex(0)->id);
     EXPECT_TRUE(Logic()->isNext);
-    EXPECT_EQ(RunEntry::enterType, "next");
+    EXPECT_EQ(RunEntry::EnterType(), "next");
     EXPECT_EQ(Events("overpage_next"), 1);
 
     // Returning player, the suggestion is an unowned song and no video is ready.
@@ -202,7 +202,7 @@ TEST_F(Results, ReplayAndHome) {
     Click(PanelBtnType::CelebratePanel_RestartBtn);
     EXPECT_EQ(restarts, 1);
     EXPECT_FALSE(Open(PanelType::CelebratePanel));
-    EXPECT_EQ(RunEntry::enterType, "replay");
+    EXPECT_EQ(RunEntry::EnterType(), "replay");
     EXPECT_EQ(Events("overpage_replay"), 1);
 
     EndRun(1005, 2);

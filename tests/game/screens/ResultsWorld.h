@@ -18,6 +18,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Report.h"
 #include "engine/core/Time.h"
+#include "engine/net/HttpClient.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/FrameLoop.h"
 #include "engine/resources/Builtins.h"
@@ -79,6 +80,9 @@ protected:
         // Song reads still in flight (a preview) finish inside this world, not the next.
         WaitFor([] { return !WebRequestManager::HasInstance() || WebRequestManager::Instance().RequestCount() == 0; });
         RunMotion::KillAll();
+        // The HTTP client polls as a subsystem of this world's frame loop: the next world
+        // starts its own.
+        engine::HttpClient::Stop();
         EffectManager::ResetForTests();
         AudioManager::ResetForTests();
         engine::Scene::Get().Clear();
