@@ -73,8 +73,10 @@ void CelebratePanel::OnAwaken() {
     chestIcon = Widget<Image>(r, "Anchor/FragmentBG/ChestBG/ChestIcon", kName);
     maskTrans = Node(r, "Anchor/FragmentMask", kName);
     chestMaskTrans = Node(r, "Anchor/ChestMask", kName);
-    if (nextBtn) nextBtnOrgPos = nextBtn->transform()->localPosition();
-    if (restartBtn) restartBtnOrgPos = restartBtn->transform()->localPosition();
+    // Authored places, as anchored positions (the layout turns them into local ones later).
+    if (auto* rt = nextBtn ? dynamic_cast<RectTransform*>(nextBtn->transform()) : nullptr) nextBtnOrgPos = rt->anchoredPosition();
+    if (auto* rt = restartBtn ? dynamic_cast<RectTransform*>(restartBtn->transform()) : nullptr)
+        restartBtnOrgPos = rt->anchoredPosition();
 
     if (nextBtn) nextBtn->onClick.AddListener([this] { SendBtnClickMessage(PanelBtnType::CelebratePanel_NextBtn); });
     if (restartBtn) restartBtn->onClick.AddListener([this] { SendBtnClickMessage(PanelBtnType::CelebratePanel_RestartBtn); });
@@ -116,8 +118,9 @@ void CelebratePanel::RefreshLanguage() {
 void CelebratePanel::OnOpenPanel() {
     BasePanel::OnOpenPanel();
     playerChose = false;
-    if (nextBtn) nextBtn->transform()->SetLocalPosition(nextBtnOrgPos);
-    if (restartBtn) restartBtn->transform()->SetLocalPosition(restartBtnOrgPos);
+    if (auto* rt = nextBtn ? dynamic_cast<RectTransform*>(nextBtn->transform()) : nullptr) rt->SetAnchoredPosition(nextBtnOrgPos);
+    if (auto* rt = restartBtn ? dynamic_cast<RectTransform*>(restartBtn->transform()) : nullptr)
+        rt->SetAnchoredPosition(restartBtnOrgPos);
     if (adNext) adNext->fontSize = 50;
     if (replayText) replayText->fontSize = 22;
     UserDataCtrl::Instance().UpdatePlayGameCount();

@@ -87,7 +87,7 @@ public:
     std::vector<std::unique_ptr<SongItem>> songItemArr;
     engine::Tween playDelayTweener;
     engine::Tween fragmentTweener;
-    engine::Vector3 nextBtnOrgPos, restartBtnOrgPos;
+    engine::Vector2 nextBtnOrgPos, restartBtnOrgPos;
     int curChestType = 3;
     int diamondsWon = 0;
     // The player chose what to play since the opening: no preview of the first row.
