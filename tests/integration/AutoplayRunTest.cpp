@@ -178,8 +178,13 @@ TEST(AutoplayRun, ASongWithoutMapOrMusicIsRefusedWithAClearLine) {
         const auto j = Play(dir.path, {"--song", std::to_string(c.song), "--autoplay", "perfect"});
         EXPECT_TRUE(j["runs"].empty()) << c.song;
         bool said = false;
-        for (const auto& e : j["errors"]) said = said || !c.says || e.get<std::string>().find(c.says) != std::string::npos;
-        EXPECT_TRUE(said) << j["errors"].dump();
+        if (c.says) {
+            for (const auto& e : j["errors"]) said = said || e.get<std::string>().find(c.says) != std::string::npos;
+        } else {
+            // A failed download is told to the player in the notice screen's error box.
+            for (const auto& e : j["screens"]) said = said || e.value("open", "") == "TipPanel";
+        }
+        EXPECT_TRUE(said) << j["errors"].dump() << j["screens"].dump();
         EXPECT_LT(j["gameTime"].get<double>(), 3.0);  // the session ended by itself
     }
 }

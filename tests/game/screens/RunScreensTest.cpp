@@ -224,7 +224,9 @@ TEST_F(RunScreens, ANewPlayersDeathEndsOnlyByReviveOrTimeOut) {
     }
     EXPECT_FALSE(Open(PanelType::DiedPanel));
     EXPECT_NEAR(lastFill, 0, 0.02f);
-    EXPECT_TRUE(DiedLogic::TimeDone);
+    // The run ended without a revive; the results screen that follows clears the flag.
+    EXPECT_TRUE(Open(PanelType::CelebratePanel));
+    EXPECT_FALSE(DiedLogic::TimeDone);
     EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameEnd);
 }
 
@@ -250,7 +252,9 @@ TEST_F(RunScreens, ReviveAndDeclineOnTheDeathScreen) {
     // Decline.
     UIPanelManager::Instance().OpenPanel(PanelType::DiedPanel);
     died->noBtn->onClick.Invoke();
-    EXPECT_TRUE(DiedLogic::TimeDone);
+    // The run ended without a revive; the results screen that follows clears the flag.
+    EXPECT_TRUE(Open(PanelType::CelebratePanel));
+    EXPECT_FALSE(DiedLogic::TimeDone);
     EXPECT_FALSE(Open(PanelType::DiedPanel));
     EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameEnd);
 }

@@ -29,7 +29,9 @@
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "gameplay/BlockManager.h"
+#include "gameplay/EffectManager.h"
 #include "gameplay/GameCtrl.h"
+#include "gameplay/RunMotion.h"
 #include "gameplay/PlayerManager.h"
 #include "screens/ingame/DiedLogic.h"
 
@@ -65,6 +67,9 @@ protected:
         game_->SetName("Game");
     }
     void TearDown() override {
+        // The results screen's celebration is a pooled effect of this world.
+        RunMotion::KillAll();
+        EffectManager::ResetForTests();
         engine::Scene::Get().Clear();
         engine::FrameLoop::Reset();
         engine::Tweens::Reset();

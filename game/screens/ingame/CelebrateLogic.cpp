@@ -1,0 +1,239 @@
+#include "screens/ingame/CelebrateLogic.h"
+
+#include "audio/AudioGameLinks.h"
+#include "audio/AudioManager.h"
+#include "data/SongCommonData.h"
+#include "data/SongListManager.h"
+#include "data/UserDataCtrl.h"
+#include "frame/ClassRegistry.h"
+#include "frame/MessageManager.h"
+#include "frame/UIPanelManager.h"
+#include "gameplay/PlayerManager.h"
+#include "net/WebRequestManager.h"
+#include "screens/ingame/CelebratePanel.h"
+#include "screens/ingame/DiedLogic.h"
+#include "screens/ingame/RunEntry.h"
+#include "screens/ingame/ScreenWidgets.h"
+#include "services/AdsManager.h"
+
+using namespace engine;
+using namespace screens;
+
+REGISTER_LOGIC(CelebrateLogic);
+
+void CelebrateLogic::RegisterPanel() { celebratePanel = dynamic_cast<CelebratePanel*>(uiPanel.get()); }
+
+std::vector<const SongList*> CelebrateLogic::BuildSongList(int playedId) {
+    auto& songs = SongListManager::Instance();
+    auto& user = UserDataCtrl::Instance();
+    std::vector<const SongList*> front, rest;
+    for (const SongList& s : songs.ReadData()) {
+        if (s.lockState > 3) continue;
+        if (s.lockState == 3 && !user.HasSong(s.id)) front.push_back(&s);
+        else rest.push_back(&s);
+    }
+    if (front.empty() && !rest.empty()) {
+        const int p = songs.GetSongIndexByID(playedId);
+        const int shift = p > 0 ? p % static_cast<int>(rest.size()) : 0;
+        std::rotate(rest.begin(), rest.begin() + shift, rest.end());
+    }
+    front.insert(front.end(), rest.begin(), rest.end());
+    return front;
+}
+
+void CelebrateLogic::RefreshSongList() {
+    const auto list = BuildSongList(PlayerManager::Instance().ToPalyMp3ID);
+    nextSong = list.empty() ? nullptr : list.front();
+    if (celebratePanel) celebratePanel->InitSongList(list, [this](int id, int kind) { OnHandlePlay(id, kind); });
+}
+
+std::string CelebrateLogic::StarParams() const {
+    return "songname=" + TrackingSafe(curSong ? curSong->name : std::string()) +
+           "&star=" + std::to_string(PlayerManager::Instance().StarCount);
+}
+
+void CelebrateLogic::OpenPanel() {
+    DiedLogic::TimeDone = false;
+    playerDownload = false;
+    RefreshSongList();
+    BaseLogic::OpenPanel();
+    auto& user = UserDataCtrl::Instance();
+    auto& pm = PlayerManager::Instance();
+    IsNewPlayer = user.IsNewPlayer();
+    if (celebratePanel) {
+        if (IsNewPlayer) {
+            celebratePanel->SetButtonMask(false);
+            celebratePanel->SetNextAdLook(false);
+        } else {
+            const bool adLook = nextSong && !user.HasSong(nextSong->id) && AdsManager::Instance().GetRewardAdReady();
+            celebratePanel->SetNextAdLook(adLook);
+            celebratePanel->AddFragments();
+        }
+    }
+    if (isNext) {
+        isNext = false;
+        RunEntry::Set("reward", "settlement");
+        // The reward dialog comes with its own screen work; until it is built there is
+        // nothing to open (and no error to log for it).
+        if (ClassRegistry::Exists("RewardLogic")) UIPanelManager::Instance().OpenPanel(PanelType::RewardPanel);
+        if (MessageManager::HasMessage("OnHandleRewardID")) MessageManager::BroadMessage("OnHandleRewardID", 1026, 0);
+        if (MessageManager::HasMessage("OnHandleShowEffect")) MessageManager::BroadMessage("OnHandleShowEffect");
+    }
+    curSong = SongListManager::Instance().GetSongByID(pm.ToPalyMp3ID);
+    const std::string name = curSong ? curSong->name : std::string();
+    Metrics("overpage_enter", {MetricsParam("songname", name, 0), MetricsParam("star", std::to_string(pm.StarCount), 1)});
+    Tracking("overpage_enter", StarParams());
+    if (celebratePanel) {
+        SetText(celebratePanel->songName, name);
+        celebratePanel->ApplyLayout(IsNewPlayer);
+    }
+    if (IsNewPlayer) {
+        Tracking("rookie_firstoverpage", "songname=" + name + "&star=" + std::to_string(pm.StarCount));
+        user.UpdateNewPlayer();
+    } else {
+        AdsManager::Instance().HideBannerAd(false);
+    }
+    user.UpdateTotalGameNum();
+    if (user.TotalGameNum() == 2) Tracking("rookie_secondoverpage", StarParams());
+    else if (user.TotalGameNum() == 3) Tracking("rookie_thirdoverpage", StarParams());
+}
+
+void CelebrateLogic::OnHandleCallBack(PanelBtnType type) {
+    switch (type) {
+        case PanelBtnType::CelebratePanel_NextBtn: OnHandleNextBtn(); break;
+        case PanelBtnType::CelebratePanel_RestartBtn: OnHandleRestartBtn(); break;
+        case PanelBtnType::CelebratePanel_HomeBtn: OnHandleHomeBtn(); break;
+        default: break;
+    }
+}
+
+void CelebrateLogic::OnHandleNextBtn() {
+    auto& pm = PlayerManager::Instance();
+    auto& user = UserDataCtrl::Instance();
+    const std::string name = curSong ? curSong->name : std::string();
+    Metrics("overpage_next", {MetricsParam("songname", name, 0), MetricsParam("star", std::to_string(pm.StarCount), 1)});
+    // The player chose: the first row's preview must not cancel this song's download.
+    if (celebratePanel) celebratePanel->StopPlayDelay();
+    const SongList* song = nullptr;
+    if (IsNewPlayer) {
+        song = SongListManager::Instance().GetSongByIndex(0);
+        isNext = true;
+    } else {
+        song = nextSong ? nextSong : (curSong ? SongListManager::Instance().GetNextSongByID(curSong->id) : nullptr);
+        if (nextSong && !user.HasSong(nextSong->id)) {
+            if (AdsManager::Instance().GetRewardAdReady()) {
+                const int id = nextSong->id;
+                if (MessageManager::HasMessage("OnHandleRewardType"))
+                    MessageManager::BroadMessage<std::string>("OnHandleRewardType",
+                                                              "reward_type=next&reward_song=" + std::to_string(id));
+                AdsManager::Instance().ShowRewardAd(
+                    [this, id] {
+                        UserDataCtrl::Instance().AddSongData(id);
+                        playerDownload = true;
+                        DownLoadProgress progress(this, "next progress", [](float p) {
+                            if (MessageManager::HasMessage("OnHandleDownLoadProgress"))
+                                MessageManager::BroadMessage("OnHandleDownLoadProgress", p);
+                        });
+                        ReadMp3Success ok(this, "next ad ok", [this](int songId, std::shared_ptr<engine::AudioClip>) {
+                            playerDownload = false;
+                            RunEntry::StartSong(songId, 1);
+                        });
+                        DownMP3Fail fail(this, "next ad fail", [this](const std::string& error) {
+                            playerDownload = false;
+                            UIPanelManager::Instance().ClosePanel(PanelType::LoadingPanel);
+                            UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
+                            MessageManager::BroadMessage<std::string>("OnHandleTip", error);
+                        });
+                        WebRequestManager::Instance().DownLoadSongByID(id, progress, ok, fail, true);
+                    },
+                    "unlocksong&settle");
+                return;
+            }
+            if (nextSong->goldNum >= user.GoldNum()) {
+                UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
+                MessageManager::BroadMessage<std::string>("OnHandleTip", Lang(74));
+                return;
+            }
+            AudioManager::Instance().StopBGMusic();
+            user.UpdateGold(-nextSong->goldNum);
+            user.AddSongData(nextSong->id);
+            if (celebratePanel) {
+                celebratePanel->RefreshDiamonds();
+                celebratePanel->RefreshRows();
+            }
+        }
+    }
+    if (!song) return;
+    DownloadAndStart(song->id, "next", false);
+}
+
+void CelebrateLogic::DownloadAndStart(int id, const std::string& entry, bool closeFirst) {
+    const bool inLocal = SongCommonData::InLocal(id);
+    if (!inLocal) AudioGameLinks::ReportSongDown("song_down", id, "down");
+    playerDownload = true;
+    DownLoadProgress progress(this, "play progress", [](float p) {
+        if (MessageManager::HasMessage("OnHandleDownLoadProgress")) MessageManager::BroadMessage("OnHandleDownLoadProgress", p);
+    });
+    ReadMp3Success ok(this, "play ok", [this, inLocal, entry, closeFirst](int songId, std::shared_ptr<engine::AudioClip>) {
+        playerDownload = false;
+        if (!inLocal) AudioGameLinks::ReportSongDown("song_down_success", songId, "down");
+        RunEntry::Set(entry, "settlement");
+        if (closeFirst) {
+            UIPanelManager::Instance().ClosePanel(PanelType::CelebratePanel);
+            AudioManager::Instance().StopBGMusic();
+        }
+        RunEntry::StartSong(songId, 1);
+    });
+    DownMP3Fail fail(this, "play fail", [this, inLocal, id](const std::string& error) {
+        playerDownload = false;
+        if (!inLocal) AudioGameLinks::ReportSongDown("song_down_fail", id, "down", error);
+        UIPanelManager::Instance().ClosePanel(PanelType::LoadingPanel);
+        UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
+        MessageManager::BroadMessage<std::string>("OnHandleErrorTip", Lang(73));
+    });
+    WebRequestManager::Instance().DownLoadSongByID(id, progress, ok, fail, true);
+}
+
+void CelebrateLogic::OnHandleRestartBtn() {
+    if (celebratePanel) celebratePanel->StopPlayDelay();
+    RunEntry::Set("replay", "settlement");
+    AudioManager::Instance().StopBGMusic();
+    if (MessageManager::HasMessage("OnHandleReplay")) MessageManager::BroadMessage("OnHandleReplay");
+    const std::string name = curSong ? curSong->name : std::string();
+    Metrics("overpage_replay",
+            {MetricsParam("songname", name, 0), MetricsParam("star", std::to_string(PlayerManager::Instance().StarCount), 1)});
+    UIPanelManager::Instance().ClosePanel(PanelType::CelebratePanel);
+    RunEntry::Restart();
+}
+
+void CelebrateLogic::OnHandleHomeBtn() {
+    if (celebratePanel) celebratePanel->StopPlayDelay();
+    UIPanelManager::Instance().ClosePanel(PanelType::CelebratePanel);
+    UIPanelManager::Instance().OpenPanel(PanelType::SongPanel);
+}
+
+void CelebrateLogic::OnHandlePlay(int id, int kind) {
+    if (celebratePanel) celebratePanel->SetSelectState(id);
+    if (kind == 4) {
+        auto& user = UserDataCtrl::Instance();
+        if (user.IsExistCollection(id)) user.DeleteCollection(id);
+        else user.AddCollection(id);
+        if (celebratePanel)
+            if (SongItem* row = celebratePanel->Row(id)) row->RefreshCollectionState();
+        return;
+    }
+    if (kind == 5) {
+        // A preview the screen started itself while the player's own song downloads would
+        // cancel that download: the preview row only shows as selected.
+        return;
+    }
+    if (kind != 0 && kind != 1 && kind != 2) return;
+    if (celebratePanel) celebratePanel->StopPlayDelay();
+    static const char* kEntry[] = {"normal", "money", "ad"};
+    DownloadAndStart(id, kEntry[kind], true);
+}
+
+void CelebrateLogic::ClosePanel() {
+    BaseLogic::ClosePanel();
+    if (!IsNewPlayer) AdsManager::Instance().HideBannerAd(true);
+}

@@ -1,0 +1,332 @@
+#include "screens/ingame/CelebratePanel.h"
+
+#include <cmath>
+
+#include "audio/AudioManager.h"
+#include "data/SongList.h"
+#include "data/UserDataCtrl.h"
+#include "engine/resources/Resources.h"
+#include "engine/scene/RectTransform.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "frame/ClassRegistry.h"
+#include "frame/MessageManager.h"
+#include "frame/UIPanelManager.h"
+#include "gameplay/EffectManager.h"
+#include "gameplay/GameCtrl.h"
+#include "gameplay/PlayerManager.h"
+#include "screens/ingame/ScreenWidgets.h"
+#include "services/AdsManager.h"
+
+using namespace engine;
+using namespace screens;
+
+REGISTER_PANEL(CelebratePanel);
+
+namespace {
+constexpr const char* kName = "CelebratePanel";
+const Color kStarLit = Color::FromBytes(255, 200, 61);
+const Color kStarDim = Color::FromBytes(80, 70, 130);
+}  // namespace
+
+CelebratePanel::~CelebratePanel() {
+    *alive_ = false;
+    playDelayTweener.Kill();
+    fragmentTweener.Kill();
+    for (auto& t : starTweens_) t.Kill();
+    MessageManager::RemoveListener("OnHandleAuditionID", auditionListener_);
+    MessageManager::RemoveListener("OnHandleGold", goldListener_);
+    MessageManager::RemoveListener("OnHandleEndless", endlessListener_);
+}
+
+void CelebratePanel::OnAwaken() {
+    Transform* r = panelTrans.Get();
+    if (GameObject* a = Node(r, "Anchor", kName)) anchorRect = dynamic_cast<RectTransform*>(a->transform());
+    nextBtn = Widget<Button>(r, "Anchor/NextBtn", kName);
+    nextText = Widget<Text>(r, "Anchor/NextBtn/Text", kName);
+    adImageObj = Node(r, "Anchor/NextBtn/Image", kName);
+    adNext = Widget<Text>(r, "Anchor/NextBtn/Image/Next", kName);
+    handObj = Node(r, "Anchor/NextBtn/TH_UIEF_DrawArrow_001", kName);
+    restartBtn = Widget<Button>(r, "Anchor/RestartBtn", kName);
+    replayText = Widget<Text>(r, "Anchor/RestartBtn/Text", kName);
+    replayImage = Widget<Image>(r, "Anchor/RestartBtn/Image", kName);
+    homeBtn = Widget<Button>(r, "Anchor/HomeBtn", kName);
+    homeText = Widget<Text>(r, "Anchor/HomeBtn/Text", kName);
+    settingBtn = Widget<Button>(r, "Anchor/SettingBtn", kName);
+    songName = Widget<Text>(r, "Anchor/SongBG/SongName", kName);
+    if (GameObject* s = Node(r, "Anchor/Star", kName))
+        for (int i = 0; i < s->transform()->childCount(); ++i)
+            if (auto* img = s->transform()->GetChild(i)->gameObject()->GetComponent<Image>()) starArr.push_back(img);
+    scoreText = Widget<Text>(r, "Anchor/Score", kName);
+    tipFragmentIcon = Widget<Image>(r, "Anchor/FragmentIcon", kName);
+    goldNum = Widget<Text>(r, "Anchor/Money/Text", kName);
+    diamondBtn = Node(r, "Anchor/DiamondBtn", kName);
+    if (diamondBtn) diamondText = diamondBtn->GetComponentInChildren<Text>();
+    Node(r, "Anchor/SongList", kName);
+    if (GameObject* c = Node(r, "Anchor/SongList/Viewport/Content", kName)) contentTrans = c->transform();
+    btnMask = Node(r, "Anchor/Mask", kName);
+    fragmentObj = Node(r, "Anchor/FragmentBG", kName);
+    tipText = Widget<Text>(r, "Anchor/FragmentBG/Tips", kName);
+    fragmentSlider = Widget<Image>(r, "Anchor/FragmentBG/Slider/Progress", kName);
+    fragmentText = Widget<Text>(r, "Anchor/FragmentBG/Slider/Text", kName);
+    chestIcon = Widget<Image>(r, "Anchor/FragmentBG/ChestBG/ChestIcon", kName);
+    maskTrans = Node(r, "Anchor/FragmentMask", kName);
+    chestMaskTrans = Node(r, "Anchor/ChestMask", kName);
+    // Authored places, as anchored positions (the layout turns them into local ones later).
+    if (auto* rt = nextBtn ? dynamic_cast<RectTransform*>(nextBtn->transform()) : nullptr) nextBtnOrgPos = rt->anchoredPosition();
+    if (auto* rt = restartBtn ? dynamic_cast<RectTransform*>(restartBtn->transform()) : nullptr)
+        restartBtnOrgPos = rt->anchoredPosition();
+
+    if (nextBtn) nextBtn->onClick.AddListener([this] { SendBtnClickMessage(PanelBtnType::CelebratePanel_NextBtn); });
+    if (restartBtn) restartBtn->onClick.AddListener([this] { SendBtnClickMessage(PanelBtnType::CelebratePanel_RestartBtn); });
+    if (homeBtn) homeBtn->onClick.AddListener([this] { SendBtnClickMessage(PanelBtnType::CelebratePanel_HomeBtn); });
+    if (settingBtn)
+        settingBtn->onClick.AddListener([] {
+            UIPanelManager::Instance().OpenPanel(PanelType::SettingPanel);
+            if (MessageManager::HasMessage("OnHandleDontCloseBanner")) MessageManager::BroadMessage("OnHandleDontCloseBanner");
+        });
+
+    auditionListener_ = Delegate<int>(this, "audition", [this](int id) {
+        LastAuditionID = id;
+        for (auto& row : songItemArr) row->OnHandleAuditionID(id);
+    });
+    goldListener_ = Delegate<>(this, "gold", [this] {
+        RefreshDiamonds();
+        RefreshRows();
+    });
+    endlessListener_ = Delegate<>(this, "endless", [this] {
+        RefreshReplayLook();
+        for (auto& row : songItemArr) row->RefreshEndless();
+    });
+    MessageManager::AddListener("OnHandleAuditionID", auditionListener_);
+    MessageManager::AddListener("OnHandleGold", goldListener_);
+    MessageManager::AddListener("OnHandleEndless", endlessListener_);
+}
+
+void CelebratePanel::RefreshLanguage() {
+    BasePanel::RefreshLanguage();
+    SetText(nextText, Lang(2));
+    SetText(adNext, Lang(2));
+    SetText(tipText, Lang(31));
+    SetText(homeText, Lang(66));
+    SetText(replayText, Lang(67));
+    RefreshReplayLook();
+    for (auto& row : songItemArr) row->RefreshLanuage();
+}
+
+void CelebratePanel::OnOpenPanel() {
+    BasePanel::OnOpenPanel();
+    playerChose = false;
+    if (auto* rt = nextBtn ? dynamic_cast<RectTransform*>(nextBtn->transform()) : nullptr) rt->SetAnchoredPosition(nextBtnOrgPos);
+    if (auto* rt = restartBtn ? dynamic_cast<RectTransform*>(restartBtn->transform()) : nullptr)
+        rt->SetAnchoredPosition(restartBtnOrgPos);
+    if (adNext) adNext->fontSize = 50;
+    if (replayText) replayText->fontSize = 22;
+    UserDataCtrl::Instance().UpdatePlayGameCount();
+    ResetFragment();
+    RefreshSongData();
+    RefreshRows();
+    RefreshFragmentBar();
+    SetButtonMask(true);
+}
+
+void CelebratePanel::InitSongList(const std::vector<const SongList*>& songs, SongItem::CallBack callBack) {
+    if (contentTrans) contentTrans->SetLocalPosition({0, 0, 0});
+    for (auto& row : songItemArr) row->Dispose();
+    songItemArr.clear();
+    if (!contentTrans) return;
+    for (const SongList* s : songs) {
+        if (!s || s->lockState == 4) continue;
+        GameObject* obj = Resources::Instantiate(prefabPath, contentTrans);
+        if (!obj) {
+            Log::Error(std::string(kName) + ": the row template \"" + prefabPath + "\" is missing");
+            return;
+        }
+        obj->SetName(std::to_string(s->id));
+        songItemArr.push_back(std::make_unique<SongItem>(obj, *s, callBack, true));
+    }
+}
+
+void CelebratePanel::RefreshRows() {
+    auto& user = UserDataCtrl::Instance();
+    for (auto& row : songItemArr) row->RefreshSongData(user.GetSongStar(row->SongID), user.HasSong(row->SongID));
+}
+
+void CelebratePanel::SetSelectState(int id) {
+    for (auto& row : songItemArr) row->SetSelectState(id);
+}
+
+SongItem* CelebratePanel::Row(int songId) {
+    for (auto& row : songItemArr)
+        if (row->SongID == songId) return row.get();
+    return nullptr;
+}
+
+void CelebratePanel::RefreshSongData() {
+    auto& pm = PlayerManager::Instance();
+    auto& user = UserDataCtrl::Instance();
+    const int id = pm.ToPalyMp3ID;
+    const int n = std::clamp(pm.StarCount, 0, 3);
+    const int before = user.GetSongStar(id);
+    user.UpdateObtainedStar(n);
+    if (n == 3) {
+        user.UpdateStarCount();
+        if (before <= 2) user.UpdateEndlessState(1);
+    }
+    SetText(scoreText, std::to_string(pm.PlayingFragment()));
+    user.UpdateSongData(id, n, pm.PlayingScore, pm.HitBlockNum);
+    RefreshReplayLook();
+    for (auto& t : starTweens_) t.Kill();
+    starTweens_.clear();
+    for (Image* s : starArr) s->transform()->SetLocalScale({0, 0, 0});
+    if (n > 1) {
+        EffectManager::Instance().PlayEffect(EffectPoolType::CelebrateEffect, {0, 0, 0}, -1, 0.1f);
+        AudioManager::Instance().PlayOneShot("success");
+    }
+    if (n == 0) PlayStarAnimation(0);
+    else {
+        starTweens_.push_back(Tweens::Delay(0.5f).OnComplete([this, n] { PlayStarAnimation(n); }));
+    }
+    diamondsWon = static_cast<int>(std::ceil((1 + pm.JewelScale) * static_cast<float>(pm.PlayingGoldNum) - 1e-4f));
+    user.UpdateGold(diamondsWon);
+    SetText(goldNum, "+" + std::to_string(diamondsWon));
+    RefreshDiamonds();
+    Metrics("diamond_gain", {MetricsParam("song_rewards", "song_rewards", 0),
+                             MetricsParam("value", std::to_string(diamondsWon), 1)});
+    Tracking("diamond_gain", "song_rewards=song_rewards&value=" + std::to_string(diamondsWon));
+}
+
+void CelebratePanel::PlayStarAnimation(int n) {
+    playDelayTweener.Kill();
+    if (n <= 1) {
+        const float at = 0.2f + static_cast<float>(n) * 0.5f;
+        starTweens_.push_back(Tweens::Delay(at).OnComplete([] { AudioManager::Instance().PlayOneShot("fail"); }));
+    }
+    for (size_t k = 0; k < starArr.size(); ++k) {
+        Image* img = starArr[k];
+        const bool lit = static_cast<int>(k) < n;
+        SetSprite(img, "Game", lit ? "star" : "star1", true);
+        img->color = lit ? kStarLit : kStarDim;
+        Transform* t = img->transform();
+        if (n == 0) {
+            t->SetLocalScale({1, 1, 1});
+            continue;
+        }
+        t->SetLocalScale({0, 0, 0});
+        t->SetLocalEulerAngles({0, 0, -135});
+        const float kk = static_cast<float>(k + 1);
+        const std::string name = t->gameObject()->name();
+        const int number = std::atoi(name.c_str());
+        Sequence s = Tweens::NewSequence();
+        s.AppendInterval(kk * 0.5f)
+            .Append(Tweens::Scale(t, 2.0f, kk * 0.1f))
+            .AppendCallback([n, number, name] {
+                if (n >= number) AudioManager::Instance().PlayOneShot("star_" + name);
+            })
+            .Append(Tweens::Scale(t, 1.0f, 0.2f));
+        starTweens_.push_back(s);
+        starTweens_.push_back(Tweens::LocalRotate(t, {0, 0, 0}, 0.2f).SetDelay(kk * 0.5f + kk * 0.1f));
+    }
+    std::weak_ptr<bool> alive = alive_;
+    playDelayTweener = Tweens::Delay(1 + static_cast<float>(n) * 0.5f).OnComplete([this, alive] {
+        if (!alive.lock()) return;
+        if (playerChose || GameCtrl::Instance().GetGameState() != GameState::GameEnd || songItemArr.empty()) return;
+        SongItem* first = songItemArr.front().get();
+        first->PlayAuditionClick();
+        LastAuditionID = first->SongID;
+    });
+}
+
+void CelebratePanel::StopPlayDelay() {
+    // The star sequence may not have reached its final delay yet: the flag stops it too.
+    playerChose = true;
+    playDelayTweener.Kill();
+}
+
+void CelebratePanel::RefreshReplayLook() {
+    const bool endless = UserDataCtrl::Instance().IsEndless(PlayerManager::Instance().ToPalyMp3ID);
+    SetSprite(replayImage, "Celebrate", endless ? "endless" : "replay", true);
+    SetText(replayText, Lang(endless ? 78 : 67));
+}
+
+void CelebratePanel::RefreshDiamonds() { SetText(diamondText, std::to_string(UserDataCtrl::Instance().GoldNum())); }
+
+void CelebratePanel::ApplyLayout(bool newPlayer) {
+    SetActive(homeBtn, !newPlayer);
+    SetActive(restartBtn, !newPlayer);
+    SetActive(handObj, newPlayer);
+    SetActive(fragmentObj, !newPlayer);
+    SetEnabled(tipFragmentIcon, !newPlayer);
+}
+
+void CelebratePanel::SetNextAdLook(bool adLook) {
+    SetActive(adImageObj, adLook);
+    SetActive(nextText, !adLook);
+}
+
+void CelebratePanel::SetButtonMask(bool on) { SetActive(btnMask, on); }
+
+void CelebratePanel::ResetFragment() {
+    SetActive(maskTrans, false);
+    SetActive(chestMaskTrans, false);
+    fragmentTweener.Kill();
+    curChestType = UserDataCtrl::Instance().GetChestType();
+    SetSprite(chestIcon, "Celebrate", "chest" + std::to_string(curChestType));
+}
+
+void CelebratePanel::RefreshFragmentBar() {
+    auto& user = UserDataCtrl::Instance();
+    const int need = user.GetTotalFragment();
+    const int cur = user.FragmentNum();
+    if (fragmentSlider) fragmentSlider->fillAmount = need > 0 ? static_cast<float>(cur) / static_cast<float>(need) : 0;
+    SetText(fragmentText, std::to_string(cur) + "/" + std::to_string(need));
+}
+
+void CelebratePanel::AddFragments() {
+    auto& user = UserDataCtrl::Instance();
+    const int start = user.FragmentNum();
+    const int need = user.GetTotalFragment();
+    const bool full = user.UpdateFragment(PlayerManager::Instance().PlayingFragment());
+    auto show = [this](float value, int of) {
+        if (fragmentSlider) fragmentSlider->fillAmount = of > 0 ? value / static_cast<float>(of) : 0;
+        SetText(fragmentText, std::to_string(static_cast<int>(std::lround(value))) + "/" + std::to_string(of));
+    };
+    fragmentTweener.Kill();
+    if (!full) {
+        const int end = user.FragmentNum();
+        fragmentTweener = Tweens::Float(static_cast<float>(start), static_cast<float>(end), 1, [show, need](float v) { show(v, need); });
+        SetButtonMask(false);
+        return;
+    }
+    // A full bar: fill it, count the filled chest, then count the rest against the next one.
+    std::weak_ptr<bool> alive = alive_;
+    fragmentTweener = Tweens::Float(static_cast<float>(start), static_cast<float>(need), 1, [this, need](float v) {
+                          if (fragmentSlider) fragmentSlider->fillAmount = v / static_cast<float>(need);
+                      }).OnComplete([this, alive, show] {
+        if (!alive.lock()) return;
+        auto& u = UserDataCtrl::Instance();
+        u.UpdateTotalFragment();
+        curChestType = u.GetChestType();
+        SetSprite(chestIcon, "Celebrate", "chest" + std::to_string(curChestType));
+        const int next = u.GetTotalFragment();
+        fragmentTweener = Tweens::Float(0, static_cast<float>(u.FragmentNum()), 0.3f, [show, next](float v) { show(v, next); });
+        SetButtonMask(false);
+    });
+}
+
+void CelebratePanel::ClosePanel() {
+    playDelayTweener.Kill();
+    for (auto& t : starTweens_) t.Kill();
+    starTweens_.clear();
+    EffectManager::Instance().StopEffect(EffectPoolType::CelebrateEffect);
+    BasePanel::ClosePanel();
+}
+
+void CelebratePanel::Dispose() {
+    playDelayTweener.Kill();
+    fragmentTweener.Kill();
+    for (auto& row : songItemArr) row->Dispose();
+    songItemArr.clear();
+    BasePanel::Dispose();
+}

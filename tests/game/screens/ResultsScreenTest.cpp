@@ -1,0 +1,250 @@
+// The results screen in the real game: the run's result and diamonds stored once, the
+// new-player layout, the suggested songs, the Next / Replay / Home routes and the preview
+// that must not cancel the player's own choice.
+#include "ResultsWorld.h"
+
+#include "data/LanguageListManager.h"
+#include "data/SongCommonData.h"
+#include "data/SongListManager.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "screens/ingame/CelebrateLogic.h"
+#include "screens/ingame/CelebratePanel.h"
+#include "screens/ingame/TipPanel.h"
+
+namespace {
+
+class Results : public ResultsWorld {
+protected:
+    void SetUp() override {
+        ResultsWorld::SetUp();
+        Until(4);  // past the start-up run
+        RunEntry::starter = [this](int id, int scale) { started.emplace_back(id, scale); };
+        RunEntry::restarter = [this] { ++restarts; };
+    }
+    // Ends a run of `song` with `stars`, `gold` diamonds picked up, and opens the results.
+    CelebratePanel* EndRun(int song, int stars, int gold = 0, float jewelScale = 0) {
+        auto& pm = PlayerManager::Instance();
+        pm.ToPalyMp3ID = song;
+        pm.StarCount = stars;
+        pm.PlayingGoldNum = gold;
+        pm.JewelScale = jewelScale;
+        pm.PlayingScore = 100 * stars;
+        GameCtrl::Instance().curState = GameState::GameEnd;
+        UIPanelManager::Instance().ClosePanel(PanelType::GamePanel);
+        UIPanelManager::Instance().OpenPanel(PanelType::CelebratePanel);
+        return View<CelebratePanel>(PanelType::CelebratePanel);
+    }
+    static CelebrateLogic* Logic() { return UIPanelManager::Instance().GetLogic<CelebrateLogic>(PanelType::CelebratePanel); }
+    static void Click(PanelBtnType b) { EventCallBack::Instance().OnHandleBtnClick(b); }
+    static bool Shown(engine::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
+    static bool Shown(engine::GameObject* g) { return g && g->activeInHierarchy(); }
+    static void MakeReturning() {
+        auto& u = UserDataCtrl::Instance();
+        if (u.IsNewPlayer()) u.UpdateNewPlayer();
+    }
+
+    std::vector<std::pair<int, int>> started;
+    int restarts = 0;
+};
+
+TEST_F(Results, NewPlayerLayoutGrantsOnceAndStopsBeingNew) {
+    auto& user = UserDataCtrl::Instance();
+    ASSERT_TRUE(user.IsNewPlayer());
+    const int gold0 = user.GoldNum();
+    CelebratePanel* v = EndRun(1004, 2, 7, 0.25f);
+    ASSERT_NE(v, nullptr);
+    // ceil(1.25 * 7) = 9 diamonds, shown and granted.
+    EXPECT_EQ(v->goldNum->text(), "+9");
+    EXPECT_EQ(user.GoldNum(), gold0 + 9);
+    EXPECT_EQ(v->diamondText->text(), std::to_string(gold0 + 9));
+    EXPECT_EQ(user.GetSongStar(1004), 2);
+    // Next only, with the pointing hand; no fragment bar.
+    EXPECT_TRUE(Shown(v->nextBtn));
+    EXPECT_FALSE(Shown(v->homeBtn));
+    EXPECT_FALSE(Shown(v->restartBtn));
+    EXPECT_TRUE(Shown(v->handObj));
+    EXPECT_FALSE(Shown(v->fragmentObj));
+    EXPECT_FALSE(user.IsNewPlayer());
+    EXPECT_EQ(Events("rookie_firstoverpage"), 1);
+    EXPECT_EQ(Events("overpage_enter"), 2);  // both services
+    EXPECT_EQ(Events("diamond_gain"), 2);
+    EXPECT_EQ(v->songName->text(), SongListManager::Instance().GetSongByID(1004)->name);
+
+    // A language refresh re-localises but grants nothing again.
+    UIPanelManager::Instance().RefreshLanguage();
+    Frames(5);
+    EXPECT_EQ(user.GoldNum(), gold0 + 9);
+    EXPECT_EQ(Events("diamond_gain"), 2);
+
+    // The next results screen has the returning player's layout.
+    UIPanelManager::Instance().ClosePanel(PanelType::CelebratePanel);
+    v = EndRun(1005, 1);
+    EXPECT_TRUE(Shown(v->homeBtn));
+    EXPECT_TRUE(Shown(v->restartBtn));
+    EXPECT_FALSE(Shown(v->handObj));
+    EXPECT_TRUE(Shown(v->fragmentObj));
+    EXPECT_EQ(Events("rookie_firstoverpage"), 1);
+    EXPECT_EQ(Events("rookie_secondoverpage"), 1);
+}
+
+TEST_F(Results, SavedResultKeepsTheBestAndEndlessComesWithTheFirstThreeStars) {
+    MakeReturning();
+    auto& user = UserDataCtrl::Instance();
+    const struct {
+        int stars, savedAfter;
+        bool endlessAfter;
+    } runs[] = {{2, 2, false}, {1, 2, false}, {3, 3, true}, {0, 3, true}};
+    for (const auto& r : runs) {
+        CelebratePanel* v = EndRun(1001, r.stars);
+        EXPECT_EQ(user.GetSongStar(1001), r.savedAfter) << r.stars;
+        EXPECT_EQ(user.IsEndless(1001), r.endlessAfter) << r.stars;
+        EXPECT_EQ(v->replayText->text(), LanguageListManager::Instance().GetLanguageById(r.endlessAfter ? 78 : 67));
+        GameCtrl::Instance().curState = GameState::None;  // no preview of the first row here
+        Frames(200);
+        // Lit stars come first, at full size once the sequence has played.
+        for (size_t k = 0; k < v->starArr.size(); ++k)
+            EXPECT_NEAR(v->starArr[k]->transform()->localScale().x, 1, 1e-3) << r.stars << " star " << k;
+        UIPanelManager::Instance().ClosePanel(PanelType::CelebratePanel);
+    }
+}
+
+// Every song but the event songs counts as owned by the save rule, so the list starts with
+// the song after the played one (wrapping) and leaves the event songs out.
+TEST_F(Results, SuggestedSongsStartAfterThePlayedOne) {
+    MakeReturning();
+    auto& songs = SongListManager::Instance();
+    std::vector<const SongList*> kept;
+    for (const SongList& s : songs.ReadData())
+        if (s.lockState <= 3) kept.push_back(&s);
+    ASSERT_GT(kept.size(), 3u);
+    for (int played : {kept.front()->id, kept[kept.size() / 2]->id, kept.back()->id}) {
+        const auto list = CelebrateLogic::BuildSongList(played);
+        const int p = songs.GetSongIndexByID(played);
+        ASSERT_EQ(list.size(), kept.size());
+        EXPECT_EQ(list.front()->id, kept[static_cast<size_t>(p) % kept.size()]->id) << played;
+        for (const SongList* s : list) EXPECT_LE(s->lockState, 3);
+    }
+    // The screen's rows follow that order, and Next suggests the first of them.
+    CelebratePanel* v = EndRun(1004, 1);
+    ASSERT_FALSE(v->songItemArr.empty());
+    EXPECT_EQ(v->songItemArr.front()->SongID, CelebrateLogic::BuildSongList(1004).front()->id);
+    EXPECT_EQ(Logic()->nextSong->id, v->songItemArr.front()->SongID);
+    EXPECT_EQ(Logic()->nextSong->id, 1005);  // 1004 is the catalogue's first
+}
+
+TEST_F(Results, NextRoutes) {
+    auto& user = UserDataCtrl::Instance();
+    // New player: the catalogue's first song, whatever the suggestion.
+    EndRun(1004, 3);
+    Logic()->IsNewPlayer = true;  // as read at the opening of the first results screen
+    Click(PanelBtnType::CelebratePanel_NextBtn);
+    ASSERT_TRUE(WaitFor([&] { return !started.empty(); }));
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].first, SongListManager::Instance().GetSongByIndex(0)->id);
+    EXPECT_TRUE(Logic()->isNext);
+    EXPECT_EQ(RunEntry::EnterType(), "next");
+    EXPECT_EQ(Events("overpage_next"), 1);
+
+    // Returning player, the suggestion is an unowned song and no video is ready.
+    auto* ads = new SimulatedAdService();
+    ads->ready = false;
+    AdsManager::Install(std::unique_ptr<AdService>(ads));
+    UIPanelManager::Instance().ClosePanel(PanelType::CelebratePanel);
+    started.clear();
+    EndRun(1004, 1);
+    // Only event songs are unowned by the save rule; one of them, priced, as the suggestion.
+    static SongList priced = *SongListManager::Instance().GetSongByID(1062);
+    priced.goldNum = 300;
+    Logic()->nextSong = &priced;
+    const SongList* next = Logic()->nextSong;
+    ASSERT_FALSE(user.HasSong(next->id));
+    ASSERT_GT(next->goldNum, 0);
+    // Diamonds equal to the price: not enough, notice 74, nothing charged.
+    user.UpdateGold(next->goldNum - user.GoldNum());
+    Click(PanelBtnType::CelebratePanel_NextBtn);
+    Frames(2);
+    EXPECT_TRUE(started.empty());
+    EXPECT_EQ(user.GoldNum(), next->goldNum);
+    EXPECT_FALSE(user.HasSong(next->id));
+    ASSERT_TRUE(Open(PanelType::TipPanel));
+    EXPECT_EQ(View<TipPanel>(PanelType::TipPanel)->tipText->text(), LanguageListManager::Instance().GetLanguageById(74));
+    // One more diamond: bought and started.
+    user.UpdateGold(1);
+    Click(PanelBtnType::CelebratePanel_NextBtn);
+    ASSERT_TRUE(WaitFor([&] { return !started.empty(); }));
+    EXPECT_TRUE(user.HasSong(next->id));
+    EXPECT_EQ(user.GoldNum(), 1);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].first, next->id);
+
+    // A ready video: it unlocks the song and starts it, without charging.
+    UIPanelManager::Instance().ClosePanel(PanelType::CelebratePanel);
+    AdsManager::Install(nullptr);
+    started.clear();
+    EndRun(1004, 1);
+    static SongList byVideo = *SongListManager::Instance().GetSongByID(1063);
+    Logic()->nextSong = next = &byVideo;
+    ASSERT_FALSE(user.HasSong(next->id));
+    const int gold = user.GoldNum();
+    Click(PanelBtnType::CelebratePanel_NextBtn);
+    ASSERT_TRUE(WaitFor([&] { return !started.empty(); }));  // after the half-second video
+    EXPECT_TRUE(user.HasSong(next->id));
+    EXPECT_EQ(user.GoldNum(), gold);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].first, next->id);
+}
+
+TEST_F(Results, ReplayAndHome) {
+    MakeReturning();
+    EndRun(1005, 2);
+    Click(PanelBtnType::CelebratePanel_RestartBtn);
+    EXPECT_EQ(restarts, 1);
+    EXPECT_FALSE(Open(PanelType::CelebratePanel));
+    EXPECT_EQ(RunEntry::EnterType(), "replay");
+    EXPECT_EQ(Events("overpage_replay"), 1);
+
+    EndRun(1005, 2);
+    Click(PanelBtnType::CelebratePanel_HomeBtn);
+    EXPECT_FALSE(Open(PanelType::CelebratePanel));
+    EXPECT_TRUE(Open(PanelType::SongPanel));
+    // The home screen's play button starts the last played song.
+    UserDataCtrl::Instance().RecordeSongID(1005);
+    Click(PanelBtnType::SongPanel_PlayBtn);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].first, 1005);
+}
+
+// Left alone, the screen previews its first row once the stars have played. Once the
+// player has chosen a song (Next, or a row's play), that preview is called off: it would
+// cancel every download in flight, the player's own among them.
+TEST_F(Results, DelayedPreviewNeverFollowsThePlayersChoice) {
+    MakeReturning();
+    CelebratePanel::LastAuditionID = -1;
+    CelebratePanel* v = EndRun(1004, 2);
+    Until(engine::Time::time() + 3);  // final delay 1 + 2 x 0.5 s, with margin
+    ASSERT_FALSE(v->songItemArr.empty());
+    EXPECT_EQ(CelebratePanel::LastAuditionID, v->songItemArr.front()->SongID);
+
+    const struct {
+        const char* what;
+        std::function<void(CelebratePanel*)> choose;
+    } choices[] = {
+        {"Next", [](CelebratePanel*) { Click(PanelBtnType::CelebratePanel_NextBtn); }},
+        {"row play", [](CelebratePanel* p) { Logic()->OnHandlePlay(p->songItemArr.back()->SongID, 0); }},
+    };
+    for (const auto& c : choices) {
+        UIPanelManager::Instance().ClosePanel(PanelType::CelebratePanel);
+        CelebratePanel::LastAuditionID = -1;
+        v = EndRun(1004, 2);
+        RunEntry::starter = [](int, int) {};  // the chosen song's download is still running
+        c.choose(v);
+        GameCtrl::Instance().curState = GameState::GameEnd;
+        Until(engine::Time::time() + 3);
+        EXPECT_EQ(CelebratePanel::LastAuditionID, -1) << c.what;
+        for (auto& row : v->songItemArr) EXPECT_FALSE(row->auditionState) << c.what;
+    }
+}
+
+}  // namespace

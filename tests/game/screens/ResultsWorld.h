@@ -1,0 +1,168 @@
+#pragma once
+// The whole game in-process for the results, notice, unlock and home screens: headless,
+// on the real built-in resources and a fresh data folder: the scene "Scene/Game" is built as the executable builds it, and frames are
+// stepped at a fixed 1/60 s. Tests read screens, game state and the session report.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/GameApp.h"
+#include "engine/core/Random.h"
+#include "engine/core/Report.h"
+#include "engine/core/Time.h"
+#include "engine/net/HttpClient.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/FrameLoop.h"
+#include "engine/resources/Builtins.h"
+#include "engine/resources/Resources.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/tween/Tween.h"
+#include "data/UserDataCtrl.h"
+#include "engine/tween/Timer.h"
+#include "frame/AtlasManager.h"
+#include "frame/EventCallBack.h"
+#include "frame/MessageManager.h"
+#include "frame/UIPanelManager.h"
+#include "gameplay/BlockManager.h"
+#include "audio/AudioManager.h"
+#include "gameplay/EffectManager.h"
+#include "net/WebRequestManager.h"
+#include "gameplay/GameCtrl.h"
+#include "gameplay/RunMotion.h"
+#include "gameplay/PlayerManager.h"
+#include "screens/ingame/RunEntry.h"
+#include "services/AdsManager.h"
+
+class ResultsWorld : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data_ = std::filesystem::temp_directory_path() /
+                ("zimvora_results_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(data_);
+        std::filesystem::create_directories(data_);
+        engine::Options o;
+        o.headless = true;
+        o.fps = 60;
+        o.seed = 7;
+        o.dataDir = data_.string();
+        o.report = (data_ / "report.json").string();
+        Configure(o);
+        const char* bin = std::getenv("ZIMVORA_BIN");
+        engine::Device::Init(o, std::string(bin ? bin : ZIMVORA_TEST_BINARY_DIR "/bin") + "/zimvora");
+        engine::Device::SetScreenSize(720, 1560);
+        const char* assets = std::getenv("ZIMVORA_ASSETS");
+        engine::Resources::SetRoot(assets ? assets : ZIMVORA_TEST_BINARY_DIR "/assets");
+        engine::Random::Seed(o.seed);
+        engine::FrameLoop::Reset();
+        engine::FrameLoop::Configure(o);
+        engine::Tweens::Install();
+        engine::Report::Start(o.seed, o.fps);
+        engine::RegisterEngineComponents();
+        RegisterGameComponents();
+        game_ = engine::Resources::Instantiate("Scene/Game");
+        ASSERT_NE(game_, nullptr) << engine::Resources::LastError();
+        game_->SetName("Game");
+        // The download manager polls from this scene's frame callbacks: built anew with it.
+        ResetDownloads();
+        WebRequestManager::Instance();
+    }
+    void TearDown() override {
+        // Song reads still in flight (a preview) finish inside this world, not the next.
+        WaitFor([] { return !WebRequestManager::HasInstance() || WebRequestManager::Instance().RequestCount() == 0; });
+        RunMotion::KillAll();
+        // The HTTP client polls as a subsystem of this world's frame loop: the next world
+        // starts its own.
+        engine::HttpClient::Stop();
+        EffectManager::ResetForTests();
+        AudioManager::ResetForTests();
+        engine::Scene::Get().Clear();
+        engine::FrameLoop::Reset();
+        engine::Tweens::Reset();
+        engine::Timers::Reset();
+        // The next test builds the game anew: forget the singletons that point into this one.
+        UIPanelManager::ResetForTests();
+        EventCallBack::ResetForTests();
+        MessageManager::ClearAllMessage();
+        PanelConfigScriptObject::ResetInstance();
+        GameCtrl::ResetForTests();
+        PlayerManager::ResetForTests();
+        BlockManager::ResetForTests();
+        UserDataCtrl::ResetForTests();
+        AtlasManager::ResetForTests();
+        // Last: the services reset above may still reach it while they go.
+        ResetDownloads();
+        RunEntry::starter = nullptr;
+        RunEntry::restarter = nullptr;
+        AdsManager::Install(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(data_, ec);
+    }
+    // Frees the download manager with its poll registration, so no frame callback is left
+    // pointing at a freed manager.
+    static void ResetDownloads() {
+        if (WebRequestManager::HasInstance()) WebRequestManager::Instance().Dispose();
+        WebRequestManager::ResetForTests();
+    }
+    // Lets a test change the options before the world is built.
+    virtual void Configure(engine::Options&) {}
+
+    static void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine::FrameLoop::Step();
+    }
+    // Steps until the game clock reaches `t` seconds.
+    static void Until(double t) {
+        for (int i = 0; i < 60 * 600 && engine::Time::time() < t - 1e-6; ++i) engine::FrameLoop::Step();
+    }
+    // Song files are read and decoded off the main thread, in real time: steps frames until
+    // `done` holds, for at most ten seconds of real time.
+    static bool WaitFor(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            engine::FrameLoop::Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    static bool Open(PanelType t) { return UIPanelManager::Instance().IsOpen(t); }
+    template <class T>
+    static T* View(PanelType t) {
+        BaseLogic* l = UIPanelManager::Instance().GetLogic(t);
+        return l ? dynamic_cast<T*>(l->uiPanel.get()) : nullptr;
+    }
+    static const nlohmann::ordered_json& Report() { return engine::Report::Root(); }
+    // The analytics events of the session so far, by name.
+    static int Events(const std::string& name) {
+        int n = 0;
+        if (Report().contains("analytics"))
+            for (const auto& e : Report()["analytics"])
+                if (e.value("event", "") == name) ++n;
+        return n;
+    }
+    static nlohmann::ordered_json LastEvent(const std::string& name) {
+        nlohmann::ordered_json last;
+        if (Report().contains("analytics"))
+            for (const auto& e : Report()["analytics"])
+                if (e.value("event", "") == name) last = e;
+        return last;
+    }
+    static std::vector<std::string> Errors() {
+        std::vector<std::string> v;
+        if (Report().contains("errors"))
+            for (const auto& e : Report()["errors"]) v.push_back(e.get<std::string>());
+        return v;
+    }
+
+    std::filesystem::path data_;
+    engine::GameObject* game_ = nullptr;
+};
