@@ -11,7 +11,7 @@
 #include "AudioDecode.h"
 #include "BeatTracker.h"
 #include "MapDesigner.h"
-#include "SpectrumImage.h"
+#include "FrequencyImage.h"
 
 namespace {
 

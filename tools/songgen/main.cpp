@@ -14,7 +14,7 @@
 #include "Composer.h"
 #include "MapDesigner.h"
 #include "Render.h"
-#include "SpectrumImage.h"
+#include "FrequencyImage.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "SpectrumImage.h"
+#include "FrequencyImage.h"
 
 #include <algorithm>
 #include <cmath>
