@@ -2,22 +2,26 @@
 // headless at 60 fps with the autoplay bot, on the longest song of the catalogue.
 //   BM_BuildLongestTrack   LoadConfigByID of that song (tiles, markers, diamonds, scenery)
 //                          with the pools already warm, as every run after the first
-//   BM_GameplayFrame       one whole frame (input, components, run controller, motions,
-//                          tweens, audio mix) while the bot plays that song
-//   BM_WholeRun            readying and playing the song to its results screen; the counter
+//   BM_WholeRun            the headless executable playing that song to its results screen;
 //                          "sim_s_per_s" is simulated game seconds per real second
-// The music is a silent WAV of the song's length put where a download would leave it.
+//   BM_GameplayFrame       one whole frame (input, components, run controller, motions,
+//                          tweens, audio mix) with the full track: "frame_us" is the session's
+//                          time less that of a session stopped after start-up, per frame
+// The music is an MP3 of the song's length put where a download would leave it.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <filesystem>
 
 #include "data/SongConfigScriptableObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Report.h"
-#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/FrameLoop.h"
@@ -26,10 +30,9 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/GameObject.h"
 #include "engine/tween/Tween.h"
+#include "TestAudio.h"
 #include "app/GameApp.h"
 #include "gameplay/BlockManager.h"
-#include "gameplay/GameCtrl.h"
-#include "gameplay/PlayerManager.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -44,27 +47,6 @@ int LongestSong() {
             best = s.songID;
         }
     return best;
-}
-
-void WriteSilentWav(const fs::path& p, double seconds) {
-    const std::uint32_t rate = 22050, frames = static_cast<std::uint32_t>(seconds * rate);
-    std::ofstream o(p, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
-    o.write("RIFF", 4);
-    u32(36 + frames * 2);
-    o.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    o.write("data", 4);
-    u32(frames * 2);
-    const std::string zeros(frames * 2, '\0');
-    o.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
 }
 
 int song = 0;
@@ -95,13 +77,33 @@ void StartGame() {
     FrameLoop::Step();  // start-up: every Start, the save, the run services
     song = LongestSong();
     const auto* map = SongConfigScriptableObject::Instance().GetSongConfigByID(song);
-    WriteSilentWav(data / "mp3" / (std::to_string(song) + ".mp3"), map->back().time + 5.0);
+    // Where a download leaves the song (the longest is not packaged): a real MP3 of its length.
+    testaudio::WriteFile(data / "mp3" / (std::to_string(song) + ".mp3"), testaudio::SineMp3(map->back().time + 5.0, 220));
 }
 
-// Readies the song and steps until the bot has started it.
-void ReadyAndStart() {
-    GameCtrl::Instance().GameReady(song, 1);
-    for (int i = 0; i < 10 && GameCtrl::Instance().curState != GameState::GameRunning; ++i) FrameLoop::Step();
+// The real executable, headless, on the prepared data folder; returns the wall seconds and
+// the simulated game time its report gives.
+struct Session {
+    double wall = 0, gameTime = 0;
+    bool ok = false;
+};
+Session RunExecutable(const std::vector<std::string>& extra) {
+    const fs::path data = fs::path(Device::persistentDataPath());
+    const fs::path report = data / "bench_report.json";
+    std::string cmd = std::string(ZIMVORA_TEST_BINARY_DIR) + "/bin/zimvora --headless --song " + std::to_string(song) +
+                      " --autoplay perfect --data-dir '" + data.string() + "' --report '" + report.string() + "'";
+    for (const auto& e : extra) cmd += " " + e;
+    cmd += " >/dev/null 2>&1";
+    const auto t0 = std::chrono::steady_clock::now();
+    const int rc = std::system(cmd.c_str());
+    Session s;
+    s.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::ifstream in(report);
+    const auto j = nlohmann::json::parse(in, nullptr, false);
+    s.ok = rc == 0 && j.is_object();
+    if (s.ok) s.gameTime = j.value("gameTime", 0.0);
+    if (s.ok && extra.empty()) s.ok = !j["runs"].empty() && j["runs"][0]["outcome"] == "finished";
+    return s;
 }
 
 void BM_BuildLongestTrack(benchmark::State& state) {
@@ -113,39 +115,40 @@ void BM_BuildLongestTrack(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildLongestTrack)->Unit(benchmark::kMillisecond);
 
-void BM_GameplayFrame(benchmark::State& state) {
-    StartGame();
-    ReadyAndStart();
-    for (auto _ : state) {
-        FrameLoop::Step();
-        if (GameCtrl::Instance().curState != GameState::GameRunning) {
-            state.PauseTiming();
-            if (GameCtrl::Instance().curState != GameState::GameEnd)
-                GameCtrl::Instance().UpdateGameState(GameState::GameEnd);
-            ReadyAndStart();
-            state.ResumeTiming();
-        }
-    }
-    state.counters["tiles"] = BlockManager::Instance().BlockLength;
-    GameCtrl::Instance().UpdateGameState(GameState::GameEnd);
-}
-BENCHMARK(BM_GameplayFrame)->Unit(benchmark::kMicrosecond);
-
+// A whole session of the executable playing the song to its results screen.
 void BM_WholeRun(benchmark::State& state) {
     StartGame();
-    double simulated = 0;
-    int landed = 0;
+    double wall = 0, simulated = 0;
     for (auto _ : state) {
-        const double t0 = Time::time();
-        ReadyAndStart();
-        while (GameCtrl::Instance().curState != GameState::GameEnd) FrameLoop::Step();
-        simulated += Time::time() - t0;
-        landed = PlayerManager::Instance().HitBlockNum;
+        const Session s = RunExecutable({});
+        if (!s.ok) {
+            state.SkipWithError("the run did not play to its end");
+            return;
+        }
+        wall += s.wall;
+        simulated += s.gameTime;
     }
-    state.counters["sim_s_per_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
-    state.counters["tiles_landed"] = landed;
+    state.counters["sim_s_per_s"] = simulated / wall;
 }
-BENCHMARK(BM_WholeRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WholeRun)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// One gameplay frame with the full track: the whole session's time less that of a session
+// stopped right after start-up, per frame of the run.
+void BM_GameplayFrame(benchmark::State& state) {
+    StartGame();
+    double perFrameUs = 0;
+    for (auto _ : state) {
+        const Session full = RunExecutable({});
+        const Session startup = RunExecutable({"--until", "0.1"});
+        if (!full.ok || !startup.ok) {
+            state.SkipWithError("the sessions did not run");
+            return;
+        }
+        perFrameUs = (full.wall - startup.wall) / ((full.gameTime - startup.gameTime) * 60.0) * 1e6;
+    }
+    state.counters["frame_us"] = perFrameUs;
+}
+BENCHMARK(BM_GameplayFrame)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 // Runs the real executable headless and checks the pictures it writes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -43,7 +44,8 @@ std::shared_ptr<engine::Texture> ReadPng(const fs::path& p) {
 }
 
 fs::path TempDir(const char* name) {
-    fs::path d = fs::path(::testing::TempDir()) / name;
+    // Per process, so that runs of the suite in other build folders never share it.
+    fs::path d = fs::path(::testing::TempDir()) / (std::string(name) + "_" + std::to_string(::getpid()));
     fs::remove_all(d);
     fs::create_directories(d);
     return d;

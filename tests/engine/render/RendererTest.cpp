@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "RenderFixture.h"
@@ -20,7 +22,7 @@ TEST_F(RenderTest, LitBoxInFrontOfCamera) {
     r->SetSharedMaterial(Material::Create("Shaders/Lit"));
     r->material()->SetColor("_Color", Color(1, 0, 0, 1));
     Image img = Render(180, 390);
-    Renderer::WritePng("/tmp/render_box.png", img.w, img.h, img.px, nullptr);
+    Renderer::WritePng(::testing::TempDir() + "render_box_" + std::to_string(::getpid()) + ".png", img.w, img.h, img.px, nullptr);
     const unsigned char* c = img.At(90, 195);
     EXPECT_GT(c[0], 100);
     EXPECT_LT(c[1], 60);
@@ -98,7 +100,7 @@ TEST_F(RenderTest, ShowcaseScene) {
     EXPECT_GT(ps->particleCount(), 0);
     EXPECT_GT(trail->positionCount(), 5);
     Image img = Render(360, 780);
-    Renderer::WritePng("/tmp/render_showcase.png", img.w, img.h, img.px, nullptr);
+    Renderer::WritePng(::testing::TempDir() + "render_showcase_" + std::to_string(::getpid()) + ".png", img.w, img.h, img.px, nullptr);
 }
 
 }  // namespace engine::test

@@ -3,6 +3,7 @@
 // simulated time x pitch, hand out plain tile objects and answer the capsule ground test
 // against their boxes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -140,7 +141,9 @@ struct Run : ::testing::Test {
     AutoPlay bot;
 
     static void SetUpTestSuite() {
-        assets = std::filesystem::temp_directory_path() / "zimvora_gameplay_run_test";
+        // One folder per process: ctest runs the cases of this suite in parallel processes,
+        // and a template rewritten under another one's feet reads as empty.
+        assets = std::filesystem::temp_directory_path() / ("zimvora_gameplay_run_test_" + std::to_string(::getpid()));
         std::filesystem::create_directories(assets / "Players");
         std::ofstream(assets / "Players" / "TestBall.json") << R"({ "name": "TestBall" })";
         Resources::SetRoot(assets);
@@ -163,6 +166,11 @@ struct Run : ::testing::Test {
         MonoUpdateManager::Instance();
         GameCtrl::Instance();
         FrameLoop::Step();  // the loop's first frame has no time step; start every run after it
+    }
+
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        std::filesystem::remove_all(assets, ec);
     }
 
     void Play(AutoPlay b, int songFrames, bool endless = false, int tiles = 120) {
