@@ -1,11 +1,15 @@
 #pragma once
 // The whole game in-process, headless, on the real built-in resources and a fresh data
 // folder: the scene "Scene/Game" is built as the executable builds it, and frames are
-// stepped at a fixed 1/60 s. Tests read screens, game state and the session report.
+// stepped at a fixed 1/60 s. Tests read screens, game state and the session report. The
+// download manager and the HTTP client live and die with each world.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 #include <filesystem>
 #include <string>
 
@@ -15,6 +19,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Report.h"
 #include "engine/core/Time.h"
+#include "engine/net/HttpClient.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/FrameLoop.h"
 #include "engine/resources/Builtins.h"
@@ -29,11 +34,15 @@
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "gameplay/BlockManager.h"
+#include "audio/AudioManager.h"
 #include "gameplay/EffectManager.h"
+#include "net/WebRequestManager.h"
 #include "gameplay/GameCtrl.h"
 #include "gameplay/RunMotion.h"
 #include "gameplay/PlayerManager.h"
 #include "screens/ingame/DiedLogic.h"
+#include "screens/ingame/RunEntry.h"
+#include "services/AdsManager.h"
 
 class ScreensWorld : public ::testing::Test {
 protected:
@@ -65,11 +74,19 @@ protected:
         game_ = engine::Resources::Instantiate("Scene/Game");
         ASSERT_NE(game_, nullptr) << engine::Resources::LastError();
         game_->SetName("Game");
+        // The download manager polls from this scene's frame callbacks: built anew with it.
+        ResetDownloads();
+        WebRequestManager::Instance();
     }
     void TearDown() override {
-        // The results screen's celebration is a pooled effect of this world.
+        // Song reads still in flight (a preview) finish inside this world, not the next.
+        WaitFor([] { return !WebRequestManager::HasInstance() || WebRequestManager::Instance().RequestCount() == 0; });
         RunMotion::KillAll();
+        // The HTTP client polls as a subsystem of this world's frame loop: the next world
+        // starts its own.
+        engine::HttpClient::Stop();
         EffectManager::ResetForTests();
+        AudioManager::ResetForTests();
         engine::Scene::Get().Clear();
         engine::FrameLoop::Reset();
         engine::Tweens::Reset();
@@ -84,9 +101,20 @@ protected:
         BlockManager::ResetForTests();
         UserDataCtrl::ResetForTests();
         AtlasManager::ResetForTests();
+        // Last: the services reset above may still reach it while they go.
+        ResetDownloads();
+        RunEntry::starter = nullptr;
+        RunEntry::restarter = nullptr;
+        AdsManager::Install(nullptr);
         DiedLogic::TimeDone = false;
         std::error_code ec;
         std::filesystem::remove_all(data_, ec);
+    }
+    // Frees the download manager with its poll registration, so no frame callback is left
+    // pointing at a freed manager.
+    static void ResetDownloads() {
+        if (WebRequestManager::HasInstance()) WebRequestManager::Instance().Dispose();
+        WebRequestManager::ResetForTests();
     }
     // Lets a test change the options before the world is built.
     virtual void Configure(engine::Options&) {}
@@ -97,6 +125,17 @@ protected:
     // Steps until the game clock reaches `t` seconds.
     static void Until(double t) {
         for (int i = 0; i < 60 * 600 && engine::Time::time() < t - 1e-6; ++i) engine::FrameLoop::Step();
+    }
+    // Song files are read and decoded off the main thread, in real time: steps frames until
+    // `done` holds, for at most ten seconds of real time.
+    static bool WaitFor(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            engine::FrameLoop::Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
     }
     static bool Open(PanelType t) { return UIPanelManager::Instance().IsOpen(t); }
     template <class T>
