@@ -7,6 +7,8 @@
 
 #include <GLES3/gl3.h>
 
+#include "engine/render/Batch2D.h"
+
 namespace engine::gl {
 
 // Generation of the current GL context; 0 while there is none.
@@ -17,5 +19,8 @@ void SetContextGeneration(int generation);
 // Compiles and links a program from GLSL ES 3.00 sources; on failure returns 0 and fills
 // `error` with the driver's log.
 GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, std::string* error);
+
+// Sets blending for a mode; alpha is always accumulated so captures keep coverage.
+void ApplyBlend(BlendMode mode);
 
 }  // namespace engine::gl

@@ -61,21 +61,7 @@ FrameUniforms MakeFrame(const Matrix4x4& viewProj, const Vector3& cameraPos) {
 }
 
 void SetState(const Material& m) {
-    switch (m.blend) {
-        case BlendMode::Opaque: glDisable(GL_BLEND); break;
-        case BlendMode::Alpha:
-            glEnable(GL_BLEND);
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            break;
-        case BlendMode::Additive:
-            glEnable(GL_BLEND);
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-            break;
-        case BlendMode::Premultiplied:
-            glEnable(GL_BLEND);
-            glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            break;
-    }
+    gl::ApplyBlend(m.blend);
     if (m.cull == CullMode::Off) {
         glDisable(GL_CULL_FACE);
     } else {
