@@ -16,7 +16,7 @@
 #include "gameplay/EffectManager.h"
 #include "gameplay/GameCtrl.h"
 #include "gameplay/PlayerManager.h"
-#include "screens/ingame/ScreenWidgets.h"
+#include "screens/common/ScreenWidgets.h"
 #include "services/AdsManager.h"
 
 using namespace engine;
