@@ -181,6 +181,10 @@ void PlayerManager::GameRevive() {
     }
     UIPanelManager::Instance().OpenPanel(PanelType::GamePanel);
     if (player) player->SetShadowState(true);
+    std::string safe = PlayingSongName;
+    for (char& ch : safe)
+        if (ch == '&') ch = '*';
+    RunServices::Get().Analytics("revival_success", "songname", PlayingSongName, "song_name=" + safe);
 }
 
 void PlayerManager::GameDiamond() {
