@@ -11,6 +11,7 @@
 #include "gameplay/BlockBase.h"
 #include "gameplay/BlockManager.h"
 #include "gameplay/CameraFraming.h"
+#include "gameplay/EffectManager.h"
 #include "gameplay/GameCtrl.h"
 #include "gameplay/Player.h"
 #include "gameplay/RunMotion.h"
@@ -154,6 +155,10 @@ void PlayerManager::GameDie() {
             if (const auto v = BallOnScreen()) record.dying.Add(v->x, v->y);
         },
         [this] {
+            // The ball bursts where it fell, in the colour of the tile it missed, and the
+            // death card follows.
+            EffectManager::Instance().PlayEffect(EffectPoolType::DieBlockEffect, PlayerPos(), 1,
+                                                 blockManager->GetBlockColor(blockCheckIndex));
             if (player) player->SetPlayerState(false);
             UIPanelManager::Instance().OpenPanel(PanelType::DiedPanel);
         });
