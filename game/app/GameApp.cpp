@@ -23,6 +23,7 @@
 #include "frame/EventTriggerListener.h"
 #include "frame/ParticleMask.h"
 #include "frame/ScrollView.h"
+#include "frame/UICircleImage.h"
 
 using namespace engine;
 
@@ -34,6 +35,7 @@ void RegisterGameComponents() {
     MetricsManager::RegisterComponent();
     EventTriggerListener::RegisterComponent();
     ScrollView::RegisterComponent();
+    UICircleImage::RegisterComponent();
     ParticleMask::RegisterComponent();
     GalleryScreen::RegisterComponent();
 }
