@@ -1,6 +1,6 @@
 #include "screens/home/DailySongItem.h"
 
-#include "audio/AudioGameLinks.h"
+#include "core/AudioGameLinks.h"
 #include "audio/AudioManager.h"
 #include "data/SongCommonData.h"
 #include "data/SongList.h"
@@ -11,7 +11,7 @@
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "net/WebRequestManager.h"
-#include "screens/ingame/ScreenWidgets.h"
+#include "screens/common/ScreenWidgets.h"
 
 using namespace engine;
 using namespace screens;

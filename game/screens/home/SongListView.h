@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/scene/Object.h"
-#include "screens/home/SongItem.h"
+#include "screens/common/SongItem.h"
 
 namespace engine {
 class RectTransform;

@@ -5,7 +5,7 @@
 #include "frame/ClassRegistry.h"
 #include "frame/UIPanelManager.h"
 #include "screens/home/SongPanel.h"
-#include "screens/home/SongRules.h"
+#include "screens/common/SongRules.h"
 
 REGISTER_LOGIC(SongLogic);
 
@@ -36,7 +36,7 @@ void SongLogic::OnHandleSongId(int songId, int kind) {
         songPanel->RefreshCollectionList(songId);
         return;
     }
-    const std::string word = home::EntryWordForKind(kind);
+    const std::string word = screens::EntryWordForKind(kind);
     if (word.empty()) return;
     SongPanel::StartSong(songId, word, 1);
 }

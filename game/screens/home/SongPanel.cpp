@@ -17,9 +17,9 @@
 #include "frame/UIPanelManager.h"
 #include "gameplay/PlayerManager.h"
 #include "screens/home/DailyRules.h"
-#include "screens/home/HomeLinks.h"
+#include "screens/common/PanelLinks.h"
 #include "screens/home/SpectrumBands.h"
-#include "screens/ingame/ScreenWidgets.h"
+#include "screens/common/ScreenWidgets.h"
 
 using namespace engine;
 using namespace screens;
@@ -64,7 +64,7 @@ void SongPanel::OnAwaken() {
     static constexpr const char* tabBtn[] = {"tab/AllBtn", "tab/HotBtn", "tab/MyBtn", "tab/PianoBtn", "tab/QuorBtn"};
     static constexpr const char* viewports[] = {"Viewport", "HotViewport", "EDMViewport", "PianoViewport", "QuorViewport"};
     Transform* page = songListRect;
-    for (int i = 0; i < home::kSongTabCount; ++i) {
+    for (int i = 0; i < screens::kSongTabCount; ++i) {
         Tab& t = tabs_[static_cast<size_t>(i)];
         t.btn = Node(page, tabBtn[i], kName);
         t.label = Widget<Text>(page, std::string(tabBtn[i]) + "/Text", kName);
@@ -72,7 +72,7 @@ void SongPanel::OnAwaken() {
         t.viewport = vp ? vp->rectTransform() : nullptr;
         GameObject* content = Node(page, std::string(viewports[i]) + "/Content", kName);
         t.content = content ? content->rectTransform() : nullptr;
-        const auto tab = static_cast<home::SongTab>(i);
+        const auto tab = static_cast<screens::SongTab>(i);
         Bind(t.btn, [this, tab] { OnTabBtn(tab); }, alive_);
     }
     if (tabs_[0].label) originColor = tabs_[1].label ? tabs_[1].label->color : tabs_[0].label->color;
@@ -116,7 +116,7 @@ void SongPanel::OnAwaken() {
     dailyComplete = Node(g, "Daily/SongComplete", kName);
     dailyCompleteText = Widget<Text>(g, "Daily/SongComplete/Text", kName);
 
-    btnType = home::SongTab::All;
+    btnType = screens::SongTab::All;
     RefreshBtnState();
     InitDailyArr();
 
@@ -280,7 +280,7 @@ void SongPanel::SetBottomBtn(int state) {
 }
 
 void SongPanel::OnMusicBtn() {
-    for (home::SongTab t : {home::SongTab::All, home::SongTab::Hot, home::SongTab::Piano})
+    for (screens::SongTab t : {screens::SongTab::All, screens::SongTab::Hot, screens::SongTab::Piano})
         if (SongListView* l = List(t)) l->ScrollToTop();
     SetMusicPageTop(MinValue);
     SetBottomBtn(1);

@@ -23,9 +23,9 @@
 #include "frame/BasePanel.h"
 #include "frame/Delegate.h"
 #include "screens/home/DailySongItem.h"
-#include "screens/home/SongItem.h"
+#include "screens/common/SongItem.h"
 #include "screens/home/SongListView.h"
-#include "screens/home/SongRules.h"
+#include "screens/common/SongRules.h"
 
 namespace engine {
 class Button;
@@ -61,7 +61,7 @@ public:
 
     // ---- SongPanel_Tabs.cpp ----
     void InitSongList(const std::vector<const SongList*>& songLists, SongItem::CallBack callback);
-    void OnTabBtn(home::SongTab tab);
+    void OnTabBtn(screens::SongTab tab);
     void RefreshBtnState();
     void RefreshCollectionList(int songId);
     void RefreshSongStar();
@@ -69,8 +69,8 @@ public:
     void SetMusicPageTop(float top);
     void OnPageBeginDrag(engine::PointerEventData& e);
     void OnPageDrag(engine::PointerEventData& e);
-    SongListView* List(home::SongTab tab) { return lists_[static_cast<int>(tab)].get(); }
-    home::SongTab SelectedTab() const { return btnType; }
+    SongListView* List(screens::SongTab tab) { return lists_[static_cast<int>(tab)].get(); }
+    screens::SongTab SelectedTab() const { return btnType; }
     // Every bound row of every tab.
     void ForEachRow(const std::function<void(SongItem&)>& fn);
 
@@ -112,7 +112,7 @@ public:
     static constexpr const char* prefabPath = "Panel/UIItem/SongItem";
     static constexpr float MaxValue = 187;
     float MinValue = -620;
-    home::SongTab btnType = home::SongTab::All;
+    screens::SongTab btnType = screens::SongTab::All;
     bool OpenState = false;
     int recommendId = 0;
     bool recommendState = false;
@@ -165,8 +165,8 @@ private:
         engine::RectTransform* viewport = nullptr;
         engine::RectTransform* content = nullptr;
     };
-    std::array<Tab, home::kSongTabCount> tabs_{};
-    std::array<std::unique_ptr<SongListView>, home::kSongTabCount> lists_;
+    std::array<Tab, screens::kSongTabCount> tabs_{};
+    std::array<std::unique_ptr<SongListView>, screens::kSongTabCount> lists_;
     // Gift page.
     engine::Text *dailyText = nullptr, *dailyTime = nullptr, *dailyInfo = nullptr, *dailyCompleteText = nullptr;
     engine::GameObject *dailyInfoObj = nullptr, *dailyComplete = nullptr;

@@ -1,6 +1,6 @@
 // The gift page's daily songs: the cells, the saved cycle of plays and picked sets, the
 // count-down to local midnight, and starting a daily run (fragments at double rate).
-#include "audio/AudioGameLinks.h"
+#include "core/AudioGameLinks.h"
 #include "audio/AudioManager.h"
 #include "data/SongCommonData.h"
 #include "data/SongListManager.h"
@@ -12,7 +12,7 @@
 #include "net/WebRequestManager.h"
 #include "screens/home/DailyRules.h"
 #include "screens/home/SongPanel.h"
-#include "screens/ingame/ScreenWidgets.h"
+#include "screens/common/ScreenWidgets.h"
 
 using namespace engine;
 using namespace screens;

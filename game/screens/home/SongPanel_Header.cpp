@@ -1,10 +1,10 @@
 // The header anchors that other screens fill: the music-pass badge, the fragment bar, the
 // daily sign-in button and the store page. Each is laid out on both pages; a control whose
 // screen is not part of this build is hidden rather than left dead.
-#include "screens/home/HomeLinks.h"
+#include "screens/common/PanelLinks.h"
 #include "screens/home/SongPanel.h"
 #include "engine/scene/RectTransform.h"
-#include "screens/ingame/ScreenWidgets.h"
+#include "screens/common/ScreenWidgets.h"
 
 using namespace engine;
 using namespace screens;
@@ -12,9 +12,9 @@ using namespace screens;
 void SongPanel::InitHeader() { RefreshHeader(); }
 
 void SongPanel::RefreshHeader() {
-    const bool pass = home::PanelBuilt(PanelType::PassPanel);
-    const bool sign = home::PanelBuilt(PanelType::SignPanel);
-    const bool settings = home::PanelBuilt(PanelType::SettingPanel);
+    const bool pass = screens::PanelBuilt(PanelType::PassPanel);
+    const bool sign = screens::PanelBuilt(PanelType::SignPanel);
+    const bool settings = screens::PanelBuilt(PanelType::SettingPanel);
     for (Header* h : {&music, &gift}) {
         SetActive(h->passBtn, pass);
         SetActive(h->signAnchor, sign);

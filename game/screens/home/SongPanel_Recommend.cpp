@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "audio/AudioGameLinks.h"
+#include "core/AudioGameLinks.h"
 #include "audio/AudioManager.h"
 #include "data/SongCommonData.h"
 #include "data/SongListManager.h"
@@ -14,9 +14,9 @@
 #include "frame/UIPanelManager.h"
 #include "net/WebRequestManager.h"
 #include "screens/home/SongPanel.h"
-#include "screens/ingame/CelebratePanel.h"
-#include "screens/ingame/RunEntry.h"
-#include "screens/ingame/ScreenWidgets.h"
+#include "screens/common/LastAudition.h"
+#include "screens/common/RunEntry.h"
+#include "screens/common/ScreenWidgets.h"
 #include "services/AdsManager.h"
 
 using namespace engine;
@@ -75,7 +75,7 @@ void SongPanel::RefreshRecommondCollect() {
 }
 
 void SongPanel::RefreshRecommendLV() {
-    const int id = home::CardLevelTextId(recommendLv);
+    const int id = screens::CardLevelTextId(recommendLv);
     if (id == 0) return;
     SetText(music.level, Lang(id));
     SetText(gift.level, Lang(id));
@@ -83,7 +83,7 @@ void SongPanel::RefreshRecommendLV() {
 
 void SongPanel::SetRecommondSongState() {
     // The recommended song is listed on its card only, not under All.
-    SongListView* all = List(home::SongTab::All);
+    SongListView* all = List(screens::SongTab::All);
     if (!all) return;
     std::vector<const SongList*> listed = SongListManager::Instance().GetSongList();
     std::vector<int> ids;
@@ -138,7 +138,7 @@ void SongPanel::OnRecommendBuy() {
     if (!song) return;
     auto& user = UserDataCtrl::Instance();
     const int cost = song->goldNum;
-    if (home::CanBuySong(cost, user.GoldNum())) {
+    if (screens::CanBuySong(cost, user.GoldNum())) {
         user.UpdateGold(-cost);
         user.AddSongData(recommendId);
         for (Header* h : {&music, &gift}) {
@@ -223,7 +223,7 @@ void SongPanel::OnRecommendPause() {
 
 void SongPanel::PlayDelayMusic() {
     if (AudioManager::Instance().IsAudiotionPlaying()) {
-        OnHandleDelayAuditionID(CelebratePanel::LastAuditionID);
+        OnHandleDelayAuditionID(screens::lastAuditionID);
         return;
     }
     OnHandleDelayAuditionID(UserDataCtrl::Instance().LastSongID());

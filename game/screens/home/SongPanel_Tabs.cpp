@@ -9,23 +9,23 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UIEvent.h"
 #include "screens/home/SongPanel.h"
-#include "screens/ingame/ScreenWidgets.h"
+#include "screens/common/ScreenWidgets.h"
 
 using namespace engine;
 using namespace screens;
-using home::SongTab;
+using screens::SongTab;
 
 void SongPanel::InitSongList(const std::vector<const SongList*>& songLists, SongItem::CallBack callback) {
     clickCallback = std::move(callback);
-    const home::SongTabLists ids = home::BuildSongTabs(songLists, UserDataCtrl::Instance().CollectionList());
+    const screens::SongTabLists ids = screens::BuildSongTabs(songLists, UserDataCtrl::Instance().CollectionList());
     // The tallest a viewport gets is with the music page raised.
-    for (int i = 0; i < home::kSongTabCount; ++i) {
+    for (int i = 0; i < screens::kSongTabCount; ++i) {
         Tab& t = tabs_[static_cast<size_t>(i)];
         lists_[static_cast<size_t>(i)] = std::make_unique<SongListView>(t.viewport, t.content, prefabPath, clickCallback, preview);
     }
     // Build the rows while every viewport has its height: an inactive one measures the same.
     const float raise = MinValue + MaxValue;  // how much taller the lists get when raised
-    for (int i = 0; i < home::kSongTabCount; ++i) {
+    for (int i = 0; i < screens::kSongTabCount; ++i) {
         lists_[static_cast<size_t>(i)]->SetExtraHeight(-raise);
         lists_[static_cast<size_t>(i)]->SetSongs(ids.tabs[i]);
     }
@@ -43,7 +43,7 @@ void SongPanel::OnTabBtn(SongTab tab) {
             my->Clear();
             std::vector<const SongList*> listed;
             for (const SongList* s : SongListManager::Instance().GetSongList()) listed.push_back(s);
-            my->SetSongs(home::ListedFavourites(listed, UserDataCtrl::Instance().CollectionList()));
+            my->SetSongs(screens::ListedFavourites(listed, UserDataCtrl::Instance().CollectionList()));
         }
         btnType = tab;
         RefreshBtnState();
@@ -66,7 +66,7 @@ void SongPanel::RefreshBtnState() {
         label->shadow = on;
         label->SetText(label->text());
     }
-    for (int i = 0; i < home::kSongTabCount; ++i) SetActive(tabs_[static_cast<size_t>(i)].viewport, static_cast<int>(btnType) == i);
+    for (int i = 0; i < screens::kSongTabCount; ++i) SetActive(tabs_[static_cast<size_t>(i)].viewport, static_cast<int>(btnType) == i);
     const Tab& sel = tabs_[static_cast<size_t>(btnType)];
     if (scrollRect && sel.viewport) {
         scrollRect->StopMovement();

@@ -6,9 +6,10 @@
 
 #include "data/SongList.h"
 #include "screens/home/DailyRules.h"
-#include "screens/home/SongRules.h"
+#include "screens/common/SongRules.h"
 
 using namespace home;
+using namespace screens;
 
 namespace {
 SongList Song(int id, std::string label = "", int lockState = 0) {

@@ -19,7 +19,7 @@
 #include "screens/home/SongPanel.h"
 #include "screens/home/SpectrumBands.h"
 
-using home::SongTab;
+using screens::SongTab;
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "screens/home/SongRules.h"
+#include "screens/common/SongRules.h"
 
 #include <algorithm>
 #include <unordered_set>
 
 #include "data/SongList.h"
 
-namespace home {
+namespace screens {
 
 RowButtons RowButtonsFor(int lockState, bool owned, bool endless, bool isCelebrate) {
     const int s = owned ? 0 : lockState;
@@ -75,4 +75,4 @@ std::string EntryWordForKind(int kind) {
     }
 }
 
-}  // namespace home
+}  // namespace screens

@@ -1,11 +1,11 @@
-#include "screens/home/HomeLinks.h"
+#include "screens/common/PanelLinks.h"
 
 #include <map>
 
 #include "frame/ClassRegistry.h"
 #include "frame/PanelConfig.h"
 
-namespace home {
+namespace screens {
 
 bool PanelBuilt(PanelType type) {
     const auto& dic = PanelConfigScriptObject::Instance().panelDic;
@@ -13,4 +13,4 @@ bool PanelBuilt(PanelType type) {
     return it != dic.end() && ClassRegistry::Exists(it->second.LogicType);
 }
 
-}  // namespace home
+}  // namespace screens

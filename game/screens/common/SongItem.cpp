@@ -1,9 +1,9 @@
-#include "screens/home/SongItem.h"
+#include "screens/common/SongItem.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "audio/AudioGameLinks.h"
+#include "core/AudioGameLinks.h"
 #include "audio/AudioManager.h"
 #include "data/SongCommonData.h"
 #include "data/SongList.h"
@@ -16,9 +16,9 @@
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "net/WebRequestManager.h"
-#include "screens/home/HomeLinks.h"
-#include "screens/home/SongRules.h"
-#include "screens/ingame/ScreenWidgets.h"
+#include "screens/common/PanelLinks.h"
+#include "screens/common/SongRules.h"
+#include "screens/common/ScreenWidgets.h"
 #include "services/AdsManager.h"
 
 using namespace engine;
@@ -157,10 +157,10 @@ void SongItem::Bind(const SongList& song) {
 }
 
 void SongItem::RefreshBtnState(int s) {
-    const home::RowButtons b = home::RowButtonsFor(s, false, UserDataCtrl::Instance().IsEndless(SongID), false);
+    const screens::RowButtons b = screens::RowButtonsFor(s, false, UserDataCtrl::Instance().IsEndless(SongID), false);
     SetActive(playBtn, b.play);
     // The event button leads to the music pass: shown only once that screen exists.
-    SetActive(activityBtn, b.activity && home::PanelBuilt(PanelType::PassPanel));
+    SetActive(activityBtn, b.activity && screens::PanelBuilt(PanelType::PassPanel));
     SetActive(playMoneyBtn, b.gold);
     SetActive(playVideoBtn, b.ad);
     if (playMoneyBtn) playMoneyBtn->transform()->SetLocalPosition(b.goldAtAdPos ? adPos : moneyPos);
@@ -204,7 +204,7 @@ void SongItem::RefreshLanuage() {
     SetText(adPlayText_, Lang(1));
     SetText(activityText_, Lang(70));
     if (levelText_) {
-        const int id = home::LevelTextId(levelStr, levelId_);
+        const int id = screens::LevelTextId(levelStr, levelId_);
         if (id > 0) levelText_->SetText(Lang(id));
     }
     if (labelText_) {
@@ -215,7 +215,7 @@ void SongItem::RefreshLanuage() {
 
 void SongItem::OnBuy() {
     auto& user = UserDataCtrl::Instance();
-    if (!home::CanBuySong(costGold, user.GoldNum())) {
+    if (!screens::CanBuySong(costGold, user.GoldNum())) {
         if (AdsManager::Instance().GetRewardAdReady()) {
             UIPanelManager::Instance().OpenPanel(PanelType::LackPanel);
             MessageManager::BroadMessage("OnHandleLackType", 1, SongID, 0);

@@ -9,7 +9,7 @@
 
 struct SongList;
 
-namespace home {
+namespace screens {
 
 // The controls of one song row. The gold button stands at the ad button's authored place
 // when it is the only paid control (lock state 1).
@@ -65,4 +65,4 @@ std::vector<int> ListedFavourites(const std::vector<const SongList*>& listed, co
 // gold "money", 2 unlocked by video "ad"); empty for kinds that start nothing.
 std::string EntryWordForKind(int kind);
 
-}  // namespace home
+}  // namespace screens
