@@ -1,6 +1,6 @@
 #include "gameplay/EffectManager.h"
 
-#include "app/Common.h"
+#include "core/Common.h"
 #include "engine/core/Random.h"
 #include "engine/scene/GameObject.h"
 #include "engine/tween/Tween.h"

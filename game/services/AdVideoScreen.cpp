@@ -2,7 +2,10 @@
 
 #include <cmath>
 
-#include "audio/AudioManager.h"
+#include "core/AudioGameLinks.h"
+#include "core/GameCommons.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "data/LanguageListManager.h"
 #include "data/UserDataCtrl.h"
 #include "engine/core/Time.h"
@@ -44,7 +47,9 @@ AdVideoScreen* AdVideoScreen::Open(Transform* layer, float clipSeconds) {
     screen->Find();
     screen->RefreshTexts();
     screen->Animate();
-    AudioManager::Instance().PlayOneShot("adclip");
+    // The soundtrack on the one-shot channel, at the player's volume.
+    static std::shared_ptr<AudioClip> clip = AudioClip::LoadResource("Audio/adclip");
+    if (clip && GameCommons::ShotSource) GameCommons::ShotSource->PlayOneShot(clip, AudioGameLinks::Volume());
     return screen;
 }
 

@@ -9,9 +9,9 @@
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "gameplay/PlayerManager.h"
+#include "screens/common/ScreenWidgets.h"
 #include "screens/ingame/DiedLogic.h"
 #include "services/AdsManager.h"
-#include "screens/ingame/ScreenWidgets.h"
 
 using namespace engine;
 using namespace screens;

@@ -1,7 +1,7 @@
 // The flying icons that credit diamonds, fragments and stars on the screens.
 #include "ScreensWorld.h"
 
-#include "app/Common.h"
+#include "core/Common.h"
 #include "frame/GamePoolManager.h"
 
 namespace {

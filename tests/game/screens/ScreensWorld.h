@@ -41,7 +41,7 @@
 #include "gameplay/RunMotion.h"
 #include "gameplay/PlayerManager.h"
 #include "screens/ingame/DiedLogic.h"
-#include "screens/ingame/RunEntry.h"
+#include "screens/common/RunEntry.h"
 #include "services/AdVideoScreen.h"
 #include "services/AdsManager.h"
 #include "services/DesktopAdService.h"
