@@ -48,7 +48,7 @@ AdVideoScreen* AdVideoScreen::Open(Transform* layer, float clipSeconds) {
     screen->RefreshTexts();
     screen->Animate();
     // The soundtrack on the one-shot channel, at the player's volume.
-    static std::shared_ptr<AudioClip> clip = AudioClip::LoadResource("Audio/adclip");
+    const std::shared_ptr<AudioClip> clip = AudioClip::LoadResource("Audio/adclip");
     if (clip && GameCommons::ShotSource) GameCommons::ShotSource->PlayOneShot(clip, AudioGameLinks::Volume());
     return screen;
 }
