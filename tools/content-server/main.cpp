@@ -4,13 +4,15 @@
 //   content-server --root DIR [--port N] [--stall SECONDS] [--truncate BYTES]
 //                  [--fail STATUS] [--rate BYTES_PER_SECOND] [--only SUBSTRING]
 //                  [--cert FILE --key FILE] [--workers N] [--read-timeout SECONDS]
-//                  [--write-timeout SECONDS]
+//                  [--write-timeout SECONDS] [--no-length] [--endless]
 //
 // --port 0 (the default) takes a free port. "listening on 127.0.0.1:PORT" is printed (and
 // flushed) once the socket accepts connections. The test flags misbehave on purpose:
 // --stall waits before answering, --truncate announces the whole length but sends only
 // that many bytes and drops the connection, --fail answers every request with a status,
-// --rate trickles the body out; --only limits them to paths containing the substring.
+// --rate trickles the body out, --no-length sends no Content-Length (the close ends the
+// body), --endless repeats the file for ever without a length; --only limits them to
+// paths containing the substring.
 // --cert / --key serve HTTPS with that certificate (PEM). SIGINT / SIGTERM stop the server.
 //
 // Only regular files whose resolved path lies inside the resolved root are served; GET and
@@ -75,6 +77,8 @@ struct Config {
     double readTimeout = 10;   // whole request head, from the connection's accept
     double writeTimeout = 10;  // one stalled write to a client that does not read
     std::size_t maxPending = 1024;
+    bool noLength = false;
+    bool endless = false;
 };
 
 int Usage(const char* msg) {
@@ -436,17 +440,20 @@ private:
         } else {
             head = "HTTP/1.1 200 OK\r\n";
         }
-        head += std::string("Content-Type: ") + ContentType(*file) + "\r\nContent-Length: " + std::to_string(length) +
-                "\r\nAccept-Ranges: bytes\r\nConnection: close\r\n\r\n";
+        const bool endless = misbehave && cfg_.endless && size > 0;
+        head += std::string("Content-Type: ") + ContentType(*file) + "\r\n";
+        if (!(misbehave && (cfg_.noLength || cfg_.endless))) head += "Content-Length: " + std::to_string(length) + "\r\n";
+        head += "Accept-Ranges: bytes\r\nConnection: close\r\n\r\n";
+        if (endless) length = UINT64_MAX;
         bool ok = c.Send(head);
-        if (ok && req.method == "GET") ok = Stream(c, fd, first, length, misbehave);
+        if (ok && req.method == "GET") ok = Stream(c, fd, size, first, length, misbehave);
         ::close(fd);
         if (ok) c.Finish();
     }
 
     // Sends `length` bytes of the file from `first`, a piece at a time. False when the
     // client went away or the body was cut on purpose.
-    bool Stream(Conn& c, int fd, std::uint64_t first, std::uint64_t length, bool misbehave) {
+    bool Stream(Conn& c, int fd, std::uint64_t fileSize, std::uint64_t first, std::uint64_t length, bool misbehave) {
         const long long cut = misbehave ? cfg_.truncate : -1;
         const long long rate = misbehave ? cfg_.rate : 0;
         std::vector<char> buf(65536);
@@ -463,7 +470,10 @@ private:
                 n = static_cast<std::size_t>(static_cast<std::uint64_t>(cut) > sent ? static_cast<std::uint64_t>(cut) - sent : 0);
                 cutting = true;
             }
-            const ssize_t got = n ? ::pread(fd, buf.data(), n, static_cast<off_t>(first + sent)) : 0;
+            // An endless body repeats the file: read from the offset within it.
+            const std::uint64_t at = length == UINT64_MAX ? (first + sent) % fileSize : first + sent;
+            n = static_cast<std::size_t>(std::min<std::uint64_t>(n, fileSize - at));
+            const ssize_t got = n ? ::pread(fd, buf.data(), n, static_cast<off_t>(at)) : 0;
             if (got < 0 || (got == 0 && n > 0)) return false;  // file shrank under us
             if (got > 0 && !c.SendAll(buf.data(), static_cast<std::size_t>(got))) return false;
             sent += static_cast<std::uint64_t>(got);
@@ -506,6 +516,8 @@ int main(int argc, char** argv) {
         else if (a == "--workers" && ParseNumber(value("--workers"), v) && v >= 1 && v <= 256) cfg.workers = static_cast<int>(v);
         else if (a == "--read-timeout" && ParseNumber(value("--read-timeout"), v) && v > 0) cfg.readTimeout = v;
         else if (a == "--write-timeout" && ParseNumber(value("--write-timeout"), v) && v > 0) cfg.writeTimeout = v;
+        else if (a == "--no-length") cfg.noLength = true;
+        else if (a == "--endless") cfg.endless = true;
         else if (a == "--only") cfg.only = value("--only");
         else if (a == "--cert") cfg.cert = value("--cert");
         else if (a == "--key") cfg.key = value("--key");
