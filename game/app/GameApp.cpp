@@ -6,6 +6,7 @@
 #include "app/MainScript.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/core/Report.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptRunner.h"
@@ -51,6 +52,7 @@ int RunGame(int argc, char** argv) {
     Resources::SetRoot(Device::assetsPath());
     Random::Seed(options.seed);
     FrameLoop::Configure(options);
+    if (options.now) Time::SetNow(*options.now);
     Tweens::Install();  // tweens and timers, after the components' Update
     std::string frontEndError;
     if (!Window::Start(options, &frontEndError)) {

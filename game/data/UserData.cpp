@@ -6,6 +6,7 @@
 #include "data/JsonDataToolFields.h"
 #include "data/UserDataTables.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Device.h"
 #include "services/TrackingManager.h"
 
@@ -29,7 +30,7 @@ bool Contains(const std::vector<int>& list, int id) { return std::find(list.begi
 
 std::int64_t UserData::Now() {
     if (const auto& c = Clock()) return c();
-    return static_cast<std::int64_t>(std::time(nullptr));
+    return engine::Time::Now();
 }
 
 void UserData::SetClock(std::function<std::int64_t()> clock) { Clock() = std::move(clock); }
