@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/GalleryScreen.h"
+#include "app/GameLinks.h"
 #include "app/MainScript.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -28,6 +29,7 @@
 using namespace engine;
 
 void RegisterGameComponents() {
+    InstallGameLinks();
     static bool done = false;
     if (done) return;
     done = true;

@@ -8,7 +8,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Device.h"
-#include "services/TrackingManager.h"
 
 namespace {
 std::function<std::int64_t()>& Clock() {
@@ -464,7 +463,7 @@ void UserData::UpdatePlayGameCount() { playGameCount += 1; }
 
 void UserData::UpdateGoldNum(int n) {
     goldCost += n;
-    TrackingManager::Instance().SetUserData("coin_total", std::to_string(goldCost));
+    if (GoldTotalChanged) GoldTotalChanged(goldCost);
 }
 
 void UserData::UpdateLanguage(int index) { languageIndex = index; }

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Common.h"
+#include "core/Common.h"
 #include "engine/core/Report.h"
 #include "engine/scene/Transform.h"
 #include "gameplay/BlockManager.h"

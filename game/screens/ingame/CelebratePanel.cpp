@@ -17,7 +17,7 @@
 #include "gameplay/GameCtrl.h"
 #include "gameplay/Bonus.h"
 #include "gameplay/PlayerManager.h"
-#include "screens/ingame/ScreenWidgets.h"
+#include "screens/common/ScreenWidgets.h"
 #include "services/AdsManager.h"
 
 using namespace engine;
