@@ -21,10 +21,12 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/Tween.h"
+#include "services/AdsManager.h"
 #include "services/MetricsManager.h"
 #include "frame/EventTriggerListener.h"
 #include "frame/ParticleMask.h"
 #include "frame/ScrollView.h"
+#include "frame/UICircleImage.h"
 
 using namespace engine;
 
@@ -35,8 +37,10 @@ void RegisterGameComponents() {
     done = true;
     MainScript::RegisterComponent();
     MetricsManager::RegisterComponent();
+    AdsManager::RegisterComponent();
     EventTriggerListener::RegisterComponent();
     ScrollView::RegisterComponent();
+    UICircleImage::RegisterComponent();
     ParticleMask::RegisterComponent();
     GalleryScreen::RegisterComponent();
 }
