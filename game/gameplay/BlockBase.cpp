@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/Common.h"
-#include "app/GameCommons.h"
+#include "core/Common.h"
+#include "core/GameCommons.h"
 #include "engine/core/Number.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"

@@ -1,8 +1,8 @@
 // The track during a run: jump times, landings, stars, scene reactions, endless recycling.
 #include "gameplay/BlockManager.h"
 
-#include "app/Common.h"
-#include "app/GameCommons.h"
+#include "core/Common.h"
+#include "core/GameCommons.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "frame/MessageManager.h"

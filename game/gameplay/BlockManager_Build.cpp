@@ -1,6 +1,6 @@
 // Building and clearing the track.
-#include "app/Common.h"
-#include "app/GameCommons.h"
+#include "core/Common.h"
+#include "core/GameCommons.h"
 #include "engine/core/Random.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"

@@ -1,7 +1,7 @@
 #include "gameplay/PlayerManager.h"
 
-#include "app/Common.h"
-#include "app/GameCommons.h"
+#include "core/Common.h"
+#include "core/GameCommons.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"

@@ -96,6 +96,8 @@ public:
     int FragmentScale = 1;
     float ScoreScale = 0;
     float JewelScale = 0;
+    int scorePercent = 0;  // the skins' bonuses in whole percents (what the sums use)
+    int jewelPercent = 0;
     bool IsEndless = false;
     int EndlessTimes = 1;
     float speedScale = 1;

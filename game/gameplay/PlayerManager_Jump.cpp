@@ -1,7 +1,7 @@
 // Jumps, landings, steering and the camera of a run.
 #include <cmath>
 
-#include "app/GameCommons.h"
+#include "core/GameCommons.h"
 #include "engine/core/Time.h"
 #include "engine/platform/FrameLoop.h"
 #include "engine/scene/GameObject.h"

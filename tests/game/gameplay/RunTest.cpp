@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/Common.h"
-#include "app/GameCommons.h"
+#include "core/Common.h"
+#include "core/GameCommons.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/platform/FrameLoop.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The scene anchors code looks up by path once at start (cameras, audio sources, the
 // parents of tiles, effects and UI layers), and the screen's aspect factor.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,10 @@ public:
     static engine::Vector2 CanvasSizeData();
 
     static void OnAwaken();
+    // The first action of the app: runs StartAction, which app/ installs at start-up
+    // (open the loading screen, announce it, load or create the save record).
     static void OnStartn();
+    static inline std::function<void()> StartAction;
     // r = width / height; the factor is r / (720/1560) or its inverse, whichever is >= 1.
     static float ComputeAspectRatio(float width, float height);
     // Anchor paths that did not resolve at OnAwaken (reported; the scene must have all).
