@@ -99,6 +99,12 @@ void AudioSystem::DelayOutput(float* out, int frames) {
     }
 }
 
+void AudioSystem::WriteIdleReport() {
+    Settings s;
+    Report::Root()["audio"] = {{"device", "null"},    {"sampleRate", s.sampleRate}, {"bufferFrames", s.bufferFrames},
+                               {"outputLatencyMs", 0.0}, {"underruns", 0}};
+}
+
 void AudioSystem::WriteReport() const {
     nlohmann::ordered_json j = {{"device", driver_},
                                 {"sampleRate", rate_},

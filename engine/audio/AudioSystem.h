@@ -102,6 +102,8 @@ public:
     bool Heard(const AudioSource& source) const;
     // Writes the "audio" block of the session report (device, latency, underruns...).
     void WriteReport() const;
+    // The same block for a session in which no sound was ever played (null device).
+    static void WriteIdleReport();
     // Seconds of output played (the frame's smoothed device clock).
     double dspTime() const;
 
