@@ -27,6 +27,7 @@
 #include "frame/EventTriggerListener.h"
 #include "frame/ParticleMask.h"
 #include "frame/ScrollView.h"
+#include "frame/UICircleImage.h"
 
 using namespace engine;
 
@@ -40,6 +41,7 @@ void RegisterGameComponents() {
     AdsManager::RegisterComponent();
     EventTriggerListener::RegisterComponent();
     ScrollView::RegisterComponent();
+    UICircleImage::RegisterComponent();
     ParticleMask::RegisterComponent();
     GalleryScreen::RegisterComponent();
 }
