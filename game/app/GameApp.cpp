@@ -23,12 +23,14 @@
 #include "engine/scene/Scene.h"
 #include "engine/storage/FolderLock.h"
 #include "engine/tween/Tween.h"
+#include "services/AdsManager.h"
 #include "services/MetricsManager.h"
 #include "data/SongListManager.h"
 #include "frame/EventTriggerListener.h"
 #include "frame/PanelType.h"
 #include "frame/ParticleMask.h"
 #include "frame/ScrollView.h"
+#include "frame/UICircleImage.h"
 
 using namespace engine;
 
@@ -39,8 +41,10 @@ void RegisterGameComponents() {
     done = true;
     MainScript::RegisterComponent();
     MetricsManager::RegisterComponent();
+    AdsManager::RegisterComponent();
     EventTriggerListener::RegisterComponent();
     ScrollView::RegisterComponent();
+    UICircleImage::RegisterComponent();
     ParticleMask::RegisterComponent();
     GalleryScreen::RegisterComponent();
 }
