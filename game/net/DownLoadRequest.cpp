@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/net/HttpRequest.h"
 #include "engine/platform/FrameLoop.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 
 namespace {
@@ -86,7 +87,7 @@ void DownLoadRequest::Update() {
         // A run in progress is never interrupted by a download failure.
         if (AudioGameLinks::IsRunning()) return;
         const DownMP3Fail fail = failBack;
-        if (error.find("timeout") != std::string::npos) MessageManager::BroadMessage("OnHandleTimeOut");
+        if (error.find("timeout") != std::string::npos) Messages::TimeOut.Broadcast();
         if (fail) fail(error);
         return;
     }

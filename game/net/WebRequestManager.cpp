@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/FrameLoop.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/MonoUpdateManager.h"
 #include "frame/UIPanelManager.h"
@@ -18,13 +19,13 @@
 namespace fs = std::filesystem;
 
 void WebRequestManager::Init() {
-    MessageManager::AddListener("OnHandleCancle", MessageManager::CallBack(this, &WebRequestManager::OnHandleCancle));
+    Messages::Cancle.Listen(MessageManager::CallBack(this, &WebRequestManager::OnHandleCancle));
     MonoUpdateManager::RegisterUpdate(Action(this, &WebRequestManager::OnUpdate));
 }
 
 void WebRequestManager::Dispose() {
     DisposeDownRequest();
-    MessageManager::RemoveListener("OnHandleCancle", MessageManager::CallBack(this, &WebRequestManager::OnHandleCancle));
+    Messages::Cancle.Unlisten(MessageManager::CallBack(this, &WebRequestManager::OnHandleCancle));
     MonoUpdateManager::RemoveUpdate(Action(this, &WebRequestManager::OnUpdate));
 }
 

@@ -13,6 +13,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "net/WebRequestManager.h"
@@ -69,7 +70,7 @@ SongItem::SongItem(GameObject* obj, const SongList& song, CallBack callBack, boo
     const int id = SongID;
     bind(playBtn_, [this, id] {
         if (callBack_) callBack_(id, 0);
-        if (MessageManager::HasMessage("OnHandleAuditionID")) MessageManager::BroadMessage("OnHandleAuditionID", id);
+        Messages::AuditionID.BroadcastIfHeard(id);
     });
     bind(adBtn_, [this] { OnAdUnlock(); });
     bind(goldBtn_, [this] { OnBuy(); });
@@ -149,18 +150,18 @@ void SongItem::SetSelectState(int id) {
 }
 
 void SongItem::RefreshLanuage() {
-    SetText(FindText("PlayBtn/Text"), Lang(1));
-    SetText(FindText("ADBtn/Text"), Lang(1));
-    SetText(FindText("ActivityBtn/Text"), Lang(70));
+    SetText(FindText("PlayBtn/Text"), Lang(TextId::Play));
+    SetText(FindText("ADBtn/Text"), Lang(TextId::Play));
+    SetText(FindText("ActivityBtn/Text"), Lang(TextId::ObtainElsewhere));
     if (Text* lv = FindText("Level")) {
-        if (levelStr_ == "easy") lv->SetText(Lang(63));
-        else if (levelStr_ == "normal") lv->SetText(Lang(64));
-        else if (levelStr_ == "hard") lv->SetText(Lang(65));
+        if (levelStr_ == "easy") lv->SetText(Lang(TextId::Easy));
+        else if (levelStr_ == "normal") lv->SetText(Lang(TextId::Normal));
+        else if (levelStr_ == "hard") lv->SetText(Lang(TextId::Hard));
         else if (levelId_ > 0) lv->SetText(Lang(levelId_));
     }
     if (Text* lb = FindText("Label/Text")) {
-        if (labelStr_ == "hot") lb->SetText(Lang(60));
-        else if (labelStr_ == "piano") lb->SetText(Lang(61));
+        if (labelStr_ == "hot") lb->SetText(Lang(TextId::Hot));
+        else if (labelStr_ == "piano") lb->SetText(Lang(TextId::Piano));
         else lb->SetText(labelStr_);
     }
 }
@@ -170,15 +171,15 @@ void SongItem::OnBuy() {
     if (costGold >= user.GoldNum()) {
         if (AdsManager::Instance().GetRewardAdReady()) {
             UIPanelManager::Instance().OpenPanel(PanelType::LackPanel);
-            MessageManager::BroadMessage("OnHandleLackType", 1, SongID, 0);
+            Messages::LackType.Broadcast(1, SongID, 0);
         } else {
             UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
-            MessageManager::BroadMessage<std::string>("OnHandleTip", Lang(74));
+            Messages::Tip.Broadcast(Lang(TextId::NotEnoughDiamonds));
         }
         return;
     }
     user.UpdateGold(-costGold);
-    if (MessageManager::HasMessage("OnHandleGold")) MessageManager::BroadMessage("OnHandleGold");
+    Messages::Gold.BroadcastIfHeard();
     user.AddSongData(SongID);
     RefreshBtnState(0);
     if (callBack_) callBack_(SongID, 1);
@@ -187,8 +188,7 @@ void SongItem::OnBuy() {
 }
 
 void SongItem::OnAdUnlock() {
-    if (MessageManager::HasMessage("OnHandleRewardType"))
-        MessageManager::BroadMessage<std::string>("OnHandleRewardType", "reward_type=unlocksong&reward_song=" + std::to_string(SongID));
+    Messages::RewardType.BroadcastIfHeard("reward_type=unlocksong&reward_song=" + std::to_string(SongID));
     std::weak_ptr<bool> alive = alive_;
     AdsManager::Instance().ShowRewardAd(
         [this, alive] {
@@ -208,7 +208,7 @@ void SongItem::PlayAuditionClick() {
     auditionState = true;
     const bool inLocal = SongCommonData::InLocal(id);
     if (!inLocal) AudioGameLinks::ReportSongDown("song_down", id, "audition");
-    if (MessageManager::HasMessage("OnHandleAuditionID")) MessageManager::BroadMessage("OnHandleAuditionID", id);
+    Messages::AuditionID.BroadcastIfHeard(id);
     auditionState = true;
     SetActive(mask_, true);
     std::weak_ptr<bool> alive = alive_;
@@ -223,12 +223,12 @@ void SongItem::PlayAuditionClick() {
         SetActive(mask_, false);
         if (error.empty()) {
             if (!inLocal) AudioGameLinks::ReportSongDown("song_down_success", id, "audition");
-            if (MessageManager::HasMessage("OnHandleDelayAuditionID")) MessageManager::BroadMessage("OnHandleDelayAuditionID", id);
+            Messages::DelayAuditionID.BroadcastIfHeard(id);
             SetActive(pauseAudition_, true);
             SetActive(playAudition_, false);
         } else if (!AudioGameLinks::RunActive()) {
             UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
-            MessageManager::BroadMessage<std::string>("OnHandleErrorTip", Lang(73));
+            Messages::ErrorTip.Broadcast(Lang(TextId::SongLoadError));
         }
     });
     AudioManager::Instance().DownLoadBGMusic(id, progress, done);

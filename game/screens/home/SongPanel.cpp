@@ -5,6 +5,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "frame/ClassRegistry.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "screens/home/SongLogic.h"
 #include "screens/common/ScreenWidgets.h"
@@ -18,7 +19,7 @@ namespace {
 constexpr const char* kName = "SongPanel";
 }
 
-SongPanel::~SongPanel() { MessageManager::RemoveListener("OnHandleGold", goldListener_); }
+SongPanel::~SongPanel() { Messages::Gold.Unlisten(goldListener_); }
 
 void SongPanel::OnAwaken() {
     Transform* r = panelTrans.Get();
@@ -29,12 +30,12 @@ void SongPanel::OnAwaken() {
     playText = Widget<Text>(r, "Anchor/PlayBtn/Text", kName);
     if (playBtn) playBtn->onClick.AddListener([this] { SendBtnClickMessage(PanelBtnType::SongPanel_PlayBtn); });
     goldListener_ = Delegate<>(this, "gold", [this] { RefreshGold(); });
-    MessageManager::AddListener("OnHandleGold", goldListener_);
+    Messages::Gold.Listen(goldListener_);
 }
 
 void SongPanel::RefreshLanguage() {
     BasePanel::RefreshLanguage();
-    SetText(playText, Lang(1));
+    SetText(playText, Lang(TextId::Play));
 }
 
 void SongPanel::OnOpenPanel() {

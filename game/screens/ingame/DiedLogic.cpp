@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "frame/ClassRegistry.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "gameplay/GameCtrl.h"
@@ -36,7 +37,7 @@ void DiedLogic::OpenPanel() {
 
 void DiedLogic::OnHandleCallBack(PanelBtnType type) {
     if (type == PanelBtnType::DiePanel_RestartBtn) {
-        if (MessageManager::HasMessage("OnHandleRevivalSuccess")) MessageManager::BroadMessage("OnHandleRevivalSuccess");
+        Messages::RevivalSuccess.BroadcastIfHeard();
         registerTime.Cancel();
         UIPanelManager::Instance().ClosePanel(PanelType::DiedPanel);
         GameCtrl::Instance().UpdateGameState(GameState::GameRevive);

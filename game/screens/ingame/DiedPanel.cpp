@@ -43,10 +43,10 @@ void DiedPanel::OnAwaken() {
 
 void DiedPanel::RefreshLanguage() {
     BasePanel::RefreshLanguage();
-    SetText(thankText, Lang(57));
-    SetText(titleText, Lang(54));
-    SetText(secondText, Lang(55));
-    SetText(freeText, Lang(56));
+    SetText(thankText, Lang(TextId::NoThanks));
+    SetText(titleText, Lang(TextId::DiedTitle));
+    SetText(secondText, Lang(TextId::DiedSecond));
+    SetText(freeText, Lang(TextId::Revive));
 }
 
 void DiedPanel::OnOpenPanel() {

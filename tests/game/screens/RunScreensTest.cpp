@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "gameplay/GameCtrl.h"
 #include "gameplay/PlayerManager.h"
@@ -86,7 +87,7 @@ TEST_F(RunScreens, ThePopUpOpensByItselfAtEveryThirdOpeningAndItsFirstPressOnlyC
     hud->OnHandleStartBtn();
     EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameRunning);
     // A revive's re-opening stops before the count: the sixth opening still counts three.
-    MessageManager::BroadMessage("OnHandleRevivalSuccess");
+    Messages::RevivalSuccess.Broadcast();
     Reopen();  // not counted
     hud->OnHandleStartBtn();
     Reopen();  // 1
@@ -101,7 +102,7 @@ TEST_F(RunScreens, AReviveReopensTheReadyLayoutKeepingScoreAndSendsNoStartAnalyt
     hud->OnHandleStartBtn();
     hud->scoreText->SetText("42");
     hud->SetStarCount(2);
-    MessageManager::BroadMessage("OnHandleRevivalSuccess");
+    Messages::RevivalSuccess.Broadcast();
     const int enters = Events("start_enter"), taps = Events("start_tap"), firstSongs = Events("rookie_firstsong");
     Reopen();
     EXPECT_TRUE(hud->StartAreaWaiting());
@@ -234,7 +235,7 @@ TEST_F(RunScreens, ReviveAndDeclineOnTheDeathScreen) {
     ToFirstRun();
     UserDataCtrl::Instance().UpdateNewPlayer();
     int revived = 0;
-    MessageManager::AddListener("OnHandleRevivalSuccess", Action::Anonymous([&] { ++revived; }));
+    Messages::RevivalSuccess.Listen(Action::Anonymous([&] { ++revived; }));
     // Revive.
     DiedLogic::TimeDone = false;
     UIPanelManager::Instance().OpenPanel(PanelType::DiedPanel);
@@ -272,7 +273,7 @@ TEST_F(RunScreens, ThePopUpsEquipButtonEquipsOwnedBallsAndExplainsTheOthers) {
     user.UpdateNewPlayer();
     user.UpdateGold(350);
     std::vector<std::string> tips;
-    MessageManager::AddListener("OnHandleTip", Delegate<std::string>::Anonymous([&](std::string t) { tips.push_back(t); }));
+    Messages::Tip.Listen(Delegate<std::string>::Anonymous([&](std::string t) { tips.push_back(t); }));
     hud->OpenPop();
     EXPECT_TRUE(hud->showState);
     hud->OnPlayerItemClick(2);
