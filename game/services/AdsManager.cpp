@@ -1,6 +1,7 @@
 #include "services/AdsManager.h"
 
 #include "engine/tween/Timer.h"
+#include "core/ResettableGlobals.h"
 
 namespace {
 std::unique_ptr<AdService>& ServiceSlot() {
@@ -42,3 +43,7 @@ void AdsManager::ShowRewardAd(std::function<void()> callBack, const std::string&
 }
 
 void AdsManager::HideBannerAd(bool state) { Service().ShowBanner(!state); }
+
+namespace {
+const bool registered = ResettableGlobals::Add("AdService", ResettableGlobals::Phase::Last, [] { AdsManager::Install(nullptr); });
+}  // namespace

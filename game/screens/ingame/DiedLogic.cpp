@@ -10,6 +10,7 @@
 #include "gameplay/PlayerManager.h"
 #include "screens/ingame/DiedPanel.h"
 #include "screens/common/ScreenWidgets.h"
+#include "core/ResettableGlobals.h"
 
 using namespace engine;
 using namespace screens;
@@ -62,3 +63,7 @@ void DiedLogic::Dispose() {
     registerTime.Cancel();
     BaseLogic::Dispose();
 }
+
+namespace {
+const bool registered = ResettableGlobals::Add("DiedLogic", ResettableGlobals::Phase::Last, [] { DiedLogic::TimeDone = false; });
+}  // namespace

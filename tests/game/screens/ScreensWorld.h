@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameApp.h"
+#include "core/ResettableGlobals.h"
 #include "engine/core/Random.h"
 #include "engine/core/Report.h"
 #include "engine/core/Time.h"
@@ -77,36 +78,23 @@ protected:
         // The download manager polls from this scene's frame callbacks: built anew with it.
         ResetDownloads();
         WebRequestManager::Instance();
+        // The engine's parts of this world go with the game's globals: the HTTP client polls
+        // as a subsystem of this world's frame loop, and the scene, loop, tweens and timers
+        // are cleared once the run's moving parts have gone.
+        ResettableGlobals::Register("engine http", ResettableGlobals::Phase::Run, ResettableGlobals::Lifetime::Instance,
+                                    [] { engine::HttpClient::Stop(); });
+        ResettableGlobals::Register("engine scene", ResettableGlobals::Phase::Scene, ResettableGlobals::Lifetime::Instance, [] {
+            engine::Scene::Get().Clear();
+            engine::FrameLoop::Reset();
+            engine::Tweens::Reset();
+            engine::Timers::Reset();
+        });
     }
     void TearDown() override {
         // Song reads still in flight (a preview) finish inside this world, not the next.
         WaitFor([] { return !WebRequestManager::HasInstance() || WebRequestManager::Instance().RequestCount() == 0; });
-        RunMotion::KillAll();
-        // The HTTP client polls as a subsystem of this world's frame loop: the next world
-        // starts its own.
-        engine::HttpClient::Stop();
-        EffectManager::ResetForTests();
-        AudioManager::ResetForTests();
-        engine::Scene::Get().Clear();
-        engine::FrameLoop::Reset();
-        engine::Tweens::Reset();
-        engine::Timers::Reset();
-        // The next test builds the game anew: forget the singletons that point into this one.
-        UIPanelManager::ResetForTests();
-        EventCallBack::ResetForTests();
-        MessageManager::ClearAllMessage();
-        PanelConfigScriptObject::ResetInstance();
-        GameCtrl::ResetForTests();
-        PlayerManager::ResetForTests();
-        BlockManager::ResetForTests();
-        UserDataCtrl::ResetForTests();
-        AtlasManager::ResetForTests();
-        // Last: the services reset above may still reach it while they go.
-        ResetDownloads();
-        RunEntry::starter = nullptr;
-        RunEntry::restarter = nullptr;
-        AdsManager::Install(nullptr);
-        DiedLogic::TimeDone = false;
+        // The next test builds the game anew: every registered global of this one goes.
+        ResettableGlobals::ResetAll();
         std::error_code ec;
         std::filesystem::remove_all(data_, ec);
     }
