@@ -90,7 +90,7 @@ TEST_F(Dialogs, UnlockByVideoClaimPaths) {
     EXPECT_TRUE(v->adTip->gameObject()->activeSelf());
     EXPECT_FALSE(v->ballADTip->gameObject()->activeSelf());
     ASSERT_FALSE(user.HasSong(1063));
-    v->claimBtn->onClick.Invoke();
+    Press(PanelType::LackPanel, "Anchor/ADBtn");
     Frames(60);
     EXPECT_TRUE(user.HasSong(1063));
     ASSERT_EQ(started.size(), 1u);
@@ -105,7 +105,7 @@ TEST_F(Dialogs, UnlockByVideoClaimPaths) {
     EXPECT_FALSE(v->adTip->gameObject()->activeSelf());
     EXPECT_TRUE(v->ballADTip->gameObject()->activeSelf());
     EXPECT_TRUE(AdsManager::Service().BannerVisible());
-    v->claimBtn->onClick.Invoke();
+    Press(PanelType::LackPanel, "Anchor/ADBtn");
     Frames(60);
     EXPECT_EQ(user.PlayerID(), 5);
     EXPECT_TRUE(user.IsExistPlayer(5));
@@ -118,7 +118,7 @@ TEST_F(Dialogs, UnlockByVideoClaimPaths) {
     v = open(3, 3, 1);
     EXPECT_TRUE(v->adTip->gameObject()->activeSelf());
     EXPECT_TRUE(v->ballADTip->gameObject()->activeSelf());
-    v->closeBtn->onClick.Invoke();
+    Press(PanelType::LackPanel, "Anchor/CloseBtn");
     Frames(60);
     EXPECT_NE(user.SceneID(), 3);
     EXPECT_EQ(unlocks, 1);

@@ -80,7 +80,7 @@ TEST_F(Loading, ADownloadCoverGetsItsCloseButtonAfterFiveSecondsAndTheButtonAban
     EXPECT_FALSE(v->CloseButtonShown());
     Until(3.5 + 5.1);
     ASSERT_TRUE(v->CloseButtonShown());
-    v->closeBtn->onClick.Invoke();
+    Press(PanelType::LoadingPanel, "Anchor/CloseBtn");
     EXPECT_EQ(cancels, 1);
     EXPECT_FALSE(Open(PanelType::LoadingPanel));
     EXPECT_EQ(GameCtrl::Instance().curState, GameState::None);

@@ -169,13 +169,13 @@ TEST_F(RunScreens, PauseResumesAfterThreeTwoOneInGameTimeOrQuits) {
     Reopen();
     hud->OnHandleStartBtn();
     Frames(30);
-    hud->pauseBtn->onClick.Invoke();
+    Press(PanelType::GamePanel, "Anchor/PauseBtn");
     EXPECT_EQ(GameCtrl::Instance().curState, GameState::GamePause);
     ASSERT_TRUE(Open(PanelType::PausePanel));
     auto* pause = View<PausePanel>(PanelType::PausePanel);
     EXPECT_FALSE(pause->timeText->enabled());
     EXPECT_TRUE(Shown(pause->bgTrans));
-    pause->resumeBtn->onClick.Invoke();
+    Press(PanelType::PausePanel, "Anchor/BG/ResumeBtn");
     EXPECT_FALSE(Shown(pause->bgTrans));
     std::vector<std::string> seen;
     for (int i = 0; i < 60 * 3 + 5 && Open(PanelType::PausePanel); ++i) {
@@ -187,10 +187,10 @@ TEST_F(RunScreens, PauseResumesAfterThreeTwoOneInGameTimeOrQuits) {
     EXPECT_FALSE(Open(PanelType::PausePanel));
     EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameResume);
     // Pause again and quit: the run ends.
-    hud->pauseBtn->onClick.Invoke();
+    Press(PanelType::GamePanel, "Anchor/PauseBtn");
     ASSERT_TRUE(Open(PanelType::PausePanel));
     EXPECT_TRUE(Shown(pause->bgTrans));  // a new opening starts in choosing
-    pause->quitBtn->onClick.Invoke();
+    Press(PanelType::PausePanel, "Anchor/BG/QuitBtn");
     EXPECT_FALSE(Open(PanelType::PausePanel));
     EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameEnd);
 }
@@ -241,7 +241,7 @@ TEST_F(RunScreens, ReviveAndDeclineOnTheDeathScreen) {
     UIPanelManager::Instance().OpenPanel(PanelType::DiedPanel);
     auto* died = View<DiedPanel>(PanelType::DiedPanel);
     EXPECT_TRUE(Shown(died->noBtn));
-    died->recoverBtn->onClick.Invoke();
+    Press(PanelType::DiedPanel, "Anchor/Revive");
     EXPECT_EQ(revived, 1);
     EXPECT_EQ(Events("revival_tap"), 2);
     EXPECT_FALSE(Open(PanelType::DiedPanel));
@@ -252,7 +252,7 @@ TEST_F(RunScreens, ReviveAndDeclineOnTheDeathScreen) {
     EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameRevive);
     // Decline.
     UIPanelManager::Instance().OpenPanel(PanelType::DiedPanel);
-    died->noBtn->onClick.Invoke();
+    Press(PanelType::DiedPanel, "Anchor/NoBtn");
     // The run ended without a revive; the results screen that follows clears the flag.
     EXPECT_TRUE(Open(PanelType::CelebratePanel));
     EXPECT_FALSE(DiedLogic::TimeDone);
@@ -278,7 +278,7 @@ TEST_F(RunScreens, ThePopUpsEquipButtonEquipsOwnedBallsAndExplainsTheOthers) {
     EXPECT_TRUE(hud->showState);
     hud->OnPlayerItemClick(2);
     EXPECT_EQ(hud->playerEquipText->text(), LanguageListManager::Instance().GetLanguageById(4));
-    hud->playerEquipBtn->onClick.Invoke();
+    Press(PanelType::GamePanel, "Anchor/PopBG/PlayerEquipBtn");
     EXPECT_EQ(user.PlayerID(), 2);
     EXPECT_EQ(user.GoldNum(), 350);
     EXPECT_EQ(Events("diamond_cost"), 0);
@@ -289,7 +289,7 @@ TEST_F(RunScreens, ThePopUpsEquipButtonEquipsOwnedBallsAndExplainsTheOthers) {
     for (const auto& o : others) {
         hud->OnPlayerItemClick(o.ball);
         EXPECT_EQ(hud->playerEquipText->text(), LanguageListManager::Instance().GetLanguageById(70));
-        hud->playerEquipBtn->onClick.Invoke();
+        Press(PanelType::GamePanel, "Anchor/PopBG/PlayerEquipBtn");
         EXPECT_EQ(user.PlayerID(), 2);
         ASSERT_FALSE(tips.empty());
         EXPECT_EQ(tips.back(), LanguageListManager::Instance().GetLanguageById(o.text));

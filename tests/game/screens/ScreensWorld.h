@@ -28,6 +28,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/Tween.h"
+#include "engine/input/Input.h"
+#include "engine/ui/WidgetPress.h"
 #include "data/UserDataCtrl.h"
 #include "engine/tween/Timer.h"
 #include "frame/AtlasManager.h"
@@ -69,6 +71,7 @@ protected:
         engine::FrameLoop::Reset();
         engine::FrameLoop::Configure(o);
         engine::Tweens::Install();
+        engine::Input::Start();  // presses go through the input layer, as in the game
         engine::Report::Start(o.seed, o.fps);
         engine::RegisterEngineComponents();
         RegisterGameComponents();
@@ -126,6 +129,30 @@ protected:
         return true;
     }
     static bool Open(PanelType t) { return UIPanelManager::Instance().IsOpen(t); }
+    // The object path of `go` from its scene root ("Game/UIRoot/FirstLayer/GamePanel(Clone)").
+    static std::string PathOf(engine::GameObject* go) {
+        std::string path;
+        for (engine::Transform* t = go ? go->transform() : nullptr; t; t = t->parent())
+            path = path.empty() ? t->gameObject()->name() : t->gameObject()->name() + "/" + path;
+        return path;
+    }
+    // Presses the widget at `path` below the root of the open screen `t` ("Anchor/PauseBtn")
+    // as a finger does: found by its object path, then pressed and released at its centre
+    // through the input layer (Input::Inject*, as the bot and --script do), one frame each.
+    // The test fails when the widget is missing, hidden or covered; a button whose binding
+    // broke is pressed and simply does nothing, which the test's expectations then catch.
+    static void Press(PanelType t, const std::string& path) {
+        BaseLogic* logic = UIPanelManager::Instance().GetLogic(t);
+        ASSERT_TRUE(logic && logic->uiPanel && logic->uiPanel->panelObj) << "screen " << PanelTypeName(t) << " is not built";
+        const std::string full = PathOf(logic->uiPanel->panelObj.Get()) + "/" + path;
+        std::string why;
+        const auto at = engine::PressPointOf(full, &why);
+        ASSERT_TRUE(at.has_value()) << why;
+        engine::Input::InjectPointerDown(at->x, at->y);
+        Frames(1);
+        engine::Input::InjectPointerUp(at->x, at->y);
+        Frames(1);
+    }
     template <class T>
     static T* View(PanelType t) {
         BaseLogic* l = UIPanelManager::Instance().GetLogic(t);
