@@ -21,6 +21,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/Tween.h"
+#include "services/AdsManager.h"
 #include "services/MetricsManager.h"
 #include "frame/EventTriggerListener.h"
 #include "frame/ParticleMask.h"
@@ -35,6 +36,7 @@ void RegisterGameComponents() {
     done = true;
     MainScript::RegisterComponent();
     MetricsManager::RegisterComponent();
+    AdsManager::RegisterComponent();
     EventTriggerListener::RegisterComponent();
     ScrollView::RegisterComponent();
     ParticleMask::RegisterComponent();

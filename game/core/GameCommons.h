@@ -29,8 +29,8 @@ public:
     static engine::Transform* FirstLayer() { return firstLayer_; }
     static engine::Transform* SecondLayer() { return secondLayer_; }
     static engine::Transform* ThirdLayer() { return thirdLayer_; }
-    static constexpr engine::Vector3 CameraOriginPos{0, 5, -2.5f};
-    static constexpr engine::Vector3 CameraEuleragle{20, 0, 0};
+    static constexpr engine::Vector3 CameraOriginPos{0, 9, -9.5f};
+    static constexpr engine::Vector3 CameraEuleragle{25, 0, 0};
     static engine::Vector2 CanvasSizeData();
 
     static void OnAwaken();

@@ -10,6 +10,7 @@
 #include "gameplay/PlayerManager.h"
 #include "screens/ingame/DiedPanel.h"
 #include "screens/common/ScreenWidgets.h"
+#include "services/AdsManager.h"
 #include "core/ResettableGlobals.h"
 
 using namespace engine;
@@ -50,6 +51,7 @@ void DiedLogic::OnHandleCallBack(PanelBtnType type) {
 void DiedLogic::EndWithoutRevive() {
     TimeDone = true;
     registerTime.Cancel();
+    AdsManager::Instance().OnReviveTimeOut();
     UIPanelManager::Instance().ClosePanel(PanelType::DiedPanel);
     GameCtrl::Instance().UpdateGameState(GameState::GameEnd);
 }

@@ -147,9 +147,8 @@ TEST_F(Results, NextRoutes) {
     EXPECT_EQ(Events("overpage_next"), 1);
 
     // Returning player, the suggestion is an unowned song and no video is ready.
-    auto* ads = new SimulatedAdService();
-    ads->ready = false;
-    AdsManager::Install(std::unique_ptr<AdService>(ads));
+    AdsManager::Install(std::make_unique<DesktopAdService>(DesktopAdService::Fill::None));
+    Frames(60);
     UIPanelManager::Instance().ClosePanel(PanelType::CelebratePanel);
     UIPanelManager::Instance().ClosePanel(PanelType::LoadingPanel);  // the started run's cover
     started.clear();

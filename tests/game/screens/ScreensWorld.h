@@ -45,7 +45,9 @@
 #include "gameplay/PlayerManager.h"
 #include "screens/ingame/DiedLogic.h"
 #include "screens/common/RunEntry.h"
+#include "services/AdVideoScreen.h"
 #include "services/AdsManager.h"
+#include "services/DesktopAdService.h"
 
 class ScreensWorld : public ::testing::Test {
 protected:
@@ -75,6 +77,7 @@ protected:
         engine::Report::Start(o.seed, o.fps);
         engine::RegisterEngineComponents();
         RegisterGameComponents();
+        AdsManager::Install(nullptr);  // the wrapper of this world starts its ads at once
         game_ = engine::Resources::Instantiate("Scene/Game");
         ASSERT_NE(game_, nullptr) << engine::Resources::LastError();
         game_->SetName("Game");
@@ -113,6 +116,8 @@ protected:
     static void Frames(int n) {
         for (int i = 0; i < n; ++i) engine::FrameLoop::Step();
     }
+    // Lets the rewarded video on screen play to its end and close, and its reward arrive.
+    static void WatchVideo() { Frames(static_cast<int>(60 * (DesktopAdService::kClipSeconds + AdVideoScreen::kLingerSeconds + 0.5f))); }
     // Steps until the game clock reaches `t` seconds.
     static void Until(double t) {
         for (int i = 0; i < 60 * 600 && engine::Time::time() < t - 1e-6; ++i) engine::FrameLoop::Step();
@@ -144,7 +149,14 @@ protected:
     static void Press(PanelType t, const std::string& path) {
         BaseLogic* logic = UIPanelManager::Instance().GetLogic(t);
         ASSERT_TRUE(logic && logic->uiPanel && logic->uiPanel->panelObj) << "screen " << PanelTypeName(t) << " is not built";
-        const std::string full = PathOf(logic->uiPanel->panelObj.Get()) + "/" + path;
+        PressPath(PathOf(logic->uiPanel->panelObj.Get()) + "/" + path);
+    }
+    // The same, for a widget outside the screens (the video player's close button).
+    static void Press(engine::Component* widget) {
+        ASSERT_NE(widget, nullptr);
+        PressPath(PathOf(widget->gameObject()));
+    }
+    static void PressPath(const std::string& full) {
         std::string why;
         const auto at = engine::PressPointOf(full, &why);
         ASSERT_TRUE(at.has_value()) << why;
