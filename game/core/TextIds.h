@@ -13,6 +13,8 @@ enum class TextId : int {
     LackVideoTip = 29,      // unlock-by-video dialog: watch a video to unlock
     WatchAndClaim = 30,     // unlock-by-video dialog: its button
     FragmentTip = 31,       // fragment bar: fragments fill a chest
+    DailyPlaysLeft = 32,    // gift page: daily plays left ("{0} {1}/2")
+    DailyInfo = 33,         // gift page: the daily songs' info line
     LoadingTitle = 34,      // loading screen: tip box title
     GuideTap = 35,          // loading screen: how to play, lines 1-3
     GuideMake = 36,
@@ -44,6 +46,7 @@ enum class TextId : int {
     Hard = 65,
     Home = 66,              // results: go home
     Replay = 67,            // results: play again
+    DailyComplete = 69,     // gift page: today's daily plays are used up
     ObtainElsewhere = 70,   // event-song button; equip button of sign-in and pass items
     NoVideo = 71,           // notice: no rewarded video now
     ErrorHeading = 72,      // error box heading

@@ -1,6 +1,7 @@
 #include "gameplay/GameRunServices.h"
 
 #include "audio/AudioManager.h"
+#include "audio/LatencyCalibration.h"
 #include "data/ColorListManager.h"
 #include "data/LanguageListManager.h"
 #include "data/PlayerInfoManager.h"
@@ -58,7 +59,11 @@ GameRunServices::~GameRunServices() = default;
 // The music source belongs to the audio manager: the run's song comes through it (from the
 // packaged data, the device or a download, with its loading screen, tips and analytics).
 
-float GameRunServices::PlayingTime() { return AudioManager::Instance().PlayingTime(); }
+float GameRunServices::PlayingTime() {
+    return static_cast<float>(LatencyCalibration::RunClock(AudioManager::Instance().PlayingTime()));
+}
+
+bool GameRunServices::MusicHeard() { return AudioManager::Instance().IsMusicHeard(); }
 
 void GameRunServices::LoadSong(int id, std::function<void(int)> loaded) {
     AudioManager::Instance().LoadAudio(id, AudioLoadSucce(this, "run song", [loaded](int song) {

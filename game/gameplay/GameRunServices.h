@@ -19,7 +19,9 @@ public:
     GameRunServices();
     ~GameRunServices() override;
 
+    // The music's time less the player's calibrated audio offset: what is heard now.
     float PlayingTime() override;
+    bool MusicHeard() override;
     void LoadSong(int id, std::function<void(int)> loaded) override;
     void PlayMusic(float pitch) override;
     void PauseMusic() override;

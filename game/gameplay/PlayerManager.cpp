@@ -70,6 +70,7 @@ void PlayerManager::GameReady(int id, int scale) {
     DieCount = 0;
     FragmentScale = scale;
     IsDied = false;
+    waitingForMusic = false;
     if (moveSequence) moveSequence->Kill();
     if (flySequence) flySequence->Kill();
     DisplayPlayerState(false);
@@ -123,6 +124,18 @@ void PlayerManager::GameStart() {
         else RequestState(GameState::GameDiamond);
     }
     if (player) player->SetShadowState(false);
+    HoldForMusic();
+}
+
+void PlayerManager::HoldForMusic() {
+    waitingForMusic = true;
+    if (moveSequence) moveSequence->SetSpeed(0);
+}
+
+void PlayerManager::ReleaseWhenMusicHeard() {
+    if (!waitingForMusic || !RunServices::Get().MusicHeard()) return;
+    waitingForMusic = false;
+    if (moveSequence) moveSequence->SetSpeed(1);
 }
 
 void PlayerManager::GamePause() {
@@ -136,6 +149,7 @@ void PlayerManager::GameResume() {
     // back to 1 so an endless lap does not run at the square of its speed.
     if (moveSequence) moveSequence->SetSpeed(1);
     RunServices::Get().PlayMusic(speedScale);
+    HoldForMusic();
 }
 
 void PlayerManager::GameDie() {

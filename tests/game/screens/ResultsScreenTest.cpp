@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "screens/ingame/CelebrateLogic.h"
+#include "screens/home/SongPanel.h"
 #include "screens/ingame/CelebratePanel.h"
 #include "screens/ingame/TipPanel.h"
 
@@ -209,9 +210,10 @@ TEST_F(Results, ReplayAndHome) {
     Press(PanelType::CelebratePanel, "Anchor/HomeBtn");
     EXPECT_FALSE(Open(PanelType::CelebratePanel));
     EXPECT_TRUE(Open(PanelType::SongPanel));
-    // The home screen's play button starts the last played song.
+    // The home screen's disc starts the last played song.
     UserDataCtrl::Instance().RecordeSongID(1005);
-    Press(PanelType::SongPanel, "Anchor/PlayBtn");
+    ASSERT_NE(View<SongPanel>(PanelType::SongPanel), nullptr);
+    Press(PanelType::SongPanel, "Anchor/SongList/CD/Icon");
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].first, 1005);
 }
