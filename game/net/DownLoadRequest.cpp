@@ -87,7 +87,10 @@ void DownLoadRequest::Update() {
         // A run in progress is never interrupted by a download failure.
         if (AudioGameLinks::IsRunning()) return;
         const DownMP3Fail fail = failBack;
-        if (error.find("timeout") != std::string::npos) Messages::TimeOut.Broadcast();
+        if (error.find("timeout") != std::string::npos) {
+            Messages::TimeOut.Broadcast();
+            if (timeOutHeld && timeOutHeld()) return;
+        }
         if (fail) fail(error);
         return;
     }
@@ -110,6 +113,7 @@ void DownLoadRequest::Dispose() {
     successBack = {};
     failBack = {};
     onUndecodable = nullptr;
+    timeOutHeld = nullptr;
     downObject = DownData{};
     downObject.type = dataType;
 }
