@@ -32,6 +32,10 @@ inline constexpr Message<> Endless{"OnHandleEndless"};
 inline constexpr Message<int> AuditionID{"OnHandleAuditionID"};
 inline constexpr Message<int> DelayAuditionID{"OnHandleDelayAuditionID"};
 
+// The home screen.
+inline constexpr Message<> GiftBtn{"OnHandleGiftBtn"};
+inline constexpr Message<> RefreshSongStar{"RefreshSongStar"};
+
 // Currency, unlocks and rewards.
 inline constexpr Message<> Gold{"OnHandleGold"};  // the diamond count changed
 // What the unlock dialog offers: kind (1 song, 2 ball, 3 scene), id, where it was opened from.

@@ -198,8 +198,8 @@ void SongPanel::AddListeners() {
     Messages::DelayAuditionID.Listen(delayAuditionListener_);
     Messages::Gold.Listen(goldListener_);
     Messages::Endless.Listen(endlessListener_);
-    MessageManager::AddListener("OnHandleGiftBtn", giftListener_);
-    MessageManager::AddListener("RefreshSongStar", starListener_);
+    Messages::GiftBtn.Listen(giftListener_);
+    Messages::RefreshSongStar.Listen(starListener_);
     listening_ = true;
 }
 
@@ -210,8 +210,8 @@ void SongPanel::RemoveListeners() {
     Messages::DelayAuditionID.Unlisten(delayAuditionListener_);
     Messages::Gold.Unlisten(goldListener_);
     Messages::Endless.Unlisten(endlessListener_);
-    MessageManager::RemoveListener("OnHandleGiftBtn", giftListener_);
-    MessageManager::RemoveListener("RefreshSongStar", starListener_);
+    Messages::GiftBtn.Unlisten(giftListener_);
+    Messages::RefreshSongStar.Unlisten(starListener_);
     if (update_) MonoUpdateManager::RemoveUpdate(update_);
     update_ = Action();
     if (scrollRect && scrollListener_) scrollRect->onValueChanged.RemoveListener(scrollListener_);
