@@ -159,7 +159,7 @@ bool RenderSong(const Song& song, const std::string& soundfont, StereoAudio* out
     const int block = 4096;
     std::vector<std::vector<float>> bufs(2 * kGroups + 4, std::vector<float>(block, 0.f));
 
-    // Mono check per instrument (dry, no effect sends), then the song from silence.
+    // Mono check per instrument, then the song from silence.
     if (!setup(true)) return false;
     std::vector<StemFold> folds(kGroups);
     std::string folded;
@@ -174,6 +174,20 @@ bool RenderSong(const Song& song, const std::string& soundfont, StereoAudio* out
     }
     if (notes) *notes = folded.empty() ? "no stem folded" : "folded to mono-safe: " + folded;
     fluid_synth_system_reset(synth.get());
+    // The probe notes fed the effects (presets carry their own sends); their tails are
+    // played out so the song starts from true silence.
+    {
+        std::vector<float*> all(bufs.size());
+        for (int quiet = 0, b = 0; quiet < 2 && b < 200; ++b) {
+            for (auto& v : bufs) std::fill(v.begin(), v.end(), 0.f);
+            for (size_t i = 0; i < all.size(); ++i) all[i] = bufs[i].data();
+            fluid_synth_process(synth.get(), block, 4, all.data() + 2 * kGroups, 2 * kGroups, all.data());
+            float peak = 0;
+            for (const auto& v : bufs)
+                for (float x : v) peak = std::max(peak, std::abs(x));
+            quiet = peak < 1e-7f ? quiet + 1 : 0;
+        }
+    }
     if (!setup(false)) return false;
 
     const double sr = 44100.0;

@@ -165,9 +165,6 @@ int main(int argc, char** argv) {
         }
         decoded = songgen::Measure(back.left, back.right, back.sampleRate);
         const double over = decoded.truePeakDb - ceiling;
-        if (std::getenv("SONGGEN_TRACE"))
-            std::fprintf(stderr, "attempt %d: limiter %.2f dBTP, decoded %.2f dBTP, %.2f s\n", attempt, mopt.ceilingDbtp,
-                         decoded.truePeakDb, std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count());
         if (over < 0 || attempt == 3) break;
         mopt.ceilingDbtp -= over + 0.2;
     }
