@@ -32,6 +32,15 @@ std::string MasterReport::Summary() const {
     return buf;
 }
 
+// Scales the side of `a` by `w`.
+static void ScaleSide(StereoAudio* a, float w) {
+    for (size_t i = 0; i < a->Frames(); ++i) {
+        const float m = 0.5f * (a->left[i] + a->right[i]), s = 0.5f * (a->left[i] - a->right[i]);
+        a->left[i] = m + w * s;
+        a->right[i] = m - w * s;
+    }
+}
+
 double NarrowToCorrelation(StereoAudio* audio, double minCorrelation) {
     double mm = 0, ss = 0, ms = 0;
     const size_t n = audio->Frames();
@@ -50,12 +59,7 @@ double NarrowToCorrelation(StereoAudio* audio, double minCorrelation) {
         const double mid = 0.5 * (lo + hi);
         (corr(mid) >= minCorrelation ? lo : hi) = mid;
     }
-    const float w = static_cast<float>(lo);
-    for (size_t i = 0; i < n; ++i) {
-        const float m = 0.5f * (audio->left[i] + audio->right[i]), s = 0.5f * (audio->left[i] - audio->right[i]);
-        audio->left[i] = m + w * s;
-        audio->right[i] = m - w * s;
-    }
+    ScaleSide(audio, static_cast<float>(lo));
     return lo;
 }
 
@@ -106,34 +110,42 @@ void MasterSong(const StereoAudio& mix, const MasterOptions& options, StereoAudi
     r.inputLufs = IntegratedLoudness(wide.left, wide.right, wide.sampleRate);
     r.sideGain = NarrowToCorrelation(&wide, options.minCorrelation);
 
-    std::vector<float> envelope;
-    TruePeak(wide.left, wide.right, &envelope);
-    const double loud = r.sideGain < 1 ? IntegratedLoudness(wide.left, wide.right, wide.sampleRate) : r.inputLufs;
     const double ceiling = DbToGain(options.ceilingDbtp - kMarginDb);
     const int lookahead = static_cast<int>(std::lround(kLookaheadS * wide.sampleRate));
     const double release = kReleaseS * wide.sampleRate;
-    double gainDb = loud > -70 ? options.targetLufs - loud : 0;
     out->sampleRate = wide.sampleRate;
     out->left.resize(wide.Frames());
     out->right.resize(wide.Frames());
-    std::vector<float> curve;
-    // Limiting lowers the loudness a little; the make-up gain is corrected until the
-    // limited result meets the target.
-    for (int iter = 0; iter < 6; ++iter) {
-        const double g = DbToGain(gainDb);
-        LimiterGain(envelope, g, ceiling, lookahead, release, &curve);
-        float minGain = 1.f;
-        for (size_t i = 0; i < wide.Frames(); ++i) {
-            const float k = static_cast<float>(g) * curve[i];
-            out->left[i] = wide.left[i] * k;
-            out->right[i] = wide.right[i] * k;
-            minGain = std::min(minGain, curve[i]);
+    std::vector<float> envelope, curve;
+    // The limiter weighs loud moments down, and with them their share of the correlation,
+    // so the width is checked again on the limited result (and narrowed once more).
+    for (int pass = 0; pass < 3; ++pass) {
+        TruePeak(wide.left, wide.right, &envelope);
+        const double loud = IntegratedLoudness(wide.left, wide.right, wide.sampleRate);
+        double gainDb = loud > -70 ? options.targetLufs - loud : 0;
+        // Limiting lowers the loudness a little; the make-up gain is corrected until the
+        // limited result meets the target.
+        for (int iter = 0; iter < 6; ++iter) {
+            const double g = DbToGain(gainDb);
+            LimiterGain(envelope, g, ceiling, lookahead, release, &curve);
+            float minGain = 1.f;
+            for (size_t i = 0; i < wide.Frames(); ++i) {
+                const float k = static_cast<float>(g) * curve[i];
+                out->left[i] = wide.left[i] * k;
+                out->right[i] = wide.right[i] * k;
+                minGain = std::min(minGain, curve[i]);
+            }
+            r.maxReductionDb = -20 * std::log10(std::max(1e-6f, minGain));
+            r.gainDb = gainDb;
+            r.outputLufs = IntegratedLoudness(out->left, out->right, out->sampleRate);
+            if (r.outputLufs <= -70 || std::abs(options.targetLufs - r.outputLufs) < 0.05) break;
+            gainDb += options.targetLufs - r.outputLufs;
         }
-        r.maxReductionDb = -20 * std::log10(std::max(1e-6f, minGain));
-        r.gainDb = gainDb;
-        r.outputLufs = IntegratedLoudness(out->left, out->right, out->sampleRate);
-        if (r.outputLufs <= -70 || std::abs(options.targetLufs - r.outputLufs) < 0.05) break;
-        gainDb += options.targetLufs - r.outputLufs;
+        StereoAudio probe = *out;
+        const double w = NarrowToCorrelation(&probe, options.minCorrelation + 0.02);
+        if (w >= 0.999 || pass == 2) break;
+        ScaleSide(&wide, static_cast<float>(w));
+        r.sideGain *= w;
     }
     r.outputCorrelation = Correlation(*out);
     if (report) *report = r;

@@ -24,28 +24,29 @@ struct Biquad {
 };
 
 // The two K-weighting stages (a high shelf for the head, a high pass below ~38 Hz) for
-// any sample rate, from their analogue prototypes.
+// any sample rate, from their analogue prototypes; at 48 kHz these are the published
+// coefficients.
 void KWeighting(int sampleRate, Biquad* shelf, Biquad* highPass) {
     {
-        const double g = 3.999843853973347, f0 = 1681.974450955533, q = 0.7071752369554196;
-        const double a = std::pow(10.0, g / 40.0), w0 = 2 * kPi * f0 / sampleRate;
-        const double alpha = std::sin(w0) / (2 * q), c = std::cos(w0), sa = 2 * std::sqrt(a) * alpha;
-        const double a0 = (a + 1) - (a - 1) * c + sa;
-        shelf->b0 = a * ((a + 1) + (a - 1) * c + sa) / a0;
-        shelf->b1 = -2 * a * ((a - 1) + (a + 1) * c) / a0;
-        shelf->b2 = a * ((a + 1) + (a - 1) * c - sa) / a0;
-        shelf->a1 = 2 * ((a - 1) - (a + 1) * c) / a0;
-        shelf->a2 = ((a + 1) - (a - 1) * c - sa) / a0;
+        const double f0 = 1681.974450955533, g = 3.999843853973347, q = 0.7071752369554196;
+        const double k = std::tan(kPi * f0 / sampleRate);
+        const double vh = std::pow(10.0, g / 20.0), vb = std::pow(vh, 0.4996667741545416);
+        const double a0 = 1 + k / q + k * k;
+        shelf->b0 = (vh + vb * k / q + k * k) / a0;
+        shelf->b1 = 2 * (k * k - vh) / a0;
+        shelf->b2 = (vh - vb * k / q + k * k) / a0;
+        shelf->a1 = 2 * (k * k - 1) / a0;
+        shelf->a2 = (1 - k / q + k * k) / a0;
     }
     {
         const double f0 = 38.13547087602444, q = 0.5003270373238773;
-        const double w0 = 2 * kPi * f0 / sampleRate, alpha = std::sin(w0) / (2 * q), c = std::cos(w0);
-        const double a0 = 1 + alpha;
-        highPass->b0 = (1 + c) / 2 / a0;
-        highPass->b1 = -(1 + c) / a0;
-        highPass->b2 = (1 + c) / 2 / a0;
-        highPass->a1 = -2 * c / a0;
-        highPass->a2 = (1 - alpha) / a0;
+        const double k = std::tan(kPi * f0 / sampleRate);
+        const double a0 = 1 + k / q + k * k;
+        highPass->b0 = 1;
+        highPass->b1 = -2;
+        highPass->b2 = 1;
+        highPass->a1 = 2 * (k * k - 1) / a0;
+        highPass->a2 = (1 - k / q + k * k) / a0;
     }
 }
 
@@ -256,8 +257,8 @@ SongMeasures Measure(const std::vector<float>& left, const std::vector<float>& r
         const double p = frames ? pStereo[b] / static_cast<double>(frames) / (static_cast<double>(fftN) * fftN) : 0;
         m.spectrum.push_back(p > 1e-20 ? 10 * std::log10(p) : -200);
         // Only bands within 30 dB of the loudest, from 100 Hz to 8 kHz, count for the worst loss.
-        if (centres[b] >= 100 && centres[b] <= 8000 && pStereo[b] > loudest * 1e-3 && pMono[b] > 0) {
-            const double loss = 10 * std::log10(pStereo[b] / pMono[b]);
+        if (centres[b] >= 100 && centres[b] <= 8000 && pStereo[b] > loudest * 1e-3) {
+            const double loss = 10 * std::log10(pStereo[b] / std::max(pMono[b], pStereo[b] * 1e-10));
             if (loss > m.worstBandLoss) m.worstBandLoss = loss, m.worstBandHz = centres[b];
         }
     }
