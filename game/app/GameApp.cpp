@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include "app/GalleryScreen.h"
+#include "app/GameLinks.h"
 #include "app/MainScript.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/core/Report.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptRunner.h"
@@ -19,6 +21,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/Tween.h"
+#include "services/AdsManager.h"
 #include "services/MetricsManager.h"
 #include "frame/EventTriggerListener.h"
 #include "frame/ParticleMask.h"
@@ -27,11 +30,13 @@
 using namespace engine;
 
 void RegisterGameComponents() {
+    InstallGameLinks();
     static bool done = false;
     if (done) return;
     done = true;
     MainScript::RegisterComponent();
     MetricsManager::RegisterComponent();
+    AdsManager::RegisterComponent();
     EventTriggerListener::RegisterComponent();
     ScrollView::RegisterComponent();
     ParticleMask::RegisterComponent();
@@ -51,6 +56,7 @@ int RunGame(int argc, char** argv) {
     Resources::SetRoot(Device::assetsPath());
     Random::Seed(options.seed);
     FrameLoop::Configure(options);
+    if (options.now) Time::SetNow(*options.now);
     Tweens::Install();  // tweens and timers, after the components' Update
     std::string frontEndError;
     if (!Window::Start(options, &frontEndError)) {

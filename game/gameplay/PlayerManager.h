@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,9 @@ public:
     // Seconds of tween time the current jump has run.
     float JumpElapsed() const;
     bool Jumping() const;
+    // The ball's projection through the camera that draws it, as fractions of the screen
+    // from the bottom-left; nothing without a ball or a camera.
+    std::optional<engine::Vector2> BallOnScreen() const;
 
     void Dispose() override;
 
@@ -96,6 +100,8 @@ public:
     int FragmentScale = 1;
     float ScoreScale = 0;
     float JewelScale = 0;
+    int scorePercent = 0;  // the skins' bonuses in whole percents (what the sums use)
+    int jewelPercent = 0;
     bool IsEndless = false;
     int EndlessTimes = 1;
     float speedScale = 1;
@@ -125,6 +131,9 @@ private:
     void StartNextLap();
     void RequestState(GameState s);
     void RecordLanding(int tile, float beat, float clock, bool perfect);
+    // Tiles of the next TilesAhead that stand at their place inside the view (the report's
+    // readability figure).
+    void CountTilesAhead(int landed);
     void FinishRecord(const char* outcome);
 
     Player* player = nullptr;
