@@ -138,7 +138,7 @@ private:
             chords = Pick(rng_, std::vector<int>{98, 80, 5, 11, 88, 4, 99, 46});
             counter = Pick(rng_, std::vector<int>{81, 50, 62, 85, 11, 8, 98});
             inner = counter;
-            kit = Pick(rng_, std::vector<int>{25, 24, 16, 26, 0});
+            kit = Pick(rng_, std::vector<int>{25, 24, 16, 8, 0});
             break;
         case Style::Piano:
             // Two piano voices: the melody's and the accompaniment's (often not the same
