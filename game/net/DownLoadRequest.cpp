@@ -83,6 +83,7 @@ void DownLoadRequest::Update() {
         undecodable(error);
     }
     if (!error.empty()) {
+        engine::Log::Error("the download of " + url_ + " failed: " + error);
         // A run in progress is never interrupted by a download failure.
         if (AudioGameLinks::IsRunning()) return;
         const DownMP3Fail fail = failBack;
