@@ -367,6 +367,13 @@ TEST_F(Home, TheVisualiserWorkerLivesWithTheViewAndIdlesWhenClosed) {
     SongPanel* v = OpenHome();
     ASSERT_TRUE(v->visualiser->Running());
     EXPECT_TRUE(v->visualiser->IsOpen());
+    // The last played song starts a second after the screen opened; the lines follow it.
+    ASSERT_TRUE(WaitFor([] { return AudioManager::Instance().IsAudiotionPlaying(); }));
+    float tallest = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        for (engine::Transform* line : v->music.lines) tallest = std::max(tallest, line->localScale().y);
+        return tallest > 0.5f;
+    })) << "tallest line " << tallest;
     UIPanelManager::Instance().ClosePanel(PanelType::SongPanel);
     EXPECT_FALSE(v->visualiser->IsOpen());
     v->Dispose();
