@@ -372,7 +372,7 @@ TEST_F(Home, TheVisualiserWorkerLivesWithTheViewAndIdlesWhenClosed) {
     float tallest = 0;
     ASSERT_TRUE(WaitFor([&] {
         for (engine::Transform* line : v->music.lines) tallest = std::max(tallest, line->localScale().y);
-        return tallest > 0.5f;
+        return tallest > 0.11f;  // silence keeps every line at the 0.1 floor
     })) << "tallest line " << tallest;
     UIPanelManager::Instance().ClosePanel(PanelType::SongPanel);
     EXPECT_FALSE(v->visualiser->IsOpen());
