@@ -1,6 +1,7 @@
 #include "data/UserData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 
 #include "data/JsonDataToolFields.h"
@@ -494,5 +495,17 @@ bool UserData::ValidateIds() {
         }
     }
     if (languageIndex < 1 || languageIndex > t.languageCount) fallBack("languageIndex", languageIndex, InitLanguageIndex());
+    // The two sliders' values: a volume of 0..1 and a sensitivity of 2..18 (what the
+    // settings screen can set); anything else, not-a-number included, is brought back.
+    auto clamp = [&changed](const char* what, float& field, float lo, float hi, float byDefault) {
+        const float v = std::isnan(field) ? byDefault : std::clamp(field, lo, hi);
+        if (v == field) return;
+        engine::Log::Info(std::string("userData: ") + what + " " + std::to_string(field) + " out of range, using " +
+                          std::to_string(v));
+        field = v;
+        changed = true;
+    };
+    clamp("soundVolmue", soundVolmue, 0.0f, 1.0f, 1.0f);
+    clamp("sensitivityVal", sensitivityVal, kMinSensitivity, kMaxSensitivity, 8.0f);
     return changed;
 }

@@ -46,6 +46,7 @@ public:
     int vibrationState = 0;
     float soundVolmue = 1.0f;
     float sensitivityVal = 8.0f;
+    static constexpr float kMinSensitivity = 2, kMaxSensitivity = 18;
     int signDay = 0;
     std::int32_t lastSignTime = 0;
     std::int32_t lastSignShowTime = 0;

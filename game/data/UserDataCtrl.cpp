@@ -1,5 +1,8 @@
 #include "data/UserDataCtrl.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "data/JsonDataTool.h"
 #include "engine/core/Report.h"
 #include "engine/platform/Device.h"
@@ -200,12 +203,12 @@ void UserDataCtrl::UpdateEndlessState(int state) {
 }
 
 void UserDataCtrl::UpdateSoundVolume(float soundVol) {
-    _data.soundVolmue = soundVol;
+    _data.soundVolmue = std::isnan(soundVol) ? 1.0f : std::clamp(soundVol, 0.0f, 1.0f);
     WriteData();
 }
 
 void UserDataCtrl::UpdateSensitivity(float val) {
-    _data.sensitivityVal = val;
+    _data.sensitivityVal = std::isnan(val) ? 8.0f : std::clamp(val, UserData::kMinSensitivity, UserData::kMaxSensitivity);
     WriteData();
 }
 
