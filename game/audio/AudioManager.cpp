@@ -5,6 +5,7 @@
 #include "core/AudioGameLinks.h"
 #include "core/GameCommons.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "frame/MessageManager.h"
@@ -40,6 +41,11 @@ engine::AudioSource* AudioManager::Music() {
 float AudioManager::PlayingTime() {
     auto* m = Music();
     return m ? static_cast<float>(m->time) : 0.0f;
+}
+
+bool AudioManager::IsMusicHeard() {
+    auto* m = Music();
+    return !m || !engine::AudioSystem::IsStarted() || engine::AudioSystem::Get().Heard(*m);
 }
 
 bool AudioManager::IsAudiotionPlaying() {

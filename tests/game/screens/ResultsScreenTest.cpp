@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "screens/ingame/CelebrateLogic.h"
+#include "screens/home/SongPanel.h"
 #include "screens/ingame/CelebratePanel.h"
 #include "screens/ingame/TipPanel.h"
 
@@ -208,9 +209,10 @@ TEST_F(Results, ReplayAndHome) {
     Click(PanelBtnType::CelebratePanel_HomeBtn);
     EXPECT_FALSE(Open(PanelType::CelebratePanel));
     EXPECT_TRUE(Open(PanelType::SongPanel));
-    // The home screen's play button starts the last played song.
+    // The home screen's disc starts the last played song.
     UserDataCtrl::Instance().RecordeSongID(1005);
-    Click(PanelBtnType::SongPanel_PlayBtn);
+    ASSERT_NE(View<SongPanel>(PanelType::SongPanel), nullptr);
+    View<SongPanel>(PanelType::SongPanel)->OnDiscIcon();
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].first, 1005);
 }
