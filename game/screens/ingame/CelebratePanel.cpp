@@ -9,6 +9,8 @@
 #include "data/SongListManager.h"
 #include "screens/common/RunEntry.h"
 #include "data/UserDataCtrl.h"
+#include "engine/core/Report.h"
+#include "engine/core/Time.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/ui/Image.h"
@@ -304,6 +306,8 @@ void CelebratePanel::AddFragments() {
     // A chest that fills is counted and its prize saved as pending at once: the animation
     // below only shows what the save already holds.
     const ChestPrize prize = user.FillChest(PlayerManager::Instance().PlayingFragment(), DrawPrize);
+    if (!prize.empty())
+        engine::Report::Append("chests", {{"t", engine::Time::time()}, {"type", type}, {"prize", prize.giftId}, {"step", "filled"}});
     auto show = [this](float value, int of) {
         if (fragmentSlider) fragmentSlider->fillAmount = of > 0 ? value / static_cast<float>(of) : 0;
         SetText(fragmentText, std::to_string(static_cast<int>(std::lround(value))) + "/" + std::to_string(of));
@@ -341,6 +345,7 @@ void CelebratePanel::OnChestOpened(ChestPrize prize) {
 }
 
 void CelebratePanel::OnChestCollected(ChestPrize prize) {
+    engine::Report::Append("chests", {{"t", engine::Time::time()}, {"prize", prize.giftId}, {"step", "collected"}});
     auto& user = UserDataCtrl::Instance();
     const int value = prize.value();
     if (prize.kind() == ChestPrize::Gold) {

@@ -2,6 +2,8 @@
 
 #include "data/LanguageConfigManager.h"
 #include "data/UserDataCtrl.h"
+#include "engine/core/Report.h"
+#include "engine/core/Time.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "frame/ClassRegistry.h"
@@ -54,5 +56,9 @@ void LanguagePanel::OnHandleItemClick(int index) {
 
 void LanguagePanel::OnClose() {
     UIPanelManager::Instance().RefreshLanguage();
+    nlohmann::ordered_json screens = nlohmann::ordered_json::array();
+    for (PanelType t : UIPanelManager::Instance().panelDic.Keys()) screens.push_back(std::string(PanelTypeName(t)));
+    Report::Append("languageRefresh", {{"t", Time::time()}, {"language", UserDataCtrl::Instance().LanguageIndex()},
+                                       {"screens", screens}});
     UIPanelManager::Instance().ClosePanel(PanelType::LanguagePanel);
 }
