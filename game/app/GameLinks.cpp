@@ -9,6 +9,7 @@
 #include "data/SongCommonData.h"
 #include "data/UserData.h"
 #include "data/UserDataCtrl.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/PanelType.h"
 #include "frame/UIPanelManager.h"
@@ -57,7 +58,7 @@ void InstallGameLinks() {
 
     GameCommons::StartAction = [] {
         UIPanelManager::Instance().OpenPanel(PanelType::LoadingPanel);
-        MessageManager::BroadMessage("OnHandleOpenLoadingPanle");
+        Messages::OpenLoadingPanle.Broadcast();
         UserDataCtrl::Instance().DataCheck();
         // A chest prize saved but not paid (the app closed before it was collected).
         const ChestPrize paid = UserDataCtrl::Instance().PayChestPrize();

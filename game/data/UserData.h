@@ -46,7 +46,6 @@ public:
     int vibrationState = 0;
     float soundVolmue = 1.0f;
     float sensitivityVal = 8.0f;
-    static constexpr float kMinSensitivity = 2, kMaxSensitivity = 18;
     int signDay = 0;
     std::int32_t lastSignTime = 0;
     std::int32_t lastSignShowTime = 0;
@@ -76,7 +75,12 @@ public:
     UserData();
 
     nlohmann::ordered_json ToJson() const override;
+    // Reads the members; values out of their range (a volume past 1, a negative gold)
+    // are clamped into it.
     void FromJson(const nlohmann::ordered_json& j) override;
+    void ClampValues();
+    // The drag sensitivity's range (the settings slider maps 0..1 onto it).
+    static constexpr float kMinSensitivity = 2.0f, kMaxSensitivity = 18.0f;
     bool operator==(const UserData& o) const { return ToJson() == o.ToJson(); }
 
     // Days.

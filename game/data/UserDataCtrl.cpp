@@ -235,12 +235,13 @@ void UserDataCtrl::UpdateEndlessState(int state) {
 }
 
 void UserDataCtrl::UpdateSoundVolume(float soundVol) {
-    _data.soundVolmue = std::isnan(soundVol) ? 1.0f : std::clamp(soundVol, 0.0f, 1.0f);
+    _data.soundVolmue = std::isfinite(soundVol) ? std::clamp(soundVol, 0.0f, 1.0f) : 1.0f;
     WriteData();
 }
 
 void UserDataCtrl::UpdateSensitivity(float val) {
-    _data.sensitivityVal = std::isnan(val) ? 8.0f : std::clamp(val, UserData::kMinSensitivity, UserData::kMaxSensitivity);
+    _data.sensitivityVal = std::isfinite(val) ? std::clamp(val, UserData::kMinSensitivity, UserData::kMaxSensitivity)
+                                              : 8.0f;
     WriteData();
 }
 
