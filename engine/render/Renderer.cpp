@@ -187,10 +187,10 @@ bool Renderer::DrawFrame(int w, int h, std::string* error) {
     stats_ = {};
     stats_.cameras = static_cast<int>(cams.size());
     batch_->Begin(w, h);
-    for (Camera* c : cams) {
+    auto drawCamera = [&](Camera* c) {
         const int vx = static_cast<int>(std::lround(c->rect.x * w)), vy = static_cast<int>(std::lround(c->rect.y * h));
         const int vw = static_cast<int>(std::lround(c->rect.width * w)), vh = static_cast<int>(std::lround(c->rect.height * h));
-        if (vw <= 0 || vh <= 0) continue;
+        if (vw <= 0 || vh <= 0) return;
         const bool full = vx == 0 && vy == 0 && vw == w && vh == h;
         if (full) {
             glDisable(GL_SCISSOR_TEST);
@@ -225,7 +225,10 @@ bool Renderer::DrawFrame(int w, int h, std::string* error) {
         SceneDraw::DrawCamera(*c, static_cast<float>(vw) / static_cast<float>(vh), stats_);
         if (stats_.drawCalls != before) depthDirty = true;
         glViewport(0, 0, w, h);
-    }
+    };
+    // Cameras above kOverlayDepth draw over the passes (the screens), the others under them.
+    for (Camera* c : cams)
+        if (c->depth <= kOverlayDepth) drawCamera(c);
     stats_.drawCalls += batch_->drawCalls();
 
     batch_->Begin(w, h);
@@ -239,6 +242,13 @@ bool Renderer::DrawFrame(int w, int h, std::string* error) {
     }
     batch_->End();
     stats_.drawCalls += batch_->drawCalls();
+    bool overlay = false;
+    for (Camera* c : cams)
+        if (c->depth > kOverlayDepth) {
+            if (!overlay) depthDirty = true;  // the passes drew over the scene's depth
+            overlay = true;
+            drawCamera(c);
+        }
     stats_.framesRendered = ++framesRendered_;
     return true;
 }

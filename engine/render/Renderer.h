@@ -50,6 +50,9 @@ public:
     void Render() override;
     void Shutdown() override;
 
+    // Cameras deeper than this draw after the passes, over the screens (a 3D object shown
+    // inside a screen); the others draw before them.
+    static constexpr float kOverlayDepth = 10;
     // Extra passes after the 3D cameras, in ascending order. Returns an id for RemovePass.
     static int AddPass(int order, std::function<void(const RenderView&)> pass);
     static void RemovePass(int id);

@@ -295,7 +295,9 @@ void PlayerManager::ChangePlayer(int playerID, bool tweenerState) {
 
 void PlayerManager::DisplayPlayerState(bool state) {
     if (Camera* cam = GameCommons::DisplayCamera) {
-        cam->depth = state ? 3.0f : 1.0f;
+        // On display the ball is drawn over the screens (the UI camera draws at 10), so the
+        // skins list keeps its own backdrop and the ball stands in the gap left for it.
+        cam->depth = state ? 11.0f : 1.0f;
         cam->orthographic = state;
     }
     RunServices::Get().SetCamera(state);

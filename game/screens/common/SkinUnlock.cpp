@@ -115,7 +115,7 @@ void SkinUnlock::Press(SkinKind kind, int id, bool shownAsBuy, const UnlockPlace
                 [kind, id, where, cb] {
                     UnlockSkinEvent(kind, id, "ad", where);
                     Own(kind, id);
-                    if (cb.videoGranted) cb.videoGranted(id);
+                    if (cb.equipped) cb.equipped(id);
                 },
                 placement);
             return;
@@ -131,5 +131,5 @@ void SkinUnlock::Press(SkinKind kind, int id, bool shownAsBuy, const UnlockPlace
         case UnlockStep::Equip: break;
     }
     Own(kind, id);
-    if (cb.equipped) cb.equipped();
+    if (cb.equipped) cb.equipped(id);
 }

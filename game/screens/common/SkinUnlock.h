@@ -62,8 +62,9 @@ class SkinUnlock {
 public:
     struct Callbacks {
         std::function<void()> goldChanged;        // a price was paid
-        std::function<void()> equipped;           // the item is now the equipped one
-        std::function<void(int id)> videoGranted;  // the video's reward owned and equipped it
+        // Item `id` is now owned and equipped: the pressed one, or the one a video was played
+        // for (the screen's selection may have moved on while the video played).
+        std::function<void(int id)> equipped;
     };
 
     // The facts of the item from the tables and the save record; nothing for an unknown id.

@@ -1,5 +1,7 @@
 #include "screens/home/SongLogic.h"
 
+#include "data/PlayerInfoManager.h"
+#include "data/SceneListManager.h"
 #include "data/SongListManager.h"
 #include "data/UserDataCtrl.h"
 #include "frame/ClassRegistry.h"
@@ -11,9 +13,10 @@ REGISTER_LOGIC(SongLogic);
 
 void SongLogic::RegisterPanel() {
     songPanel = dynamic_cast<SongPanel*>(uiPanel.get());
-    if (songPanel)
-        songPanel->InitSongList(SongListManager::Instance().GetSongList(),
-                                [this](int songId, int kind) { OnHandleSongId(songId, kind); });
+    if (!songPanel) return;
+    songPanel->InitSongList(SongListManager::Instance().GetSongList(),
+                            [this](int songId, int kind) { OnHandleSongId(songId, kind); });
+    songPanel->InitPlayerItemArr(PlayerInfoManager::Instance().ReadData(), SceneListManager::Instance().ReadData());
 }
 
 void SongLogic::OpenPanel() {

@@ -56,7 +56,7 @@ void SongPanel::OnAwaken() {
     songListRect = songList ? songList->rectTransform() : nullptr;
     giftList = Node(r, "Anchor/GiftList", kName);
     shopList = Node(r, "Anchor/ShopList", kName);
-    shopPanel = Node(r, "Anchor/ShopPanel", kName);
+    shopPageObj = Node(r, "Anchor/ShopPanel", kName);
     passAnchor = Node(r, "PassAnchor", kName);
     SetActive(shopList, false);
     SetActive(passAnchor, false);
@@ -117,6 +117,8 @@ void SongPanel::OnAwaken() {
     dailyInfo = Widget<Text>(g, "Daily/Info", kName);
     dailyComplete = Node(g, "Daily/SongComplete", kName);
     dailyCompleteText = Widget<Text>(g, "Daily/SongComplete/Text", kName);
+
+    InitShop();
 
     btnType = screens::SongTab::All;
     RefreshBtnState();
@@ -195,6 +197,10 @@ void SongPanel::AddListeners() {
     });
     giftListener_ = Delegate<>(this, "SongPanel.OnHandleGiftBtn", [this] { OnGiftBtn(); });
     starListener_ = Delegate<>(this, "SongPanel.RefreshSongStar", [this] { RefreshSongStar(); });
+    pointListener_ = Delegate<int>(this, "SongPanel.OnHandlePoint", [this](int id) { OnHandlePoint(id); });
+    lackUnlockListener_ = Delegate<>(this, "SongPanel.OnHandleLackUnlock", [this] { OnHandleLackUnlock(); });
+    Messages::Point.Listen(pointListener_);
+    Messages::LackUnlock.Listen(lackUnlockListener_);
     Messages::AuditionID.Listen(auditionListener_);
     Messages::DelayAuditionID.Listen(delayAuditionListener_);
     Messages::Gold.Listen(goldListener_);
@@ -213,6 +219,8 @@ void SongPanel::RemoveListeners() {
     Messages::Endless.Unlisten(endlessListener_);
     Messages::GiftBtn.Unlisten(giftListener_);
     Messages::RefreshSongStar.Unlisten(starListener_);
+    Messages::Point.Unlisten(pointListener_);
+    Messages::LackUnlock.Unlisten(lackUnlockListener_);
     if (update_) MonoUpdateManager::RemoveUpdate(update_);
     update_ = Action();
     if (scrollRect && scrollListener_) scrollRect->onValueChanged.RemoveListener(scrollListener_);
@@ -232,6 +240,7 @@ void SongPanel::RefreshLanguage() {
     ForEachRow([](SongItem& r) { r.RefreshLanuage(); });
     for (auto& d : dailyArr) d->RefreshItemLanguage();
     RefreshRecommendLV();
+    RefreshShopLanguage();
     SetText(dailyText, Lang(TextId::DailyPlaysLeft) + " " + std::to_string(home::DailyPlaysLeft(UserDataCtrl::Instance().DailyNum())) + "/2");
 }
 
@@ -260,7 +269,8 @@ void SongPanel::ClosePanel() {
     // preview back then would move that ball off the track.
     if (!AudioGameLinks::RunActive()) PlayerManager::Instance().DisplayPlayerState(false);
     SetActive(shopList, false);
-    SetActive(shopPanel, false);
+    if (shopPanel) shopPanel->SetPanelState(false);
+    SetActive(shopPageObj, false);
     BasePanel::ClosePanel();
     playTweener.Kill();
     playTweener = Tween();
@@ -279,7 +289,8 @@ void SongPanel::SetBottomBtn(int state) {
     SetSprite(shopBtnImg, "SongPanel", state == 2 ? "shop" : "shop_nor");
     SetSprite(musicBtnImg, "SongPanel", state == 1 ? "music" : "music_nor");
     SetSprite(giftBtnImg, "SongPanel", state == 3 ? "gift" : "gift_nor");
-    SetActive(shopPanel, state == 2);
+    if (shopPanel) shopPanel->SetPanelState(state == 2);
+    else SetActive(shopPageObj, state == 2);
     SetActive(songListRect, state == 1);
     SetActive(giftList, state == 3);
 }
@@ -309,6 +320,7 @@ void SongPanel::OnHandleGold() {
     const std::string gold = std::to_string(UserDataCtrl::Instance().GoldNum());
     SetText(music.goldText, gold);
     SetText(gift.goldText, gold);
+    if (shopPanel) shopPanel->RefreshGold();
     // The skins list's own counter, once that overlay has one.
     if (Transform* t = shopList ? shopList->transform()->Find("DiamondBtn/Text") : nullptr) SetText(t->gameObject()->GetComponent<Text>(), gold);
 }
@@ -324,6 +336,7 @@ void SongPanel::RefreshCDIcon() {
 void SongPanel::OnUpdaten() {
     if (!OpenState) return;
     RefreshDailyTime();
+    if (shopPanel && shopPanel->PanelState()) shopPanel->OnUpdaten();
     const float dt = Time::deltaTime();
     for (Image* cd : {music.cdIcon, gift.cdIcon})
         if (cd) {

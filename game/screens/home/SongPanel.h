@@ -12,17 +12,24 @@
 //   SongPanel_Recommend.cpp  the recommended card, the preview relay, home music, song start
 //   SongPanel_Daily.cpp      the gift page's daily songs
 //   SongPanel_Header.cpp     the header anchors of the pass badge, fragment bar, sign-in, store
+//   SongPanel_Shop.cpp       the store page's callbacks and the skins list (ball and theme tabs)
 //   SongPanel_Visualiser.cpp the band heights of the music visualiser onto its lines
 #include <array>
 #include <memory>
 #include <vector>
 
+#include "data/PlayerInfo.h"
+#include "data/SceneInfo.h"
 #include "data/UserData.h"
 #include "engine/core/Math.h"
 #include "engine/tween/Tween.h"
 #include "frame/BasePanel.h"
 #include "frame/Delegate.h"
+#include "screens/common/EquipButton.h"
+#include "screens/common/PlayerItem.h"
 #include "screens/home/DailySongItem.h"
+#include "screens/home/SceneItem.h"
+#include "screens/home/SongShopPanel.h"
 #include "screens/common/SongItem.h"
 #include "screens/home/SongListView.h"
 #include "screens/common/SongRules.h"
@@ -105,6 +112,38 @@ public:
     void InitHeader();
     void RefreshHeader();
 
+    // ---- SongPanel_Shop.cpp ----
+    void InitShop();
+    // The cells of both tabs, in catalogue order (once, by the controller).
+    void InitPlayerItemArr(const std::vector<PlayerInfo>& playerList, const std::vector<SceneInfo>& sceneList);
+    void OnHandleShopCallBack(PanelBtnType type);
+    // The ball whose cell shows a red dot (-1: none).
+    void OnHandlePoint(int ballId);
+    void OnHandleLackUnlock();
+    void RefreshShop();
+    void RefreshPlayerItem();
+    void RefreshSceneItem();
+    void RefreshDisplayValue();
+    // 1 the ball tab, 2 the theme tab.
+    void SetPlayerState(int state);
+    void OnPlayerItemClick(int id);
+    void OnSceneItemClick(int id);
+    void RefreshEquipPlayerState();
+    void RefreshEquipSceneState();
+    void OnEquipPlayerBtn();
+    void OnEquipSceneBtn();
+    void OnHandleHideBallList();
+    void RefreshShopLanguage();
+    bool ShopListShown() const;
+
+    std::vector<std::unique_ptr<PlayerItem>> playerItemArr;
+    std::vector<std::unique_ptr<SceneItem>> sceneItemArr;
+    int selectPlayerId = -1, selectSceneId = -1;
+    int totalScore = 0, totalJewel = 0;
+    int shopTab = 1;
+    std::unique_ptr<SongShopPanel> shopPanel;
+    EquipButton playerEquip, sceneEquip;
+
     // ---- SongPanel_Visualiser.cpp ----
     void UpdateVisualiser(float dt);
 
@@ -155,7 +194,7 @@ private:
     engine::Vector2 beginPoint, beginPos;
     engine::RectTransform* songListRect = nullptr;
     engine::ScrollRect* scrollRect = nullptr;
-    engine::GameObject *shopList = nullptr, *giftList = nullptr, *shopPanel = nullptr, *passAnchor = nullptr;
+    engine::GameObject *shopList = nullptr, *giftList = nullptr, *shopPageObj = nullptr, *passAnchor = nullptr;
     engine::Image *musicBtnImg = nullptr, *shopBtnImg = nullptr, *giftBtnImg = nullptr;
     engine::GameObject *shopBtn = nullptr, *musicBtn = nullptr, *giftBtn = nullptr;
     engine::Color originColor;
@@ -170,6 +209,19 @@ private:
     // Gift page.
     engine::Text *dailyText = nullptr, *dailyTime = nullptr, *dailyInfo = nullptr, *dailyCompleteText = nullptr;
     engine::GameObject *dailyInfoObj = nullptr, *dailyComplete = nullptr;
+
+    // Skins list widgets.
+    struct ShopListWidgets {
+        engine::ScrollRect* scroll = nullptr;
+        engine::GameObject *viewport = nullptr, *sceneViewport = nullptr;
+        engine::RectTransform *content = nullptr, *sceneContent = nullptr;
+        engine::Image *playerTabImage = nullptr, *sceneTabImage = nullptr, *playerTabRed = nullptr, *shopBtnRed = nullptr;
+        engine::Text *diamondValue = nullptr, *scoreValue = nullptr, *diamondLabel = nullptr, *scoreLabel = nullptr;
+        engine::Text* note = nullptr;
+        engine::Image *diamondSignal = nullptr, *scoreSignal = nullptr;
+    } list_;
+    Delegate<int> pointListener_;
+    Delegate<> lackUnlockListener_;
 
     Delegate<int> auditionListener_, delayAuditionListener_;
     Delegate<> goldListener_, endlessListener_, giftListener_, starListener_;

@@ -21,7 +21,7 @@ void SongPanel::RefreshHeader() {
         SetActive(h->settingBtn, settings);
     }
     // The store page has no content in this build: its bar button stays hidden.
-    const bool shop = shopPanel && shopPanel->transform()->childCount() > 0;
+    const bool shop = shopPageObj && shopPageObj->transform()->childCount() > 0;
     SetActive(shopBtn, shop);
     // Without the store the two other bar buttons share the bar.
     const float step = shop ? 240.0f : 120.0f;

@@ -90,11 +90,7 @@ void GamePanel::FindWidgets() {
         Transform* p = pop->transform();
         playerEquipBtn = Widget<Button>(p, "PlayerEquipBtn", kName);
         sceneEquipBtn = Widget<Button>(p, "SceneEquipBtn", kName);
-        playeradObj = Node(p, "PlayerEquipBtn/AD", kName);
-        equipFreeText = Widget<Text>(p, "PlayerEquipBtn/AD/Text", kName);
-        playerEquipText = Widget<Text>(p, "PlayerEquipBtn/Text", kName);
-        playerJewelObj = Node(p, "PlayerEquipBtn/Jewel", kName);
-        playerJewelText = Widget<Text>(p, "PlayerEquipBtn/Jewel/Text", kName);
+        playerEquip.Find(p, "PlayerEquipBtn", kName);
         shopScroll = Widget<ScrollRect>(p, "ItemList", kName);
         playerViewport = Node(p, "ItemList/PlayerView", kName);
         if (GameObject* c = Node(p, "ItemList/PlayerView/Content", kName))
@@ -175,7 +171,6 @@ void GamePanel::BuildPlayerItems() {
 void GamePanel::RefreshLanguage() {
     BasePanel::RefreshLanguage();
     SetText(dragText, Lang(TextId::DragToStart));
-    SetText(equipFreeText, Lang(TextId::EquipByVideo));
     RefreshEquipPlayerState();
 }
 
@@ -512,42 +507,19 @@ void GamePanel::OnPlayerItemClick(int id) {
 }
 
 void GamePanel::RefreshEquipPlayerState() {
-    if (!playerEquipBtn) return;
-    const EquipState state = SkinUnlock::State(SkinKind::Ball, selectPlayerId);
-    SetEnabled(playerEquipText, state == EquipState::Equip || state == EquipState::Equipped ||
-                                    state == EquipState::SignIn || state == EquipState::Pass);
-    SetActive(playeradObj, state == EquipState::Video);
-    SetActive(playerJewelObj, state == EquipState::Buy);
-    if (state == EquipState::Buy)
-        SetText(playerJewelText, std::to_string(PlayerInfoManager::Instance().GetJewelValueByID(selectPlayerId)));
-    static const char* sprites[] = {"equip", "jewelequip", "adlock", "equipped", "adlock", "adlock"};
-    SetSprite(playerEquipBtn->gameObject()->GetComponent<Image>(), "SongPanel", sprites[static_cast<int>(state)]);
-    if (playerEquipText) {
-        if (state == EquipState::Equip) {
-            playerEquipText->SetText(Lang(TextId::Equip));
-            playerEquipText->color = Color::Black();
-        } else if (state == EquipState::Equipped) {
-            playerEquipText->SetText(Lang(TextId::Equipped));
-            playerEquipText->color = Color::White();
-        } else if (state == EquipState::SignIn || state == EquipState::Pass) {
-            playerEquipText->SetText(Lang(TextId::ObtainElsewhere));
-            playerEquipText->color = Color::Black();
-        }
-    }
+    if (playerEquipBtn) playerEquip.Show(SkinKind::Ball, selectPlayerId);
 }
 
 void GamePanel::OnEquipPlayerBtn() {
     SkinUnlock::Callbacks cb;
     cb.goldChanged = [this] { SetText(allDiamondText, std::to_string(UserDataCtrl::Instance().GoldNum())); };
-    cb.equipped = [this] {
-        const int id = selectPlayerId;
+    // `id` is the item the press (or the video it started) equipped, whatever is selected now.
+    cb.equipped = [this](int id) {
+        selectPlayerId = id;
         const auto& rows = PlayerInfoManager::Instance().ReadData();
         for (size_t i = 0; i < playerItemArr.size() && i < rows.size(); ++i)
             playerItemArr[i]->RefreshItem(id, Owned(rows[i]), true);
         RefreshEquipPlayerState();
     };
-    cb.videoGranted = [this](int id) {
-        if (selectPlayerId == id) OnEquipPlayerBtn();
-    };
-    SkinUnlock::Press(SkinKind::Ball, selectPlayerId, playerJewelObj && playerJewelObj->activeSelf(), HudPlacement, cb);
+    SkinUnlock::Press(SkinKind::Ball, selectPlayerId, playerEquip.ShowsPrice(), HudPlacement, cb);
 }

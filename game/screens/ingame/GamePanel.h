@@ -11,7 +11,8 @@
 #include "engine/core/Math.h"
 #include "engine/tween/Tween.h"
 #include "frame/BasePanel.h"
-#include "screens/ingame/PlayerItem.h"
+#include "screens/common/EquipButton.h"
+#include "screens/common/PlayerItem.h"
 
 namespace engine {
 class Button;
@@ -102,9 +103,7 @@ public:
     engine::Text* allDiamondText = nullptr;
     engine::RectTransform* popTrans = nullptr;
     engine::Button *playerEquipBtn = nullptr, *sceneEquipBtn = nullptr;
-    engine::GameObject* playeradObj = nullptr;
-    engine::Text *equipFreeText = nullptr, *playerEquipText = nullptr, *playerJewelText = nullptr;
-    engine::GameObject* playerJewelObj = nullptr;
+    EquipButton playerEquip;
     engine::ScrollRect* shopScroll = nullptr;
     engine::GameObject *playerViewport = nullptr, *sceneViewport = nullptr;
     engine::RectTransform* playerContent = nullptr;

@@ -329,18 +329,18 @@ TEST_F(RunScreens, ThePopUpsEquipButtonEquipsOwnedBallsAndExplainsTheOthers) {
     hud->OpenPop();
     EXPECT_TRUE(hud->showState);
     hud->OnPlayerItemClick(2);
-    EXPECT_EQ(hud->playerEquipText->text(), LanguageListManager::Instance().GetLanguageById(4));
+    EXPECT_EQ(hud->playerEquip.text->text(), LanguageListManager::Instance().GetLanguageById(4));
     Press(PanelType::GamePanel, "Anchor/PopBG/PlayerEquipBtn");
     EXPECT_EQ(user.PlayerID(), 2);
     EXPECT_EQ(user.GoldNum(), 350);
     EXPECT_EQ(Events("diamond_cost"), 0);
-    EXPECT_EQ(hud->playerEquipText->text(), LanguageListManager::Instance().GetLanguageById(3));
+    EXPECT_EQ(hud->playerEquip.text->text(), LanguageListManager::Instance().GetLanguageById(3));
     const struct {
         int ball, text;
     } others[] = {{25, 75}, {21, 111}};
     for (const auto& o : others) {
         hud->OnPlayerItemClick(o.ball);
-        EXPECT_EQ(hud->playerEquipText->text(), LanguageListManager::Instance().GetLanguageById(70));
+        EXPECT_EQ(hud->playerEquip.text->text(), LanguageListManager::Instance().GetLanguageById(70));
         Press(PanelType::GamePanel, "Anchor/PopBG/PlayerEquipBtn");
         EXPECT_EQ(user.PlayerID(), 2);
         ASSERT_FALSE(tips.empty());

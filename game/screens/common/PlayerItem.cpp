@@ -1,4 +1,4 @@
-#include "screens/ingame/PlayerItem.h"
+#include "screens/common/PlayerItem.h"
 
 #include "data/UserDataCtrl.h"
 #include "engine/scene/RectTransform.h"

@@ -1,7 +1,7 @@
 #pragma once
-// One ball cell of a skins list (the HUD's pop-up uses it with its own cell template):
-// icon, bonus caption, lock, equipped and selected marks, red dot. A click clears the
-// red dot and hands the ball id to the list.
+// One ball cell of a skins list (the HUD's pop-up and the store's list, each with its own
+// cell template): icon, bonus caption, lock, equipped and selected marks, red dot. A click
+// clears the red dot and hands the ball id to the list.
 #include <functional>
 
 #include "data/PlayerInfo.h"
