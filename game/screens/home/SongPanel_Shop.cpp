@@ -103,6 +103,7 @@ void SongPanel::InitPlayerItemArr(const std::vector<PlayerInfo>& playerList, con
         for (const PlayerInfo& p : playerList) {
             GameObject* cell = Resources::Instantiate(kPlayerCell, list_.content);
             if (!cell) continue;
+            cell->SetName(std::to_string(p.id));  // found by id, as the song rows are
             auto item = std::make_unique<PlayerItem>(cell, p, [this](int id) { OnPlayerItemClick(id); });
             item->RefreshItem(selectPlayerId, OwnedBall(p), true);
             playerItemArr.push_back(std::move(item));
@@ -111,6 +112,7 @@ void SongPanel::InitPlayerItemArr(const std::vector<PlayerInfo>& playerList, con
         for (const SceneInfo& s : sceneList) {
             GameObject* cell = Resources::Instantiate(kSceneCell, list_.sceneContent);
             if (!cell) continue;
+            cell->SetName(std::to_string(s.id));
             auto item = std::make_unique<SceneItem>(cell, s, [this](int id) { OnSceneItemClick(id); });
             item->SetEquipState(selectSceneId, OwnedScene(s), true, true);
             sceneItemArr.push_back(std::move(item));

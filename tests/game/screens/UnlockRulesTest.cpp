@@ -44,3 +44,47 @@ TEST(UnlockRules, WhatAPressDoes) {
     for (const auto& c : cases)
         EXPECT_EQ(UnlockRules::OnPress(c.item, c.adReady, c.shownAsBuy, c.gold), c.step) << c.what;
 }
+
+// Both halves of the rules over the same facts: lock type x owned x gold x equipped x video
+// ready, for an item priced 300. A row reads: what the button shows, what a press does.
+TEST(UnlockRules, LockTypeOwnedGoldEquippedAndVideo) {
+    const struct {
+        int lockType;
+        bool owned;
+        int gold;
+        bool equipped, adReady;
+        EquipState state;
+        UnlockStep step;
+    } cases[] = {
+        // Owned items equip whatever they cost and however they are obtained.
+        {1, true, 0, false, false, EquipState::Equip, UnlockStep::Equip},
+        {5, true, 0, false, true, EquipState::Equip, UnlockStep::Equip},
+        {1, true, 0, true, true, EquipState::Equipped, UnlockStep::Equip},
+        // Free items.
+        {0, false, 0, false, true, EquipState::Equip, UnlockStep::Equip},
+        // Lock type 3 means nothing: equipped without payment.
+        {3, false, 0, false, false, EquipState::Equipped, UnlockStep::Equip},
+        // Diamonds: at least the price buys; short of it, the video dialog or the notice.
+        {1, false, 300, false, false, EquipState::Buy, UnlockStep::Buy},
+        {1, false, 1000, false, true, EquipState::Buy, UnlockStep::Buy},
+        {1, false, 299, false, true, EquipState::Buy, UnlockStep::OfferVideo},
+        {1, false, 299, false, false, EquipState::Buy, UnlockStep::TooPoor},
+        // Video items: a video when one is ready, else bought like a diamond item.
+        {2, false, 0, false, true, EquipState::Video, UnlockStep::PlayVideo},
+        {2, false, 300, false, false, EquipState::Buy, UnlockStep::Buy},
+        {2, false, 299, false, false, EquipState::Buy, UnlockStep::TooPoor},
+        // Sign-in and pass items point elsewhere, rich or not.
+        {4, false, 99999, false, true, EquipState::SignIn, UnlockStep::SignIn},
+        {4, false, 0, false, false, EquipState::SignIn, UnlockStep::SignIn},
+        {5, false, 99999, false, true, EquipState::Pass, UnlockStep::Pass},
+        {5, false, 0, false, false, EquipState::Pass, UnlockStep::Pass},
+    };
+    for (const auto& c : cases) {
+        const SkinFacts item{7, c.lockType, 300, c.owned, c.equipped};
+        const EquipState state = UnlockRules::StateOf(item, c.adReady);
+        EXPECT_EQ(state, c.state) << "lock " << c.lockType << " owned " << c.owned << " gold " << c.gold;
+        const bool shownAsBuy = state == EquipState::Buy;
+        EXPECT_EQ(UnlockRules::OnPress(item, c.adReady, shownAsBuy, c.gold), c.step)
+            << "lock " << c.lockType << " owned " << c.owned << " gold " << c.gold << " video " << c.adReady;
+    }
+}
