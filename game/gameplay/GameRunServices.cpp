@@ -9,6 +9,7 @@
 #include "data/SongListManager.h"
 #include "data/UserDataCtrl.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
@@ -59,6 +60,7 @@ GameRunServices::~GameRunServices() = default;
 // packaged data, the device or a download, with its loading screen, tips and analytics).
 
 float GameRunServices::PlayingTime() { return AudioManager::Instance().PlayingTime(); }
+double GameRunServices::MusicClock() { return AudioManager::Instance().MusicClock(); }
 
 void GameRunServices::LoadSong(int id, std::function<void(int)> loaded) {
     AudioManager::Instance().LoadAudio(id, AudioLoadSucce(this, "run song", [loaded](int song) {
@@ -152,6 +154,10 @@ bool GameRunServices::PointerHeld() { return Input::GetMouseButton(0); }
 bool GameRunServices::PointerDown() { return Input::GetMouseButtonDown(0); }
 int GameRunServices::TouchCount() { return Input::touchCount(); }
 Vector2 GameRunServices::PointerPosition() { return Input::mousePosition(); }
+RunServices::PointerThen GameRunServices::PointerAt(double secondsAgo) {
+    const Input::PointerAt at = Input::PrimaryAt(Time::realtimeSinceStartup() - std::max(0.0, secondsAgo));
+    return {at.held, at.position, at.pressedSince};
+}
 
 void GameRunServices::InjectPointer(int kind, Vector2 pos) {
     if (kind == 0) Input::InjectPointerDown(pos.x, pos.y);

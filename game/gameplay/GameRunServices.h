@@ -20,6 +20,7 @@ public:
     ~GameRunServices() override;
 
     float PlayingTime() override;
+    double MusicClock() override;
     void LoadSong(int id, std::function<void(int)> loaded) override;
     void PlayMusic(float pitch) override;
     void PauseMusic() override;
@@ -62,6 +63,7 @@ public:
     bool PointerDown() override;
     int TouchCount() override;
     engine::Vector2 PointerPosition() override;
+    PointerThen PointerAt(double secondsAgo) override;
     void InjectPointer(int kind, engine::Vector2 pos) override;
 
     void SetColor(engine::GameObject* obj, std::string_view name, engine::Color c) override;

@@ -80,6 +80,9 @@ public:
     bool AudioReady() const { return audioReady; }
     // Seconds of tween time the current jump has run.
     float JumpElapsed() const;
+    // The music clock at which the current jump comes down: its own moment, which usually
+    // falls between two frames. The landing is judged there.
+    double JumpEndClock() const { return jumpEndClock; }
     bool Jumping() const;
 
     void Dispose() override;
@@ -120,11 +123,18 @@ private:
     // duration absorbs the difference between beat and clock.
     void PlayerMove(float t, float dis);
     void OnJumpDone();
-    bool GroundTest();
+    bool GroundTest(engine::Vector3 at);
+    // Where the ball was, relative to the tile it lands on, at clock moment `at` of the
+    // frame that noticed the landing: its x from the pointer at that moment (timestamped
+    // input), corrected by how far a sliding tile has moved since; y and z are the jump's
+    // end, where the frame has put them.
+    engine::Vector3 JudgedBallPos(int tile, double at);
     void Steer();
     void StartNextLap();
     void RequestState(GameState s);
-    void RecordLanding(int tile, float beat, float clock, bool perfect);
+    // `clock` is the music clock on the frame of the landing, `judged` the moment it was
+    // judged at; the error is judged - beat.
+    void RecordLanding(int tile, double beat, double clock, double judged, bool perfect);
     void FinishRecord(const char* outcome);
 
     Player* player = nullptr;
@@ -144,6 +154,7 @@ private:
     bool audioReady = false;
 
     JumpPlan jump;
+    double jumpEndClock = 0;
     std::unique_ptr<RunMotion> moveSequence;  // the current jump
     std::unique_ptr<RunMotion> flySequence;   // death fall or bonus flight
     RunRecord record;
