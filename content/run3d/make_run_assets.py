@@ -158,6 +158,14 @@ write("Prefabs/EndlessMode", node("EndlessMode", children=[
     node("Text", rot=[20, 0, 0], comps=[{"type": "TextMesh", "text": "", "characterSize": 6, "fontSize": 96,
                                          "color": "#FFFFFF"}]),
 ]))
+# The start tile the ball waits on before its first jump: a wide dark pad ringed in violet
+# and cyan, so that it reads as a launch pad rather than a beat tile.
+write("Prefabs/StartTile", node("StartTile", children=[
+    node("Pad", comps=[mesh("roundedBox", size=[2.6, 1.7, 2.6], radius=0.12, segments=3),
+                       rend(lit("#241A4D", [0.49, 0.3, 1.0, 0.15], 0.3))]),
+    node("Ring", pos=[0, 0.862, 0], comps=[mesh("plane", size=[2.2, 2.2]), rend(decal(0, "#00E5FF"))]),
+    node("Glow", pos=[0, 0.855, 0], comps=[mesh("plane", size=[3.6, 3.6]), rend(decal(4, "#7C4DFF66"))]),
+]))
 write("Prefabs/Diamond", node("Diamond", children=[
     node("Gem", rot=[45, 30, 45], comps=[mesh("box", size=[0.32, 0.32, 0.32]),
                                          rend(lit("#7FE8FF", [0.5, 0.91, 1.0, 0.55], 0.8))]),

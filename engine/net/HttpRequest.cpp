@@ -1,8 +1,10 @@
 #include "engine/net/HttpRequest.h"
 
 #include <curl/curl.h>
+#include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "engine/net/HttpClient.h"
@@ -60,9 +62,10 @@ bool HttpRequest::IsFileUrl(std::string_view url) { return url.rfind("file://", 
 
 std::string HttpRequest::FileUrl(std::string_view path) { return "file://" + Escape(path, false); }
 
-std::shared_ptr<HttpRequest> HttpRequest::Get(std::string url, double timeoutSeconds) {
+std::shared_ptr<HttpRequest> HttpRequest::Get(std::string url, double timeoutSeconds, std::int64_t maxBytes) {
     std::shared_ptr<HttpRequest> r(new HttpRequest());
     r->url_ = url;
+    r->maxBytes_ = maxBytes > 0 ? maxBytes : maxBody_;
     std::string effective;
     if (IsFileUrl(url)) {
         r->file_ = true;
@@ -95,8 +98,10 @@ std::shared_ptr<HttpRequest> HttpRequest::Get(std::string url, double timeoutSec
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 8L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBody));
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(0.001, timeoutSeconds) * 1000.0));
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r->maxBytes_));
+    // A non-finite or huge time-out would overflow the conversion; a day is the most.
+    const double timeout = std::isfinite(timeoutSeconds) ? std::clamp(timeoutSeconds, 0.001, 86400.0) : 86400.0;
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout * 1000.0));
     curl_easy_setopt(e, CURLOPT_USERAGENT, "zimvora/" ZIMVORA_VERSION);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpRequest::OnBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, r.get());
@@ -120,7 +125,10 @@ HttpRequest::~HttpRequest() {
 std::size_t HttpRequest::OnBody(char* ptr, std::size_t size, std::size_t n, void* self) {
     auto* r = static_cast<HttpRequest*>(self);
     const std::size_t bytes = size * n;
-    if (static_cast<std::int64_t>(r->body_.size() + bytes) > kMaxBody) return 0;  // curl fails the transfer
+    if (static_cast<std::int64_t>(r->body_.size() + bytes) > r->maxBytes_) {
+        r->tooLarge_ = true;
+        return 0;  // curl fails the transfer
+    }
     r->body_.insert(r->body_.end(), ptr, ptr + bytes);
     return bytes;
 }
@@ -129,9 +137,14 @@ std::size_t HttpRequest::OnHeader(char* ptr, std::size_t size, std::size_t n, vo
     auto* r = static_cast<HttpRequest*>(self);
     const std::string line(ptr, size * n);
     if (line.rfind("HTTP/", 0) == 0) {
+        r->chunked_ = false;
         r->statusLine_ = line;  // the last one wins after redirects
         while (!r->statusLine_.empty() && (r->statusLine_.back() == '\n' || r->statusLine_.back() == '\r'))
             r->statusLine_.pop_back();
+    } else if (line.size() > 18 && ::strncasecmp(line.c_str(), "transfer-encoding:", 18) == 0) {
+        std::string value = line.substr(18);
+        std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return std::tolower(c); });
+        r->chunked_ = value.find("chunked") != std::string::npos;
     }
     return size * n;
 }
@@ -153,13 +166,21 @@ void HttpRequest::Finish(int code) {
     long status = 0;
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
     responseCode_ = status;
-    if (code != CURLE_OK) {
+    curl_off_t length = -1;
+    curl_easy_getinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (tooLarge_) {
+        error_ = "The body is too large (more than " + std::to_string(maxBytes_) + " bytes)";
+        if (file_) responseCode_ = 0;
+    } else if (code != CURLE_OK) {
         error_ = Describe(code, errbuf_);
         if (file_) responseCode_ = 0;
     } else if (file_) {
         responseCode_ = 200;
     } else if (status >= 400) {
         error_ = statusLine_.empty() ? "HTTP/1.1 " + std::to_string(status) : statusLine_;
+    } else if (length < 0 && !chunked_ && status != 204 && status != 304) {
+        error_ = "Received a body of unknown length (" + std::to_string(body_.size()) +
+                 " bytes, no Content-Length and not chunked): it may be incomplete";
     }
     done_ = true;
     curl_easy_cleanup(e);

@@ -11,6 +11,12 @@
 // Errors are texts for logs and callers: a time-out's contains "timeout" ("Request
 // timeout"), an HTTP status of 400 or more gives its status line ("HTTP/1.1 404 Not Found"),
 // other failures say what failed and curl's detail in parentheses.
+//
+// A body counts as whole only when its end is known: a Content-Length that was matched,
+// or a chunked body's last chunk. A server that sends no length and closes the connection
+// may have been cut off anywhere, so such a body is an error ("Received a body of unknown
+// length"). Bodies are bounded (maxBodyBytes, a setting): a larger one fails as soon as
+// it passes the bound, whether announced or streamed.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,11 +31,15 @@ class HttpClient;
 class HttpRequest {
 public:
     static constexpr double kDefaultTimeout = 30.0;  // seconds for the whole transfer
-    static constexpr std::int64_t kMaxBody = 256ll << 20;  // larger bodies fail
+    static constexpr std::int64_t kDefaultMaxBody = 64ll << 20;  // larger bodies fail
 
     // Starts a GET. Never null; a URL that cannot be used gives a request that is done
-    // with an error at once.
-    static std::shared_ptr<HttpRequest> Get(std::string url, double timeoutSeconds = kDefaultTimeout);
+    // with an error at once. `maxBytes` bounds the body (0: maxBodyBytes()).
+    static std::shared_ptr<HttpRequest> Get(std::string url, double timeoutSeconds = kDefaultTimeout,
+                                            std::int64_t maxBytes = 0);
+    // The bound on a body for requests that give none.
+    static std::int64_t maxBodyBytes() { return maxBody_; }
+    static void SetMaxBodyBytes(std::int64_t bytes) { maxBody_ = bytes > 0 ? bytes : kDefaultMaxBody; }
     ~HttpRequest();
     HttpRequest(const HttpRequest&) = delete;
     HttpRequest& operator=(const HttpRequest&) = delete;
@@ -71,6 +81,11 @@ private:
     char errbuf_[256] = {};
     std::vector<unsigned char> body_;
     std::int64_t total_ = 0;
+    std::int64_t maxBytes_ = kDefaultMaxBody;
+    bool chunked_ = false;
+    bool tooLarge_ = false;  // the last response's Transfer-Encoding was chunked
+
+    static inline std::int64_t maxBody_ = kDefaultMaxBody;
 };
 
 }  // namespace engine

@@ -87,7 +87,7 @@ void Device::Init(const Options& o, const std::string& executablePath) {
     persistent_ = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
     fs::create_directories(persistent_, ec);
 
-    memoryMB_ = ReadMemoryMB();
+    memoryMB_ = o.memoryMB ? *o.memoryMB : ReadMemoryMB();
     if (o.screenWidth > 0) SetScreenSize(o.screenWidth, o.screenHeight);
     if (!o.deviceModel.empty()) model_ = o.deviceModel;
     // A screen whose short side is at least 0.6 of its long side is tablet-shaped.

@@ -40,6 +40,11 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& o) {
        }, "Screen size WxH in pixels")
         ->type_name("WxH");
     app.add_option("--device-model", o.deviceModel, "Device model name");
+    app.add_option("--memory-mb", o.memoryMB, "Device memory in megabytes")->check(CLI::Range(1, 1 << 20));
+    app.add_option("--now", o.now, "Device clock at start (Unix seconds); advances with game time when headless")
+        ->check(CLI::Range(std::int64_t{0}, std::int64_t{4102444800}));
+    app.add_option("--ads", o.ads, "Simulated ad service: ready (videos and banner fill), none (no fill), off (no service)")
+        ->check(CLI::IsMember({"ready", "none", "off"}));
     app.add_option("--until", o.until, "Stop after this much game time")->check(CLI::NonNegativeNumber);
     app.add_option("--open-panel", o.openPanel, "Open a screen by its kind's name after start-up");
     app.add_flag("--gallery", o.gallery, "Open the widget gallery");

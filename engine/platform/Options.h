@@ -24,6 +24,9 @@ struct Options {
     std::optional<int> lang;      // device language as the game's index 1..10
     int screenWidth = 0, screenHeight = 0;  // 0: the window's (or 720 x 1560 headless)
     std::string deviceModel;
+    std::optional<int> memoryMB;        // device memory in megabytes (default: the machine's)
+    std::optional<std::int64_t> now;    // device clock at start, Unix seconds
+    std::string ads = "ready";          // fill of the simulated ad service: ready, none, off
     std::optional<double> until;  // stop after this much game time
     std::string openPanel;        // open this screen kind after start-up
     bool gallery = false;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 
+#include "engine/core/JsonText.h"
 #include "engine/resources/Template.h"
 
 namespace engine {
@@ -69,9 +70,10 @@ const nlohmann::json* Resources::LoadJson(std::string_view path) {
     if (auto it = jsonCache.find(path); it != jsonCache.end()) return it->second.get();
     auto text = LoadText(path);
     if (!text) return nullptr;
-    auto parsed = nlohmann::json::parse(*text, nullptr, false, true);
+    std::string error;
+    auto parsed = JsonText::Parse(*text, &error, true);
     if (parsed.is_discarded()) {
-        lastError_ = "malformed JSON in " + std::string(path);
+        lastError_ = "malformed JSON in " + std::string(path) + ": " + error;
         return nullptr;
     }
     auto& slot = jsonCache[std::string(path)];

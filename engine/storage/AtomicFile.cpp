@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,12 @@
 namespace engine {
 
 namespace {
+std::atomic<unsigned long long> tempCounter{0};
+
+std::string TempName(const std::string& path, unsigned long long n) {
+    return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n);
+}
+
 // Built by appending: GCC 12 reports a false -Wrestrict on chained operator+ at -O3.
 std::string ErrnoText(const std::string& what, const std::string& path) {
     std::string out(what);
@@ -49,9 +56,12 @@ void SyncFolder(const std::string& path) {
 }
 }  // namespace
 
+std::string AtomicFile::TempPathFor(const std::string& path) { return TempName(path, tempCounter.load() + 1); }
+
 bool AtomicFile::Write(const std::string& path, std::string_view bytes, std::string* error) {
-    const std::string tmp = TempPathFor(path);
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const std::string tmp = TempName(path, ++tempCounter);
+    // O_EXCL: a name left by an earlier process with the same id is never written into.
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         SetError(error, ErrnoText("cannot create", tmp));
         return false;

@@ -1,6 +1,6 @@
 #pragma once
 // Files that hold player data are replaced atomically: the new bytes go to a temporary file
-// in the same folder, are flushed and synced to the disk, and the temporary file is then
+// in the same folder (a name no other write uses: the process id and a counter), are flushed and synced to the disk, and the temporary file is then
 // renamed over the target. A crash at any moment leaves either the old or the new content,
 // never a mix. The folder itself is not synced after the rename: that would add a second
 // journal commit to every save (several milliseconds on a busy disk) and only decides
@@ -27,8 +27,10 @@ public:
     // or empty when the rename failed (`error` tells why).
     static std::string KeepAside(const std::string& path, std::string* error = nullptr);
 
-    // The temporary file Write uses for `path`.
-    static std::string TempPathFor(const std::string& path) { return path + ".tmp"; }
+    // The temporary file the next Write of this process uses for `path`:
+    // path + ".tmp-" + process id + "-" + a counter. Two writers of the same file, in two
+    // processes or two threads, never share one.
+    static std::string TempPathFor(const std::string& path);
 };
 
 }  // namespace engine

@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include "app/GalleryScreen.h"
+#include "app/GameLinks.h"
 #include "app/MainScript.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/core/Report.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptRunner.h"
@@ -27,6 +29,7 @@
 using namespace engine;
 
 void RegisterGameComponents() {
+    InstallGameLinks();
     static bool done = false;
     if (done) return;
     done = true;
@@ -51,6 +54,7 @@ int RunGame(int argc, char** argv) {
     Resources::SetRoot(Device::assetsPath());
     Random::Seed(options.seed);
     FrameLoop::Configure(options);
+    if (options.now) Time::SetNow(*options.now);
     Tweens::Install();  // tweens and timers, after the components' Update
     std::string frontEndError;
     if (!Window::Start(options, &frontEndError)) {

@@ -4,5 +4,6 @@
 // scene from "Scene/Game" and runs the frame loop until the end.
 int RunGame(int argc, char** argv);
 
-// Registers the template factories of the game's component kinds (also used by tests).
+// Installs the links of the lower layers (app/GameLinks.h) and registers the template
+// factories of the game's component kinds (also used by tests).
 void RegisterGameComponents();

@@ -3,7 +3,7 @@
 #include <clocale>
 #include <locale>
 
-#include "app/GameCommons.h"
+#include "core/GameCommons.h"
 #include "app/PanelOption.h"
 #include "engine/core/Log.h"
 #include "engine/core/Report.h"

@@ -1,7 +1,9 @@
 #include "audio/AudioManager.h"
 
-#include "app/GameCommons.h"
-#include "audio/AudioGameLinks.h"
+#include <filesystem>
+
+#include "core/AudioGameLinks.h"
+#include "core/GameCommons.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -9,6 +11,15 @@
 #include "frame/MonoUpdateManager.h"
 #include "frame/UIPanelManager.h"
 #include "net/WebRequestManager.h"
+
+namespace {
+// The song's music is on the device: downloaded, or packaged.
+bool InLocal(int id) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(WebRequestManager::DownloadedSongFile(id), ec) ||
+           AudioGameLinks::IsInStreaming(id);
+}
+}  // namespace
 
 void AudioManager::Init() {
     BindSources();
@@ -46,7 +57,7 @@ bool AudioManager::IsAudiotionPlaying() {
 void AudioManager::LoadAudio(int _id, AudioLoadSucce _sucess) {
     if (auto* m = Music()) m->volume = AudioGameLinks::Volume();
     loadSucess = _sucess;
-    const bool inLocal = AudioGameLinks::InLocal(_id);
+    const bool inLocal = InLocal(_id);
     if (!inLocal) AudioGameLinks::ReportSongDown("song_down", _id, "down");
     DownLoadProgress progress(this, "run progress",
                               [](float p) { MessageManager::BroadMessage("OnHandleDownLoadProgress", p); });
@@ -155,7 +166,7 @@ void AudioManager::DownLoadBGMusic(int _id, DownLoadProgress downLoadProgress, D
         if (fail) fail("");
         return;
     }
-    const bool inLocal = AudioGameLinks::InLocal(_id);
+    const bool inLocal = InLocal(_id);
     ReadMp3Success loaded(this, "preview loaded", [this, fail](int songId, std::shared_ptr<engine::AudioClip> clip) {
         if (AudioGameLinks::RunActive()) return;  // released: never sounds over a run
         PlayLooping(songId, clip);

@@ -60,19 +60,19 @@ bool BeatMapCompiler::ParseMap(std::string_view text, const std::string& file, s
         }
         SongConfig e;
         bool ok = true;
-        if (auto v = ParseInt(pieces[0])) e.id = *v;
-        else { errors.push_back(at + "id \"" + CsvDataTools::Trim(pieces[0]) + "\" is not an integer"); ok = false; }
-        if (auto v = ParseFloat(pieces[1]); v && std::isfinite(*v) && *v >= 0) e.time = *v;
-        else { errors.push_back(at + "time \"" + CsvDataTools::Trim(pieces[1]) + "\" is not a number of seconds >= 0"); ok = false; }
+        if (auto v = ParseInt(pieces[0]); v && *v >= 0 && *v <= kMaxEntryId) e.id = *v;
+        else { errors.push_back(at + "id \"" + CsvDataTools::Trim(pieces[0]) + "\" is not an integer within 0.." + std::to_string(kMaxEntryId)); ok = false; }
+        if (auto v = ParseFloat(pieces[1]); v && std::isfinite(*v) && *v >= 0 && *v <= kMaxTime) e.time = *v;
+        else { errors.push_back(at + "time \"" + CsvDataTools::Trim(pieces[1]) + "\" is not a number of seconds within 0..3600"); ok = false; }
         e.type = CsvDataTools::Trim(pieces[2]);
-        if (e.type.empty() || e.type.find_first_of(" \t") != std::string::npos) {
-            errors.push_back(at + "type \"" + e.type + "\" is not a tile kind such as c1");
+        if (!IsTileKind(e.type)) {
+            errors.push_back(at + "type \"" + e.type + "\" is not a tile kind (c1 to c8)");
             ok = false;
         }
         if (auto v = ParseFloat(pieces[3]); v && std::isfinite(*v) && std::fabs(*v) <= kMaxLateral) e.pos_x = *v;
         else { errors.push_back(at + "pos_x \"" + CsvDataTools::Trim(pieces[3]) + "\" is not a number within -3..3"); ok = false; }
-        if (auto v = ParseInt(pieces[4]); v && *v >= 0) e.other = *v;
-        else { errors.push_back(at + "other \"" + CsvDataTools::Trim(pieces[4]) + "\" is not an integer >= 0"); ok = false; }
+        if (auto v = ParseInt(pieces[4]); v && *v >= 0 && *v <= kMaxDiamonds) e.other = *v;
+        else { errors.push_back(at + "other \"" + CsvDataTools::Trim(pieces[4]) + "\" is not an integer within 0.." + std::to_string(kMaxDiamonds) + " (1: the fast marker, 2 or more: diamonds)"); ok = false; }
         if (!ok) continue;
         if (!out.empty() && !(e.time > out.back().time)) {
             errors.push_back(at + "time " + FormatFixed(e.time, 4) + " is not after the time " +
@@ -86,6 +86,10 @@ bool BeatMapCompiler::ParseMap(std::string_view text, const std::string& file, s
     if (!headerSeen) errors.push_back(file + ": the map is empty (no header " + kHeader + ")");
     else if (out.empty() && errors.size() == errorsBefore) errors.push_back(file + ": the map has no tiles");
     return errors.size() == errorsBefore;
+}
+
+bool BeatMapCompiler::IsTileKind(std::string_view type) {
+    return type.size() == 2 && type[0] == 'c' && type[1] >= '1' && type[1] <= '8';
 }
 
 std::optional<int> BeatMapCompiler::SongIdFromFileName(std::string_view name) {

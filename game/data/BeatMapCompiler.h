@@ -27,6 +27,13 @@ public:
     static constexpr const char* kHeader = "id,time,type,pos_x,other";
     // The ball's reach: tiles must lie within it.
     static constexpr float kMaxLateral = 3.0f;
+    // The bounds of the other columns: entry numbers, a song of at most an hour, and at
+    // most this many diamonds hung after one tile.
+    static constexpr int kMaxEntryId = 1000000;
+    static constexpr float kMaxTime = 3600.0f;
+    static constexpr int kMaxDiamonds = 16;
+    // Whether `type` is one of the tile kinds the track builder knows (c1 … c8).
+    static bool IsTileKind(std::string_view type);
 
     // Parses one map; false with errors appended when anything is wrong.
     static bool ParseMap(std::string_view text, const std::string& file, std::vector<SongConfig>& out,

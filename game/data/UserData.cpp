@@ -6,8 +6,8 @@
 #include "data/JsonDataToolFields.h"
 #include "data/UserDataTables.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Device.h"
-#include "services/TrackingManager.h"
 
 namespace {
 std::function<std::int64_t()>& Clock() {
@@ -29,7 +29,7 @@ bool Contains(const std::vector<int>& list, int id) { return std::find(list.begi
 
 std::int64_t UserData::Now() {
     if (const auto& c = Clock()) return c();
-    return static_cast<std::int64_t>(std::time(nullptr));
+    return engine::Time::Now();
 }
 
 void UserData::SetClock(std::function<std::int64_t()> clock) { Clock() = std::move(clock); }
@@ -463,7 +463,7 @@ void UserData::UpdatePlayGameCount() { playGameCount += 1; }
 
 void UserData::UpdateGoldNum(int n) {
     goldCost += n;
-    TrackingManager::Instance().SetUserData("coin_total", std::to_string(goldCost));
+    if (GoldTotalChanged) GoldTotalChanged(goldCost);
 }
 
 void UserData::UpdateLanguage(int index) { languageIndex = index; }

@@ -144,8 +144,10 @@ public:
     void UpdateTotalGameNum();
     void UpdatePlayGameCount();
 
-    // Gold; also reports the new balance as the analytics user property "coin_total".
+    // Gold; also reports the new balance as the analytics user property "coin_total"
+    // through GoldTotalChanged, which app/ installs at start-up.
     void UpdateGoldNum(int n);
+    static inline std::function<void(int goldTotal)> GoldTotalChanged;
 
     void UpdateLanguage(int index);
 

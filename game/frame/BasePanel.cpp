@@ -1,9 +1,8 @@
 #include "frame/BasePanel.h"
 
-#include "data/UserDataCtrl.h"
-
-#include "app/Common.h"
-#include "app/GameCommons.h"
+#include "core/Common.h"
+#include "core/GameCommons.h"
+#include "core/LanguageHook.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
@@ -50,8 +49,8 @@ void BasePanel::InitTextList(Transform* trans) {
 
 void BasePanel::RefreshTextList() {
     // Texts shape and pick their CJK face by the player's language.
-    if (UserDataCtrl::HasInstance())
-        engine::Text::SetDefaultLanguage(GameTools::LanguageCode(UserDataCtrl::Instance().LanguageIndex()));
+    if (const auto language = LanguageHook::Loaded())
+        engine::Text::SetDefaultLanguage(GameTools::LanguageCode(*language));
     if (textList.empty()) return;
     const std::string font = GameTools::LoadFont();
     for (auto& text : textList)

@@ -1,7 +1,7 @@
 #include "frame/GameTools.h"
 
-#include "app/GameCommons.h"
-#include "data/UserDataCtrl.h"
+#include "core/GameCommons.h"
+#include "core/LanguageHook.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/resources/Resources.h"
@@ -75,7 +75,7 @@ std::string GameTools::FontForLanguage(int languageIndex) {
     return languageIndex == 1 ? "Font/PangMenZhengDaoBiao" : "Arial.ttf";
 }
 
-std::string GameTools::LoadFont() { return FontForLanguage(UserDataCtrl::Instance().LanguageIndex()); }
+std::string GameTools::LoadFont() { return FontForLanguage(LanguageHook::IndexOrEnglish()); }
 
 const char* GameTools::LanguageCode(int languageIndex) {
     static const char* const codes[] = {"en", "zh-Hans", "zh-Hant", "fr", "ko", "ja", "es", "pt", "ru", "id"};

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/Common.h"
-#include "app/GameCommons.h"
+#include "core/Common.h"
+#include "core/GameCommons.h"
 #include "engine/core/Number.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -13,6 +13,7 @@
 #include "gameplay/PlayerManager.h"
 #include "gameplay/RunMotion.h"
 #include "gameplay/RunServices.h"
+#include "gameplay/TrackLayout.h"
 
 using namespace engine;
 
@@ -46,12 +47,11 @@ BlockBase::BlockBase(const BeatEntry& cfg, float disZVal, float y, int colorInde
     originPos = {cfg.pos_x, 0, disZVal};
     zValue = disZVal;
     float spawnZ = disZVal;
-    if (cfg.id > 5) {
-        targetValue = disZVal;
-        spawnZ = disZVal + ParkOffset;
-    } else {
-        targetValue = disZVal;
-    }
+    // The first tiles stand in place from the start (the ready screen shows them); the
+    // others wait parked ahead until the ball is TilesAhead jumps away.
+    targetValue = disZVal;
+    atRest = cfg.id <= TrackLayout::TilesAhead + 1;
+    if (!atRest) spawnZ = disZVal + ParkOffset;
     diamondCount = cfg.other;
     effectType = cfg.type;
     blockTime = cfg.time;
@@ -262,6 +262,17 @@ void BlockBase::UpdateBlockBase(float z) {
         h->transform()->SetLocalPosition({side * disValue, 0, 0});
         h->transform()->SetLocalScale({1, 1, 1});
         h->SetActive(true);
+    }
+}
+
+void BlockBase::ReleaseDiamondsAtRest() {
+    if (!atRest || !blockTrans) return;
+    Transform* root = GameCommons::ScenesParentTrans();
+    for (ItemBase* d : diamonds) {
+        Transform* t = d->ItemTrans();
+        if (!t || t->parent() != blockTrans) continue;
+        t->SetPosition(t->position() - Vector3{0, 0, ParkOffset});
+        t->SetParent(root, true);
     }
 }
 

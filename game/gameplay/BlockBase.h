@@ -64,6 +64,9 @@ public:
     void Dispose();
     // A diamond hung between this tile and the next; it leaves with the tile's move-in.
     void AddDiamond(ItemBase* item) { diamonds.push_back(item); }
+    // A tile built in place never moves in: its diamonds, hung with the parking offset
+    // like every tile's, are put at their places at once.
+    void ReleaseDiamondsAtRest();
 
     float targetValue = 0;
     std::string effectType;
@@ -95,6 +98,7 @@ private:
     int diamondCount = 0;
     int colorType = 1;
     std::vector<ItemBase*> diamonds;
+    bool atRest = false;  // built at its place (no move-in)
     // Slide of a c4 tile, kept as numbers so the bot can predict where it will be.
     bool sliding = false;
     float slideStartX = 0, slideFirstLeg = 0, slideClock = 0;

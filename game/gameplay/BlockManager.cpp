@@ -1,8 +1,8 @@
 // The track during a run: jump times, landings, stars, scene reactions, endless recycling.
 #include "gameplay/BlockManager.h"
 
-#include "app/Common.h"
-#include "app/GameCommons.h"
+#include "core/Common.h"
+#include "core/GameCommons.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "frame/MessageManager.h"
@@ -21,9 +21,9 @@ float BlockManager::GetDisTime(int index, bool isEndless) {
     const int count = static_cast<int>(disList.size());
     if (index < 0 || index >= count) return -1;
     if (!isEndless && count == index + 2) LayBonusDiamonds();
-    if (index >= 1 && index + 4 < BlockLength) blocks[static_cast<size_t>(index + 4)]->MoveBlock();
-    if (isEndless && index + 5 >= BlockLength) {
-        const int k = index - BlockLength + 5;
+    if (index >= 1 && index + TilesAhead < BlockLength) blocks[static_cast<size_t>(index + TilesAhead)]->MoveBlock();
+    if (isEndless && index + TilesAhead + 1 >= BlockLength) {
+        const int k = index - BlockLength + TilesAhead + 1;
         if (Valid(k, blocks.size())) {
             BlockBase* b = blocks[static_cast<size_t>(k)].get();
             if (b->IsEndlessMode() && endlessTrans) endlessTrans->gameObject()->SetActive(true);

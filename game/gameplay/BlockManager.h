@@ -3,8 +3,8 @@
 // progress numbers, the best-record line, tutorial arrows, diamonds between tiles, a field
 // of bonus diamonds after the end, and the scenery set. During a run it answers the run
 // controller (jump times, tile positions, colours, speed state), reacts to each landing
-// (stars, light, scene transfer, pulse, endless recycling) and brings tiles in four jumps
-// ahead of the ball. Split: BlockManager.cpp (the run), BlockManager_Build.cpp (building
+// (stars, light, scene transfer, pulse, endless recycling) and brings tiles in TilesAhead
+// jumps ahead of the ball. Split: BlockManager.cpp (the run), BlockManager_Build.cpp (building
 // and clearing the track).
 #include <map>
 #include <memory>
@@ -67,6 +67,8 @@ public:
     std::vector<ItemBase*> diamondList;  // diamonds between tiles
     bool equipNewScene = false;
     static constexpr int reviveCount = 5;
+    // Tiles stand this many jumps ahead of the ball: the camera shows as many.
+    static constexpr int TilesAhead = TrackLayout::TilesAhead;
     static constexpr int DiamondCount = 30;
 
 private:
@@ -92,6 +94,7 @@ private:
     engine::Transform* lineTrans = nullptr;
     float lastDisValue = 0;
     engine::Transform* endlessTrans = nullptr;
+    engine::Transform* startTrans = nullptr;  // the start tile under the waiting ball
     bool transferState = false;
     bool markersMade = false;
     bool newPlayer = false;

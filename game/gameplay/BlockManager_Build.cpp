@@ -1,6 +1,6 @@
 // Building and clearing the track.
-#include "app/Common.h"
-#include "app/GameCommons.h"
+#include "core/Common.h"
+#include "core/GameCommons.h"
 #include "engine/core/Random.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -31,7 +31,8 @@ void BlockManager::CreateMarkers() {
     for (int i = 0; i < 4; ++i) progressArr[i] = load(std::string("Prefabs/TH_Number_") + numbers[i]);
     lineTrans = load("Prefabs/roadLight_01");
     endlessTrans = load("Prefabs/EndlessMode");
-    for (Transform* t : {lineTrans, endlessTrans})
+    startTrans = load("Prefabs/StartTile");
+    for (Transform* t : {lineTrans, endlessTrans, startTrans})
         if (t) t->SetPosition(Common::HidePos);
     for (Transform* t : starArr)
         if (t) t->SetPosition(Common::HidePos);
@@ -91,6 +92,9 @@ void BlockManager::LoadConfigByID(int id) {
         diamondList.push_back(item.get());
         itemsOwned.push_back(std::move(item));
     }
+    for (auto& b : blocks) b->ReleaseDiamondsAtRest();
+    // The pad the ball waits on before its first jump.
+    if (startTrans) startTrans->SetPosition({0, 0, layout.StartZ()});
     InitBlockScene(sceneId);
     lastDisValue = layout.LapLength();
 }
@@ -125,6 +129,7 @@ void BlockManager::GameEnd(bool state) {
     for (Transform* t : progressArr) back(t);
     back(lineTrans);
     back(endlessTrans);
+    back(startTrans);
     if (newPlayer) ClearAllArrow();
     auto& pools = RunServices::Get();
     if (state) {

@@ -1,6 +1,6 @@
 #include "gameplay/BlockScene.h"
 
-#include "app/GameCommons.h"
+#include "core/GameCommons.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"

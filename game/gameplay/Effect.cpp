@@ -1,6 +1,6 @@
 #include "gameplay/Effect.h"
 
-#include "app/Common.h"
+#include "core/Common.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "gameplay/RunMotion.h"

@@ -1,7 +1,7 @@
 #include "gameplay/PlayerManager.h"
 
-#include "app/Common.h"
-#include "app/GameCommons.h"
+#include "core/Common.h"
+#include "core/GameCommons.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
@@ -10,6 +10,7 @@
 #include "frame/UIPanelManager.h"
 #include "gameplay/BlockBase.h"
 #include "gameplay/BlockManager.h"
+#include "gameplay/CameraFraming.h"
 #include "gameplay/GameCtrl.h"
 #include "gameplay/Player.h"
 #include "gameplay/RunMotion.h"
@@ -76,9 +77,9 @@ void PlayerManager::GameReady(int id, int scale) {
     // time) comes down on it whatever the song's first beat.
     if (playerParentTrans)
         playerParentTrans->SetPosition({playerOriginPos.x, playerOriginPos.y, blockManager->StartZ()});
-    // The camera rig waits behind the ball as it would behind its rest position, so the
-    // ready screen shows the ball on its way to tile 0.
-    if (cameraTrans) cameraTrans->SetPosition(cameraOriginPos + Vector3{0, 0, blockManager->StartZ() - playerOriginPos.z});
+    // The camera rig waits behind the ball at its rest offset, so the ready screen shows
+    // the ball on the start tile with the track ahead of it.
+    if (cameraTrans) cameraTrans->SetPosition(CameraFraming::RestPos({0, playerOriginPos.y, blockManager->StartZ()}));
     if (player && blockManager->BlockLength > 0) player->SetOutlineColor(blockManager->GetBlockColor(0));
 
     flightDone = false;
@@ -147,7 +148,11 @@ void PlayerManager::GameDie() {
     const Vector3 to{0, -1, PlayerPos().z + 3};
     Transform* t = playerParentTrans;
     flySequence = RunMotion::Start(
-        0.2f, [t, from, to](float elapsed) { t->SetPosition(Vector3::Lerp(from, to, elapsed / 0.2f)); },
+        0.2f,
+        [this, t, from, to](float elapsed) {
+            t->SetPosition(Vector3::Lerp(from, to, elapsed / 0.2f));
+            if (const auto v = BallOnScreen()) record.dying.Add(v->x, v->y);
+        },
         [this] {
             if (player) player->SetPlayerState(false);
             UIPanelManager::Instance().OpenPanel(PanelType::DiedPanel);
@@ -271,7 +276,9 @@ void PlayerManager::DisplayPlayerState(bool state) {
     }
     RunServices::Get().SetCamera(state);
     if (Transform* t = GameCommons::playerCameraTrans)
-        t->SetLocalEulerAngles(state ? Vector3{25, 0, 0} : Vector3{-3.55f, 0, 0});
+        // In a run the ball is drawn through the same view as the track, so that it sits on
+        // the tile it stands on wherever that tile is on the screen.
+        t->SetLocalEulerAngles(state ? Vector3{25, 0, 0} : Vector3{0, 0, 0});
     if (playerParentTrans) playerParentTrans->SetPosition(playerOriginPos);
     if (player) player->Reset();
     if (cameraTrans) cameraTrans->SetPosition(cameraOriginPos);

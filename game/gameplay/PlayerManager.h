@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,9 @@ public:
     // falls between two frames. The landing is judged there.
     double JumpEndClock() const { return jumpEndClock; }
     bool Jumping() const;
+    // The ball's projection through the camera that draws it, as fractions of the screen
+    // from the bottom-left; nothing without a ball or a camera.
+    std::optional<engine::Vector2> BallOnScreen() const;
 
     void Dispose() override;
 
@@ -99,6 +103,8 @@ public:
     int FragmentScale = 1;
     float ScoreScale = 0;
     float JewelScale = 0;
+    int scorePercent = 0;  // the skins' bonuses in whole percents (what the sums use)
+    int jewelPercent = 0;
     bool IsEndless = false;
     int EndlessTimes = 1;
     float speedScale = 1;
@@ -135,6 +141,9 @@ private:
     // `clock` is the music clock on the frame of the landing, `judged` the moment it was
     // judged at; the error is judged - beat.
     void RecordLanding(int tile, double beat, double clock, double judged, bool perfect);
+    // Tiles of the next TilesAhead that stand at their place inside the view (the report's
+    // readability figure).
+    void CountTilesAhead(int landed);
     void FinishRecord(const char* outcome);
 
     Player* player = nullptr;

@@ -1,7 +1,8 @@
 // Jumps, landings, steering and the camera of a run.
 #include <cmath>
 
-#include "app/GameCommons.h"
+#include "core/GameCommons.h"
+#include "engine/render/Camera.h"
 #include "engine/core/Time.h"
 #include "engine/platform/FrameLoop.h"
 #include "engine/scene/GameObject.h"
@@ -9,6 +10,7 @@
 #include "frame/MessageManager.h"
 #include "gameplay/BlockBase.h"
 #include "gameplay/BlockManager.h"
+#include "gameplay/CameraFraming.h"
 #include "gameplay/EffectManager.h"
 #include "gameplay/Player.h"
 #include "gameplay/PlayerManager.h"
@@ -114,6 +116,7 @@ void PlayerManager::OnJumpDone() {
     }
     const float bt = blockManager->GetBlockTime(landed);
     blockManager->HitBlock(landed, at, EndlessTimes, IsEndless);
+    CountTilesAhead(landed);
     RecordLanding(landed, bt, clock, judged, blockManager->LastPerfect(landed));
     if (player) player->SetOutlineColor(blockManager->GetBlockColor(landed));
     const float p = RunServices::Get().PlayingTime();
@@ -150,11 +153,35 @@ void PlayerManager::OnUpdate() {
 
 void PlayerManager::OnLateUpdate() {
     if (IsDied || !cameraTrans) return;
-    const float dt = Time::deltaTime();
-    const Vector3 ball = PlayerPos();
-    Vector3 c = cameraTrans->position();
-    c.x = Mathf::Lerp(c.x, ball.x, dt * moveRate);
-    c.z = Mathf::Lerp(c.z, ball.z - 2.5f, dt * cameraSpeed);
-    c.y = Mathf::Lerp(c.y, 5, dt * cameraSpeed);
-    cameraTrans->SetPosition(c);
+    cameraTrans->SetPosition(CameraFraming::Follow(cameraTrans->position(), PlayerPos(), Time::deltaTime(), cameraSpeed));
+    if (const auto v = BallOnScreen()) record.AddFraming(EndlessTimes, v->x, v->y);
+}
+
+std::optional<Vector2> PlayerManager::BallOnScreen() const {
+    const Camera* cam = GameCommons::DisplayCamera;
+    if (!cam || !player) return std::nullopt;
+    const Vector3 v = cam->WorldToViewportPoint(PlayerPos());
+    if (v.z <= 0) return Vector2{0.5f, -1};  // behind the camera: as far off the screen as it gets
+    return Vector2{v.x, v.y};
+}
+
+void PlayerManager::CountTilesAhead(int landed) {
+    const Camera* cam = GameCommons::PlayerCamera;
+    const auto& blocks = blockManager->Blocks();
+    const int n = static_cast<int>(blocks.size());
+    if (!cam || n == 0) return;
+    int readable = 0;
+    for (int k = 1; k <= BlockManager::TilesAhead; ++k) {
+        int j = landed + k;
+        if (j >= n) {
+            if (!IsEndless) return;  // near the end of a song there are fewer tiles to show
+            j -= n;
+        }
+        const BlockBase* b = blocks[static_cast<size_t>(j)].get();
+        const Vector3 p = b->TransPos();
+        if (std::fabs(p.z - b->ZValue()) > 0.5f) continue;  // still parked ahead or moving in
+        const Vector3 v = cam->WorldToViewportPoint(p);
+        if (v.z > 0 && v.x > 0 && v.x < 1 && v.y > 0 && v.y < 1) ++readable;
+    }
+    record.AddTilesAhead(readable);
 }

@@ -2,13 +2,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Common.h"
+#include "core/Common.h"
 #include "engine/core/Report.h"
 #include "engine/scene/Transform.h"
 #include "gameplay/BlockManager.h"
+#include "gameplay/Bonus.h"
 #include "gameplay/ItemBase.h"
 #include "gameplay/Player.h"
 #include "gameplay/PlayerManager.h"
+
+#include "gameplay/Bonus.h"
 #include "gameplay/RunMotion.h"
 #include "gameplay/RunServices.h"
 
@@ -36,10 +39,12 @@ void PlayerManager::OnHandleFlyStar(int index) { StarCount = index + 1; }
 void PlayerManager::UpdatePropertyVal(int score, int jewel) {
     ScoreScale = Common::PropertyScale * static_cast<float>(score);
     JewelScale = Common::PropertyScale * static_cast<float>(jewel);
+    scorePercent = score;
+    jewelPercent = jewel;
 }
 
 int PlayerManager::PlayingFragment() const {
-    return static_cast<int>(std::ceil((ScoreScale + 1) * static_cast<float>(playingFragment) - 1e-4f));
+    return Bonus::Apply(playingFragment, scorePercent);
 }
 
 bool PlayerManager::InReach(Vector3 ball, Vector3 item, float rx, float rz) {

@@ -1,5 +1,6 @@
 #include "gameplay/RunRecord.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -30,6 +31,37 @@ nlohmann::ordered_json RunRecord::ToJson() const {
                        {"perfect", l.perfect}});
     }
     j["landings"] = std::move(arr);
+    const auto framingJson = [](const Framing& f) {
+        nlohmann::ordered_json o;
+        o["lap"] = f.lap;
+        o["frames"] = f.frames;
+        // Divided last, so the figure is the double nearest to four decimals and prints so.
+        const auto r4 = [](double v) { return std::round(v * 1e4) / 1e4; };
+        o["ballX"] = {r4(f.minX), r4(f.maxX)};
+        o["ballY"] = {r4(f.minY), r4(f.maxY)};
+        return o;
+    };
+    auto laps = nlohmann::ordered_json::array();
+    Framing all{0};
+    for (const auto& f : framing) {
+        laps.push_back(framingJson(f));
+        if (f.frames == 0) continue;
+        all.frames += f.frames;
+        all.minX = std::min(all.minX, f.minX);
+        all.maxX = std::max(all.maxX, f.maxX);
+        all.minY = std::min(all.minY, f.minY);
+        all.maxY = std::max(all.maxY, f.maxY);
+    }
+    nlohmann::ordered_json fr = framingJson(all);
+    fr.erase("lap");
+    fr["laps"] = std::move(laps);
+    if (dying.frames > 0) {
+        auto d = framingJson(dying);
+        d.erase("lap");
+        fr["dying"] = std::move(d);
+    }
+    fr["tilesAhead"] = {tilesAheadMin, tilesAheadMax};
+    j["framing"] = std::move(fr);
     j["frames"] = {{"count", frameCount},
                    {"updateMsMean", frameCount ? updateMsSum / static_cast<double>(frameCount) : 0.0},
                    {"updateMsMax", updateMsMax}};

@@ -19,6 +19,9 @@ struct TrackLayout {
     static constexpr float StepDown = 0.02f;
     static constexpr float LongTileRaise = 0.37f;
     static constexpr int BonusDiamondCount = 30;
+    // Tiles are in place this many jumps ahead of the ball (the first TilesAhead + 1 from
+    // the start, the others moved in as the ball comes within reach).
+    static constexpr int TilesAhead = 8;
     // Beat times are authored in milliseconds; comparisons allow for float rounding so that
     // a gap written as 0.3 s or a tile at exactly 25 % of the song counts as such.
     static constexpr float Eps = 1e-4f;

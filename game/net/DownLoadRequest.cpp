@@ -1,6 +1,6 @@
 #include "net/DownLoadRequest.h"
 
-#include "audio/AudioGameLinks.h"
+#include "core/AudioGameLinks.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpRequest.h"

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/AppConstant.h"
-#include "audio/AudioGameLinks.h"
+#include "core/AppConstant.h"
+#include "core/AudioGameLinks.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/FrameLoop.h"

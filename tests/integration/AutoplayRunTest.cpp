@@ -159,6 +159,15 @@ TEST(AutoplayRun, EndlessLapsSpeedUpAndStayOnTheBeat) {
         EXPECT_TRUE(l["perfect"].get<bool>()) << "lap " << lapNo << " tile " << l["tile"];
     }
     for (int l = 1; l <= 5; ++l) EXPECT_EQ(perLap[l], tiles) << "lap " << l;
+    // The report frames the ball lap by lap, from its projection on the rendered screen.
+    const auto& laps = run["framing"]["laps"];
+    ASSERT_GE(laps.size(), 6u);
+    for (const auto& f : laps) {
+        EXPECT_GT(f["frames"].get<int>(), 0);
+        EXPECT_GE(f["ballX"][0].get<double>(), 0.1) << "lap " << f["lap"];
+        EXPECT_LE(f["ballX"][1].get<double>(), 0.9) << "lap " << f["lap"];
+    }
+    EXPECT_GE(run["framing"]["tilesAhead"][0].get<int>(), 7);
 }
 
 TEST(AutoplayRun, ASongWithoutMapOrMusicIsRefusedWithAClearLine) {

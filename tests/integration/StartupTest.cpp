@@ -33,6 +33,10 @@ TEST(Startup, BadFlagsExitWithCodeTwoAndSayWhy) {
         {{"--lang", "11"}, "lang"},
         {{"--screen", "wide"}, "screen"},
         {{"--autoplay", "maybe"}, "perfect, sloppy or miss-at:N"},
+        {{"--ads", "sometimes"}, "ads"},
+        {{"--memory-mb", "0"}, "memory-mb"},
+        {{"--now", "-5"}, "now"},
+        {{"--now", "yesterday"}, "now"},
     };
     for (const auto& c : cases) {
         const RunResult r = RunGame(c.args);

@@ -9,7 +9,10 @@ namespace testaudio {
 class ContentServer {
 public:
     // `root` is served; `flags` are extra command-line flags ("--stall", "2", ...).
-    explicit ContentServer(const std::string& root, std::vector<std::string> flags = {});
+    // `memoryLimit` (bytes, 0 for none) caps the server's address space, so that a test
+    // can show it does not hold whole files in memory.
+    explicit ContentServer(const std::string& root, std::vector<std::string> flags = {},
+                           unsigned long long memoryLimit = 0);
     ~ContentServer();
     ContentServer(const ContentServer&) = delete;
     ContentServer& operator=(const ContentServer&) = delete;

@@ -1,5 +1,10 @@
 #include "MapDesigner.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -295,21 +300,25 @@ std::string ToCsv(const std::vector<Entry>& entries) {
 }
 
 bool WriteCsv(const std::string& path, const std::vector<Entry>& entries, std::string* error) {
-    const std::string tmp = path + ".tmp";
+    // A temporary name of this process alone, removed whatever fails.
+    const std::string tmp = path + ".tmp-" + std::to_string(::getpid());
+    bool ok = false;
     {
         std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) {
-            if (error) *error = "cannot write " + tmp;
-            return false;
-        }
-        f << ToCsv(entries);
-        if (!f.good()) {
-            if (error) *error = "cannot write " + tmp;
-            return false;
+        if (f) {
+            f << ToCsv(entries);
+            ok = f.flush().good();
         }
     }
+    if (!ok) {
+        std::remove(tmp.c_str());
+        if (error) *error = "cannot write " + tmp;
+        return false;
+    }
     if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        if (error) *error = "cannot rename " + tmp + " to " + path;
+        const std::string why = std::strerror(errno);
+        std::remove(tmp.c_str());
+        if (error) *error = "cannot rename " + tmp + " to " + path + ": " + why;
         return false;
     }
     return true;

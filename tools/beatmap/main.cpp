@@ -3,8 +3,10 @@
 //
 //   beatmap IN.mp3 --out MAP.csv [--difficulty easy|normal|hard] [--seed N]
 //           [--beats FILE] [--spectrogram FILE.png]
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -43,13 +45,21 @@ int main(int argc, char** argv) {
         else if (a == "--difficulty") {
             if (!mapdesign::ParseDifficulty(v, &dopt.difficulty)) return Usage("--difficulty takes easy, normal or hard");
         } else if (a == "--seed") {
+            // strtoull would take "-5" (and wrap it) or " 5": digits only.
             char* end = nullptr;
+            errno = 0;
             const unsigned long long s = std::strtoull(v.c_str(), &end, 10);
-            if (!end || *end) return Usage("--seed takes a non-negative integer");
+            if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos || !end || *end || errno == ERANGE)
+                return Usage("--seed takes a non-negative integer");
             dopt.seed = s;
         } else return Usage(("unknown option " + a).c_str());
     }
     if (in.empty() || outPath.empty()) return Usage("an input MP3 and --out are required");
+    for (const std::string* p : {&outPath, &beatsPath, &pngPath}) {
+        std::error_code ec;
+        if (!p->empty() && std::filesystem::is_directory(*p, ec))
+            return Usage(("the output " + *p + " is a folder; name a file").c_str());
+    }
 
     mapdesign::MonoAudio audio;
     std::string error;

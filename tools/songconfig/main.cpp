@@ -33,6 +33,7 @@
 #include "data/SongList.h"
 #include "engine/core/Log.h"
 #include "engine/core/Number.h"
+#include "engine/storage/AtomicFile.h"
 
 namespace fs = std::filesystem;
 
@@ -74,15 +75,7 @@ bool WriteIfChanged(const fs::path& p, const std::string& text) {
     if (ReadFile(p, old) && old == text) return true;
     std::error_code ec;
     fs::create_directories(p.parent_path(), ec);
-    const fs::path tmp = p.string() + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << text;
-        if (!out.flush()) return false;
-    }
-    fs::rename(tmp, p, ec);
-    return !ec;
+    return engine::AtomicFile::Write(p.string(), text);
 }
 
 // Reads a table with the game's reader and counts its error lines.
@@ -125,6 +118,12 @@ int Tables(const Args& a) {
             ++failures;
             continue;
         }
+        // Every game table needs rows: an empty one leaves a screen or a catalogue empty.
+        if (rows == 0) {
+            std::fprintf(stderr, "%s: the table has no rows\n", src.string().c_str());
+            ++failures;
+            continue;
+        }
         if (!WriteIfChanged(out / (name + ".csv"), text)) {
             std::fprintf(stderr, "%s: cannot write\n", (out / (name + ".csv")).string().c_str());
             ++failures;
@@ -150,13 +149,26 @@ int Compile(const Args& a) {
         return 1;
     }
     if (const std::string songs = a.Get("songs"); !songs.empty()) {
+        // The catalogue is read with the game's reader; its error lines are printed and fail
+        // the step like a broken map would.
         std::string text;
-        if (ReadFile(songs, text)) {
-            engine::LogCapture quiet;
-            const auto catalogue = CsvDataTools::ReadCsvText<SongList>(text, songs);
-            for (const SongList& s : catalogue.Rows())
-                if (!all.count(s.id)) std::fprintf(stderr, "songconfig: warning: song %d has no beat map\n", s.id);
+        if (!ReadFile(songs, text)) {
+            std::fprintf(stderr, "songconfig: cannot read the song list %s; %s not written\n", songs.c_str(),
+                         out.string().c_str());
+            return 1;
         }
+        std::size_t rows = 0;
+        const int listErrors = CheckTable<SongList>(text, "song_list", &rows);
+        if (listErrors > 0 || rows == 0) {
+            std::fprintf(stderr, "songconfig: %s: %s; %s not written\n", songs.c_str(),
+                         listErrors > 0 ? (std::to_string(listErrors) + " error line(s) above").c_str() : "no songs",
+                         out.string().c_str());
+            return 1;
+        }
+        engine::LogCapture quiet;
+        const auto catalogue = CsvDataTools::ReadCsvText<SongList>(text, songs);
+        for (const SongList& s : catalogue.Rows())
+            if (!all.count(s.id)) std::fprintf(stderr, "songconfig: warning: song %d has no beat map\n", s.id);
     }
     SongConfigScriptableObject asset;
     BeatMapCompiler::Fill(all, asset);

@@ -2,6 +2,7 @@
 
 #include <fluidsynth.h>
 #include <lame/lame.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -181,7 +182,7 @@ bool WriteMp3(const StereoAudio& audio, const std::string& path, std::string* er
     }
     std::copy(tag.begin(), tag.begin() + static_cast<long>(tagLen), mp3.begin());
 
-    const std::string tmp = path + ".tmp";
+    const std::string tmp = path + ".tmp-" + std::to_string(::getpid());
     FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f) {
         *error = "cannot write " + tmp;

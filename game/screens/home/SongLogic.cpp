@@ -4,7 +4,7 @@
 #include "data/SongListManager.h"
 #include "data/UserDataCtrl.h"
 #include "frame/ClassRegistry.h"
-#include "screens/ingame/RunEntry.h"
+#include "screens/common/RunEntry.h"
 
 REGISTER_LOGIC(SongLogic);
 

@@ -7,7 +7,7 @@
 #include "frame/ClassRegistry.h"
 #include "frame/MessageManager.h"
 #include "screens/home/SongLogic.h"
-#include "screens/ingame/ScreenWidgets.h"
+#include "screens/common/ScreenWidgets.h"
 
 using namespace engine;
 using namespace screens;

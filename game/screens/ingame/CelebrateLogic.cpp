@@ -1,6 +1,6 @@
 #include "screens/ingame/CelebrateLogic.h"
 
-#include "audio/AudioGameLinks.h"
+#include "core/AudioGameLinks.h"
 #include "audio/AudioManager.h"
 #include "data/SongCommonData.h"
 #include "data/SongListManager.h"
@@ -12,8 +12,8 @@
 #include "net/WebRequestManager.h"
 #include "screens/ingame/CelebratePanel.h"
 #include "screens/ingame/DiedLogic.h"
-#include "screens/ingame/RunEntry.h"
-#include "screens/ingame/ScreenWidgets.h"
+#include "screens/common/RunEntry.h"
+#include "screens/common/ScreenWidgets.h"
 #include "services/AdsManager.h"
 
 using namespace engine;

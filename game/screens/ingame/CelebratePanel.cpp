@@ -15,8 +15,9 @@
 #include "frame/UIPanelManager.h"
 #include "gameplay/EffectManager.h"
 #include "gameplay/GameCtrl.h"
+#include "gameplay/Bonus.h"
 #include "gameplay/PlayerManager.h"
-#include "screens/ingame/ScreenWidgets.h"
+#include "screens/common/ScreenWidgets.h"
 #include "services/AdsManager.h"
 
 using namespace engine;
@@ -188,7 +189,7 @@ void CelebratePanel::RefreshSongData() {
     else {
         starTweens_.push_back(Tweens::Delay(0.5f).OnComplete([this, n] { PlayStarAnimation(n); }));
     }
-    diamondsWon = static_cast<int>(std::ceil((1 + pm.JewelScale) * static_cast<float>(pm.PlayingGoldNum) - 1e-4f));
+    diamondsWon = Bonus::Apply(pm.PlayingGoldNum, pm.jewelPercent);
     user.UpdateGold(diamondsWon);
     SetText(goldNum, "+" + std::to_string(diamondsWon));
     RefreshDiamonds();

@@ -11,7 +11,7 @@
 #include "engine/tween/Tween.h"
 #include "frame/BasePanel.h"
 #include "frame/Delegate.h"
-#include "screens/home/SongItem.h"
+#include "screens/common/SongItem.h"
 
 namespace engine {
 class Button;

@@ -8,7 +8,7 @@
 #include "gameplay/GameCtrl.h"
 #include "gameplay/PlayerManager.h"
 #include "screens/ingame/DiedPanel.h"
-#include "screens/ingame/ScreenWidgets.h"
+#include "screens/common/ScreenWidgets.h"
 
 using namespace engine;
 using namespace screens;

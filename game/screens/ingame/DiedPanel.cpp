@@ -7,7 +7,7 @@
 #include "engine/ui/Text.h"
 #include "frame/ClassRegistry.h"
 #include "gameplay/PlayerManager.h"
-#include "screens/ingame/ScreenWidgets.h"
+#include "screens/common/ScreenWidgets.h"
 
 using namespace engine;
 using namespace screens;

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/Common.h"
-#include "app/GameCommons.h"
+#include "core/Common.h"
+#include "core/GameCommons.h"
 #include "data/PlayerInfoManager.h"
 #include "data/UserDataCtrl.h"
 #include "engine/core/Time.h"
@@ -24,7 +24,8 @@
 #include "gameplay/BlockManager.h"
 #include "gameplay/GameCtrl.h"
 #include "gameplay/PlayerManager.h"
-#include "screens/ingame/ScreenWidgets.h"
+#include "screens/common/RunEntry.h"
+#include "screens/common/ScreenWidgets.h"
 #include "services/AdsManager.h"
 
 using namespace engine;
@@ -205,7 +206,7 @@ void GamePanel::OnOpenPanel() {
     if (IsRevive) return;
     SetText(scoreText, "0");
     Metrics("start_enter", "songname", song);
-    Tracking("start_enter", "songname=" + TrackingSafe(song) + "&enter_type=" + enterType + "&placement=" + placement);
+    Tracking("start_enter", "songname=" + TrackingSafe(song) + "&enter_type=" + RunEntry::EnterType() + "&placement=" + RunEntry::Placement());
     ShowCount += 1;
     if (ShowCount > 2) OpenPop();
 }
@@ -256,15 +257,15 @@ void GamePanel::OnHandleStartBtn() {
     // The count of finished games before this run (the run controller counts this one later).
     switch (user.TotalGameNum()) {
         case 0: Tracking("rookie_firstsong", "songname=" + song); break;
-        case 1: Tracking("rookie_secondsong", "songname=" + safe + "&enter_type=" + enterType); break;
-        case 2: Tracking("rookie_thirdsong", "songname=" + safe + "&enter_type=" + enterType); break;
+        case 1: Tracking("rookie_secondsong", "songname=" + safe + "&enter_type=" + RunEntry::EnterType()); break;
+        case 2: Tracking("rookie_thirdsong", "songname=" + safe + "&enter_type=" + RunEntry::EnterType()); break;
         default: break;
     }
     Metrics("start_tap", {MetricsParam("songname", song, 0), MetricsParam("is_replay", IsReplay ? "True" : "False", 0),
                           MetricsParam("start_type",
                                        std::to_string(user.PlayerID()) + "&" + std::to_string(user.SceneID()), 0)});
     IsReplay = false;
-    Tracking("start_tap", "songname=" + safe + "&enter_type=" + enterType + "&placement=" + placement);
+    Tracking("start_tap", "songname=" + safe + "&enter_type=" + RunEntry::EnterType() + "&placement=" + RunEntry::Placement());
 }
 
 void GamePanel::UpdateHint() {

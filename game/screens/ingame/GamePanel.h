@@ -25,10 +25,6 @@ struct PointerEventData;
 
 class GamePanel : public BasePanel {
 public:
-    // Run-entry context for the start analytics; set by the screens that start a song.
-    static inline std::string enterType = "normal";
-    static inline std::string placement = "newplayer";
-
     static constexpr float moveRate = 400;
     static constexpr engine::Color shadowColor{1, 0.32941177f, 0.98039216f, 1};
     static constexpr engine::Color blueShadow{0.44705883f, 0.7921569f, 0.95686275f, 1};

@@ -13,8 +13,8 @@
 #include "frame/UIPanelManager.h"
 #include "gameplay/GameCtrl.h"
 #include "gameplay/PlayerManager.h"
-#include "screens/ingame/RunEntry.h"
-#include "screens/ingame/ScreenWidgets.h"
+#include "screens/common/RunEntry.h"
+#include "screens/common/ScreenWidgets.h"
 #include "services/AdsManager.h"
 
 using namespace engine;

@@ -10,7 +10,7 @@
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "gameplay/GameCtrl.h"
-#include "screens/ingame/ScreenWidgets.h"
+#include "screens/common/ScreenWidgets.h"
 
 using namespace engine;
 using namespace screens;

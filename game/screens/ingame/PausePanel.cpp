@@ -7,7 +7,7 @@
 #include "frame/ClassRegistry.h"
 #include "frame/UIPanelManager.h"
 #include "gameplay/GameCtrl.h"
-#include "screens/ingame/ScreenWidgets.h"
+#include "screens/common/ScreenWidgets.h"
 #include "services/AdsManager.h"
 
 using namespace engine;

@@ -6,7 +6,7 @@
 #include "frame/ClassRegistry.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
-#include "screens/ingame/ScreenWidgets.h"
+#include "screens/common/ScreenWidgets.h"
 
 using namespace engine;
 using namespace screens;

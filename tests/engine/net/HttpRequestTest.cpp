@@ -65,7 +65,9 @@ TEST_F(Http, FailuresAreErrorsWithTellingTexts) {
     ContentServer stalling(dir.str(), {"--stall", "5"});
     ContentServer cutting(dir.str(), {"--truncate", "1000"});
     ContentServer failing(dir.str(), {"--fail", "503"});
-    ASSERT_TRUE(plain.ok() && stalling.ok() && cutting.ok() && failing.ok());
+    ContentServer unsized(dir.str(), {"--no-length"});
+    ContentServer unsizedCut(dir.str(), {"--no-length", "--truncate", "1000"});
+    ASSERT_TRUE(plain.ok() && stalling.ok() && cutting.ok() && failing.ok() && unsized.ok() && unsizedCut.ok());
     const struct {
         const char* what;
         std::string url;
@@ -77,6 +79,9 @@ TEST_F(Http, FailuresAreErrorsWithTellingTexts) {
         {"server error", failing.baseUrl() + "zimvora/7.mp3", 30, 503, "HTTP/1.1 503"},
         {"time-out", stalling.baseUrl() + "zimvora/7.mp3", 0.4, 0, "timeout"},
         {"short body", cutting.baseUrl() + "zimvora/7.mp3", 30, 200, "incomplete"},
+        // Without a length the end of the body cannot be told from a dropped connection.
+        {"no length, cut short", unsizedCut.baseUrl() + "zimvora/7.mp3", 30, 200, "unknown length"},
+        {"no length, whole", unsized.baseUrl() + "zimvora/7.mp3", 30, 200, "unknown length"},
         {"no server", "http://127.0.0.1:1/zimvora/7.mp3", 30, 0, "Cannot connect"},
         {"bad scheme", "gopher://127.0.0.1/x", 30, 0, "Unsupported protocol"},
     };
@@ -88,6 +93,28 @@ TEST_F(Http, FailuresAreErrorsWithTellingTexts) {
         EXPECT_EQ(r->responseCode(), c.status) << c.what;
         EXPECT_NE(r->error().find(c.text), std::string::npos) << c.what << ": " << r->error();
     }
+}
+
+TEST_F(Http, BodiesPastTheBoundFailWhetherAnnouncedOrStreamed) {
+    ContentServer plain(dir.str());
+    ContentServer endless(dir.str(), {"--endless"});
+    ASSERT_TRUE(plain.ok() && endless.ok());
+    const std::int64_t bound = 100000;  // below the 300000-byte file
+    for (const std::string& url : {plain.baseUrl() + "zimvora/7.mp3", endless.baseUrl() + "zimvora/7.mp3"}) {
+        auto r = HttpRequest::Get(url, 20, bound);
+        Finish(r);
+        ASSERT_TRUE(r->isDone()) << url;
+        EXPECT_TRUE(r->isError()) << url;
+        EXPECT_NE(r->error().find("too large"), std::string::npos) << url << ": " << r->error();
+        EXPECT_LE(static_cast<std::int64_t>(r->downloadedBytes()), bound) << url;
+    }
+    // The setting applies to requests that give no bound.
+    HttpRequest::SetMaxBodyBytes(bound);
+    auto r = HttpRequest::Get(endless.baseUrl() + "zimvora/7.mp3", 20);
+    Finish(r);
+    HttpRequest::SetMaxBodyBytes(0);
+    EXPECT_NE(r->error().find("too large"), std::string::npos) << r->error();
+    EXPECT_EQ(HttpRequest::maxBodyBytes(), HttpRequest::kDefaultMaxBody);
 }
 
 TEST_F(Http, FileUrlsAndPathsReadThroughTheSameRequest) {

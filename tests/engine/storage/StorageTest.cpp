@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -7,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/AtomicFile.h"
+#include "engine/storage/FolderLock.h"
 #include "engine/storage/KeyValueStore.h"
 
 using namespace engine;
@@ -131,4 +135,137 @@ TEST(AtomicFile, KeepAsideNeverOverwritesAnEarlierCopy) {
     EXPECT_EQ(Slurp(asides[1]), "second");
     EXPECT_EQ(Slurp(asides[2]), "third");
     EXPECT_TRUE(fs::path(asides[0]).filename().string().starts_with("userData.json.corrupt-"));
+}
+
+namespace {
+// A second connection to the database, as another process would hold it.
+struct OtherConnection {
+    explicit OtherConnection(const std::string& file) { sqlite3_open(file.c_str(), &db); }
+    ~OtherConnection() { sqlite3_close(db); }
+    int Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+    std::optional<std::string> Value(const std::string& key) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT value FROM kv WHERE key = ?1", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        std::optional<std::string> out;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            out = std::string(static_cast<const char*>(sqlite3_column_blob(st, 0)),
+                              static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
+        sqlite3_finalize(st);
+        return out;
+    }
+    sqlite3* db = nullptr;
+};
+}  // namespace
+
+TEST(KeyValueStore, WritesWhileAnotherProcessHoldsTheLockAreKeptAndCommittedLater) {
+    const fs::path d = FreshDir("kvlock");
+    const std::string file = (d / "prefs.sqlite").string();
+    KeyValueStore kv;
+    ASSERT_TRUE(kv.Open(file));
+    ASSERT_TRUE(kv.SetString("old", "1"));
+    ASSERT_TRUE(kv.SetString("gone", "x"));
+
+    OtherConnection other(file);
+    ASSERT_EQ(other.Exec("BEGIN IMMEDIATE; INSERT INTO kv VALUES('theirs', 't');"), SQLITE_OK);
+    // The write lock is held: every write is accepted, and reads see it at once.
+    for (int i = 0; i < 8; ++i) EXPECT_TRUE(kv.SetString("save", "v" + std::to_string(i))) << kv.lastError();
+    EXPECT_TRUE(kv.DeleteKey("gone"));
+    EXPECT_EQ(kv.GetString("save"), "v7");
+    EXPECT_FALSE(kv.HasKey("gone"));
+    EXPECT_EQ(kv.pendingCount(), 2u);
+    EXPECT_FALSE(kv.RetryPending());
+
+    ASSERT_EQ(other.Exec("COMMIT;"), SQLITE_OK);
+    EXPECT_TRUE(kv.RetryPending());
+    EXPECT_EQ(kv.pendingCount(), 0u);
+    EXPECT_EQ(other.Value("save"), "v7");
+    EXPECT_FALSE(other.Value("gone").has_value());
+    EXPECT_EQ(kv.GetString("theirs"), "t");
+
+    // Kept writes are not lost at close either, once the lock is free by then.
+    ASSERT_EQ(other.Exec("BEGIN IMMEDIATE;"), SQLITE_OK);
+    EXPECT_TRUE(kv.SetString("late", "L"));
+    ASSERT_EQ(other.Exec("COMMIT;"), SQLITE_OK);
+    kv.Close();
+    EXPECT_EQ(other.Value("late"), "L");
+}
+
+TEST(KeyValueStore, ADatabaseWithDamagedPagesIsMovedAsideAtOpenAndWritesWork) {
+    const fs::path d = FreshDir("kvdamaged");
+    const std::string file = (d / "prefs.sqlite").string();
+    {
+        KeyValueStore kv;
+        ASSERT_TRUE(kv.Open(file));
+        for (int i = 0; i < 400; ++i) ASSERT_TRUE(kv.SetString("key" + std::to_string(i), std::string(300, 'a' + i % 26)));
+        OtherConnection c(file);
+        ASSERT_EQ(c.Exec("PRAGMA wal_checkpoint(TRUNCATE);"), SQLITE_OK);
+    }
+    // Scribble over pages in the middle of the table; the header stays valid, so the file
+    // still opens as a database.
+    {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        std::string junk(4096 * 6, '\x5a');
+        f.seekp(4096 * 3);
+        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    }
+    LogCapture log;
+    KeyValueStore kv;
+    ASSERT_TRUE(kv.Open(file)) << kv.lastError();
+    EXPECT_TRUE(kv.rebuilt());
+    EXPECT_GE(log.Count(LogLevel::Error), 1);
+    for (int i = 0; i < 400; ++i) ASSERT_TRUE(kv.SetString("key" + std::to_string(i), "new")) << i << kv.lastError();
+    EXPECT_EQ(kv.GetString("key123"), "new");
+    bool kept = false;
+    for (const auto& e : fs::directory_iterator(d))
+        kept = kept || e.path().filename().string().starts_with("prefs.sqlite.corrupt-");
+    EXPECT_TRUE(kept);
+}
+
+TEST(AtomicFile, TwoProcessesWritingOneFileNeverFailOrTearIt) {
+    const fs::path d = FreshDir("atomicrace");
+    const std::string path = (d / "userData.json").string();
+    constexpr int kWrites = 300;
+    std::vector<pid_t> children;
+    for (char letter : {'a', 'b'}) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const std::string body(32768, letter);
+            int failures = 0;
+            for (int i = 0; i < kWrites; ++i) failures += AtomicFile::Write(path, body) ? 0 : 1;
+            ::_exit(failures == 0 ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
+    }
+    const std::string final = Slurp(path);
+    ASSERT_EQ(final.size(), 32768u);
+    EXPECT_TRUE(final == std::string(32768, 'a') || final == std::string(32768, 'b'));
+    EXPECT_EQ(Entries(d).size(), 1u) << "temporary files left behind";
+}
+
+TEST(FolderLock, OneHolderAtATime) {
+    const fs::path d = FreshDir("lock");
+    const std::string folder = (d / "data").string();
+    std::string error;
+    bool busy = false;
+    auto first = FolderLock::Acquire(folder, &error, &busy);
+    ASSERT_TRUE(first) << error;
+    // A second open of the lock file is another holder, as a second process would be.
+    auto second = FolderLock::Acquire(folder, &error, &busy);
+    EXPECT_FALSE(second);
+    EXPECT_TRUE(busy);
+    EXPECT_NE(error.find("another instance"), std::string::npos) << error;
+    first.reset();
+    EXPECT_TRUE(FolderLock::Acquire(folder, &error, &busy)) << error;
+    // A file where the folder should be.
+    std::ofstream(d / "file") << "x";
+    EXPECT_FALSE(FolderLock::Acquire((d / "file").string(), &error, &busy));
+    EXPECT_FALSE(busy);
+    EXPECT_FALSE(FolderLock::Acquire("", &error, &busy));
 }

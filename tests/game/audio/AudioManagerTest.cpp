@@ -8,8 +8,8 @@
 
 #include "ContentServer.h"
 #include "TestAudio.h"
-#include "app/GameCommons.h"
-#include "audio/AudioGameLinks.h"
+#include "core/GameCommons.h"
+#include "core/AudioGameLinks.h"
 #include "audio/AudioManager.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PanelTestSupport.h"
-#include "app/Common.h"
+#include "core/Common.h"
 #include "frame/GamePoolManager.h"
 #include "frame/PoolConfigScriptableObject.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "app/GameCommons.h"
+#include "core/GameCommons.h"
 #include "engine/core/Random.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "PanelTestSupport.h"
-#include "app/Common.h"
+#include "core/Common.h"
 #include "engine/ui/Text.h"
 #include "frame/GameTools.h"
 #include "frame/BaseLogic.h"

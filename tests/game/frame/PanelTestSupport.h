@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/GameCommons.h"
+#include "core/GameCommons.h"
 #include "engine/core/Log.h"
 #include "engine/core/Report.h"
 #include "engine/platform/Device.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gameplay/CameraFraming.h"
 #include "gameplay/GameState.h"
 #include "gameplay/JumpPlan.h"
 #include "gameplay/Steering.h"
@@ -212,4 +213,35 @@ TEST(Steering, TwoFingersOrNoPressStop) {
     // At a low frame rate the ball follows only part of the way.
     ball = s.Step(true, false, 1, {360, 0}, ball, 0.001f, 1);
     EXPECT_NEAR(ball.x, 0.5f * 0.2f, 1e-5f);
+}
+
+TEST(CameraFraming, FollowEasesButNeverTrailsBeyondItsBounds) {
+    using engine::Vector3;
+    const float dt = 1.0f / 60;
+    // Running forward, from the first lap's pace to a tenth lap's: the rig settles where
+    // the ready state put it relative to the ball, whatever the speed.
+    const struct {
+        float speed, zRate;
+    } runs[] = {{10, 1.8f}, {15, 2.5f}, {28, 10.5f}};
+    for (const auto& c : runs) {
+        Vector3 ball{0, 1.4f, 0};
+        Vector3 rig = CameraFraming::RestPos(ball);
+        rig.y = 5;  // wherever it was
+        for (int f = 0; f < 180; ++f) {
+            ball.z += c.speed * dt;
+            rig = CameraFraming::Follow(rig, ball, dt, c.zRate);
+            ASSERT_LE(ball.z - rig.z, CameraFraming::Back + CameraFraming::MaxLagZ + 1e-3f) << c.speed;
+        }
+        EXPECT_NEAR(rig.z, CameraFraming::RestPos(ball).z, 1e-3f) << c.speed;
+        EXPECT_NEAR(rig.y, CameraFraming::Height, 0.05f) << c.speed;
+    }
+    // Sideways: a small step is eased, a tile far aside pulls the rig along at its bound.
+    const struct {
+        float ballX, wantRigX;
+    } side[] = {{0.3f, 0.3f * dt * CameraFraming::FollowX}, {3.0f, 3.0f - CameraFraming::MaxLagX},
+                {-3.0f, -3.0f + CameraFraming::MaxLagX}};
+    for (const auto& c : side) {
+        const Vector3 rig = CameraFraming::Follow(CameraFraming::RestPos({0, 1.4f, 0}), {c.ballX, 1.4f, 0}, dt, 1.8f);
+        EXPECT_NEAR(rig.x, c.wantRigX, 1e-4f) << c.ballX;
+    }
 }

@@ -8,12 +8,16 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
-#include "app/Common.h"
-#include "app/GameCommons.h"
+#include <nlohmann/json.hpp>
+
+#include "core/Common.h"
+#include "core/GameCommons.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/platform/FrameLoop.h"
+#include "engine/render/Camera.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -149,6 +153,25 @@ public:
 
 // A song with every tile kind the bot must handle: plain, long, sliding, obstacles on
 // either side, diamonds between tiles, a fast part, and close tiles.
+nlohmann::json ReadJson(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+// Every beat map the game ships, from the compiled beat-map asset, by song id.
+std::map<int, std::vector<BeatEntry>> ShippedMaps() {
+    std::map<int, std::vector<BeatEntry>> maps;
+    const auto j = ReadJson(std::filesystem::path(ZIMVORA_TEST_BINARY_DIR) / "assets/Config/SongConfig.json");
+    if (!j.is_object()) return maps;
+    for (const auto& song : j["songConfigArr"]) {
+        auto& entries = maps[song["songID"].get<int>()];
+        for (const auto& row : song["songConfigArr"])
+            entries.push_back({row[0].get<int>(), row[1].get<float>(), row[2].get<std::string>(), row[3].get<float>(),
+                               row[4].get<int>()});
+    }
+    return maps;
+}
+
 std::vector<BeatEntry> TestMap(int n) {
     std::vector<BeatEntry> v;
     float t = 1.25f;
@@ -187,8 +210,20 @@ struct Run : ::testing::Test {
         GameObject::Create("Scenes", game->transform());
         GameObject* player = GameObject::Create("Player", game->transform());
         player->transform()->SetPosition({0, 1.4f, 0});
+        // The camera rig as the game's scene authors it, so the framing checks below
+        // hold for what ships.
         GameObject* cam = GameObject::Create("SceneCamera", game->transform());
-        cam->transform()->SetPosition({0, 5, -2.5f});
+        GameObject* ballCam = GameObject::Create("PlayerCamera", cam->transform());
+        const nlohmann::json scene = ReadJson(std::filesystem::path(ZIMVORA_TEST_SOURCE_DIR) / "assets/Scene/Game.json");
+        for (const auto& node : scene["children"])
+            if (node["name"] == "SceneCamera") {
+                const auto& p = node["position"];
+                const auto& r = node["rotation"];
+                cam->transform()->SetPosition({p[0].get<float>(), p[1].get<float>(), p[2].get<float>()});
+                cam->transform()->SetLocalEulerAngles({r[0].get<float>(), r[1].get<float>(), r[2].get<float>()});
+                for (GameObject* o : {cam, ballCam})
+                    o->AddComponent<Camera>()->fieldOfView = node["components"][0]["fieldOfView"].get<float>();
+            }
         GameObject::Create("Effects", game->transform());
         GameCommons::OnAwaken();
         services = new TestServices();
@@ -206,6 +241,9 @@ struct Run : ::testing::Test {
 
     void Play(AutoPlay b, int songFrames, bool endless = false, int tiles = 120) {
         services->map = TestMap(tiles);
+        PlayMap(b, songFrames, endless);
+    }
+    void PlayMap(AutoPlay b, int songFrames, bool endless) {
         services->endless = endless;
         Random::Seed(7);
         bot = b;
@@ -366,6 +404,82 @@ TEST_F(Run, JumpTimesLayTheBonusFieldOnceAndEndPastTheLastTile) {
     bm.LoadConfigByID(1004);
     bm.GetDisTime(n - 2, true);  // never in endless mode
     EXPECT_TRUE(bm.Items().empty());
+    bm.GameEnd(true);
+}
+
+// The ball must stay well inside the screen, where the player can read it: within the
+// middle 80 % of the width, on every tile of every shipped map and in every lap of ten
+// endless laps, measured from its projection each frame. The ready screen shows it resting
+// and the tiles ahead readable.
+TEST_F(Run, TheCameraKeepsTheBallInTheMiddleOfTheScreenOnEveryShippedMap) {
+    const auto maps = ShippedMaps();
+    ASSERT_GE(maps.size(), 30u);
+    auto& pm = PlayerManager::Instance();
+    const auto checkLaps = [](const RunRecord& r, const std::string& what) {
+        ASSERT_FALSE(r.framing.empty()) << what;
+        for (const auto& f : r.framing) {
+            EXPECT_GT(f.frames, 0) << what << " lap " << f.lap;
+            EXPECT_GE(f.minX, 0.1) << what << " lap " << f.lap;
+            EXPECT_LE(f.maxX, 0.9) << what << " lap " << f.lap;
+            // Never under the bottom edge, never up among the HUD's counters.
+            EXPECT_GE(f.minY, 0.15) << what << " lap " << f.lap;
+            EXPECT_LE(f.maxY, 0.7) << what << " lap " << f.lap;
+        }
+    };
+    for (const auto& [id, map] : maps) {
+        services->map = map;
+        services->endless = false;
+        GameCtrl::Instance().GameReady(id, 1);
+        const auto ready = pm.BallOnScreen();
+        ASSERT_TRUE(ready.has_value());
+        EXPECT_NEAR(ready->x, 0.5f, 1e-3f) << id;
+        EXPECT_GT(ready->y, 0.2f) << id << ": the waiting ball is in view, above the bottom edge";
+        EXPECT_LT(ready->y, 0.5f) << id;
+        GameCtrl::Instance().UpdateGameState(GameState::GameEnd);
+        PlayMap(*AutoPlay::Parse("sloppy"), 60 * 400, false);
+        const auto& r = Rec();
+        EXPECT_EQ(r.outcome, "finished") << id;
+        checkLaps(r, "song " + std::to_string(id));
+        EXPECT_GE(r.tilesAheadMin, 7) << id;
+        GameCtrl::Instance().UpdateGameState(GameState::GameEnd);
+    }
+    // Ten endless laps of a shipped song, each faster than the one before.
+    services->map = maps.begin()->second;
+    float lap = services->map.back().time + services->map.front().time;
+    int frames = 0;
+    for (int l = 0; l < 10; ++l) frames += static_cast<int>(60 * lap / (1 + 0.2f * static_cast<float>(l)));
+    PlayMap(*AutoPlay::Parse("perfect"), frames + 120, true);
+    EXPECT_GE(pm.EndlessTimes, 11);
+    EXPECT_EQ(pm.DieCount, 0);
+    checkLaps(Rec(), "endless");
+    EXPECT_GE(Rec().tilesAheadMin, 7);
+}
+
+TEST_F(Run, TilesStandEightJumpsAheadWithTheirDiamondsInPlace) {
+    services->map = TestMap(40);
+    services->map[3].other = 2;   // diamonds from a tile built in place
+    services->map[20].other = 2;  // and from one that moves in
+    auto& bm = BlockManager::Instance();
+    bm.LoadConfigByID(1004);
+    const auto& blocks = bm.Blocks();
+    const auto parked = [&](int i) { return blocks[static_cast<size_t>(i)]->TransPos().z > blocks[static_cast<size_t>(i)]->ZValue() + 100; };
+    for (int i = 0; i <= BlockManager::TilesAhead; ++i) EXPECT_FALSE(parked(i)) << "tile " << i;
+    EXPECT_TRUE(parked(BlockManager::TilesAhead + 1));
+    const auto near = [&](int tile) {
+        int n = 0;
+        for (const ItemBase* d : bm.diamondList) {
+            const float z = d->ItemPos().z;
+            if (z > blocks[static_cast<size_t>(tile)]->ZValue() && z < blocks[static_cast<size_t>(tile + 1)]->ZValue()) ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(near(3), 2) << "the diamonds of a tile built in place hang between it and the next";
+    EXPECT_EQ(near(20), 0) << "a parked tile's diamonds wait with it";
+    // The jump onto tile 12 brings tile 20 in, with its diamonds.
+    bm.GetDisTime(20 - BlockManager::TilesAhead, false);
+    for (int i = 0; i < 30; ++i) FrameLoop::Step();
+    EXPECT_FALSE(parked(20));
+    EXPECT_EQ(near(20), 2);
     bm.GameEnd(true);
 }
 

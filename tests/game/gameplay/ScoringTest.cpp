@@ -1,6 +1,7 @@
 // Landing score, the diamond cap, fragments and the pick-up reach of the run controller.
 #include <gtest/gtest.h>
 
+#include "gameplay/Bonus.h"
 #include "gameplay/PlayerManager.h"
 
 namespace {
@@ -9,7 +10,7 @@ PlayerManager& Fresh() {
     pm.PlayingScore = pm.playingFragment = pm.PlayingGoldNum = pm.HitBlockNum = 0;
     pm.FragmentScale = 1;
     pm.EndlessTimes = 1;
-    pm.ScoreScale = 0;
+    pm.UpdatePropertyVal(0, 0);
     return pm;
 }
 }  // namespace
@@ -58,4 +59,20 @@ TEST(Scoring, DiamondReach) {
     EXPECT_TRUE(PlayerManager::InReach(ball, {0.9f, 2, 10.9f}, 1, 1));
     EXPECT_FALSE(PlayerManager::InReach(ball, {1.1f, 2, 10}, 1, 1));
     EXPECT_FALSE(PlayerManager::InReach(ball, {0, 2, 11.1f}, 1, 1));
+}
+
+// A bonus rounds the amount up, summed in whole percents: in floats 1.07f * 1200 lands
+// above 1284 and would round up to 1285.
+TEST(Scoring, BonusRoundsUpInWholePercents) {
+    const struct {
+        int n, percent, expected;
+    } cases[] = {{10, 10, 11}, {7, 25, 9}, {100, 7, 107}, {3, 10, 4}, {0, 50, 0}, {29, 10, 32}, {1, 0, 1},
+                 {1500, 15, 1725}, {1200, 7, 1284}, {1400, 7, 1498}, {5, -100, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Bonus::Apply(c.n, c.percent), c.expected) << c.n << " with " << c.percent << "%";
+    auto& pm = Fresh();
+    pm.UpdatePropertyVal(10, 0);
+    pm.playingFragment = 10;
+    EXPECT_EQ(pm.PlayingFragment(), 11);
+    pm.UpdatePropertyVal(0, 0);
 }

@@ -14,7 +14,7 @@
 
 #include "ContentServer.h"
 #include "TestAudio.h"
-#include "audio/AudioGameLinks.h"
+#include "core/AudioGameLinks.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/core/Report.h"

@@ -1,3 +1,4 @@
+#include "app/GameLinks.h"
 #include "SaveFixture.h"
 
 #include "engine/core/Log.h"
@@ -214,6 +215,7 @@ TEST_F(UserDataRules, GoldChangesReportTheBalanceAsAUserProperty) {
     auto sink = std::make_unique<Capture>();
     sink->props = &props;
     AnalyticsServices::InstallSecond(std::move(sink));
+    InstallGameLinks();  // the diamond total reaches analytics through the app's link
     UserData d;
     d.UpdateGoldNum(150);
     d.UpdateGoldNum(-200);  // no bound is applied

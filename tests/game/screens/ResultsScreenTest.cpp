@@ -24,12 +24,12 @@ protected:
         RunEntry::restarter = [this] { ++restarts; };
     }
     // Ends a run of `song` with `stars`, `gold` diamonds picked up, and opens the results.
-    CelebratePanel* EndRun(int song, int stars, int gold = 0, float jewelScale = 0) {
+    CelebratePanel* EndRun(int song, int stars, int gold = 0, int jewelPercent = 0) {
         auto& pm = PlayerManager::Instance();
         pm.ToPalyMp3ID = song;
         pm.StarCount = stars;
         pm.PlayingGoldNum = gold;
-        pm.JewelScale = jewelScale;
+        pm.UpdatePropertyVal(0, jewelPercent);
         pm.PlayingScore = 100 * stars;
         GameCtrl::Instance().curState = GameState::GameEnd;
         UIPanelManager::Instance().ClosePanel(PanelType::GamePanel);
@@ -53,7 +53,7 @@ TEST_F(Results, NewPlayerLayoutGrantsOnceAndStopsBeingNew) {
     auto& user = UserDataCtrl::Instance();
     ASSERT_TRUE(user.IsNewPlayer());
     const int gold0 = user.GoldNum();
-    CelebratePanel* v = EndRun(1004, 2, 7, 0.25f);
+    CelebratePanel* v = EndRun(1004, 2, 7, 25);
     ASSERT_NE(v, nullptr);
     // ceil(1.25 * 7) = 9 diamonds, shown and granted.
     EXPECT_EQ(v->goldNum->text(), "+9");

@@ -41,7 +41,7 @@
 #include "gameplay/RunMotion.h"
 #include "gameplay/PlayerManager.h"
 #include "screens/ingame/DiedLogic.h"
-#include "screens/ingame/RunEntry.h"
+#include "screens/common/RunEntry.h"
 #include "services/AdsManager.h"
 
 class ScreensWorld : public ::testing::Test {

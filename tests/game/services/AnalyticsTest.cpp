@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/GameLinks.h"
 #include "data/UserDataCtrl.h"
 #include "data/UserDataTables.h"
 #include "engine/core/Log.h"
@@ -181,6 +182,7 @@ TEST_F(Analytics, StartingAndUserProperties) {
     t.StartAnalytics();
     EXPECT_TRUE(t.Started());
     EXPECT_TRUE(log.Has(LogLevel::Info, "attribution: started (desktop)"));
+    InstallGameLinks();  // the diamond total reaches analytics through the app's link
     UserDataCtrl::Instance().UpdateGold(120);
     UserDataCtrl::Instance().UpdateGold(-20);
     EXPECT_EQ(props, (std::vector<std::pair<std::string, std::string>>{{"coin_total", "120"}, {"coin_total", "100"}}));

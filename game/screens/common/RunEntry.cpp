@@ -1,14 +1,13 @@
-#include "screens/ingame/RunEntry.h"
+#include "screens/common/RunEntry.h"
 
 #include "gameplay/GameCtrl.h"
-#include "screens/ingame/GamePanel.h"
 
 void RunEntry::Set(const std::string& type, const std::string& where) {
-    GamePanel::enterType = type;
-    GamePanel::placement = where;
+    enterType = type;
+    placement = where;
 }
-const std::string& RunEntry::EnterType() { return GamePanel::enterType; }
-const std::string& RunEntry::Placement() { return GamePanel::placement; }
+const std::string& RunEntry::EnterType() { return enterType; }
+const std::string& RunEntry::Placement() { return placement; }
 
 void RunEntry::StartSong(int songId, int scale) {
     if (starter) starter(songId, scale);

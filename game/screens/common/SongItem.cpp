@@ -1,9 +1,9 @@
-#include "screens/home/SongItem.h"
+#include "screens/common/SongItem.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "audio/AudioGameLinks.h"
+#include "core/AudioGameLinks.h"
 #include "audio/AudioManager.h"
 #include "data/SongCommonData.h"
 #include "data/SongList.h"
@@ -16,7 +16,7 @@
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "net/WebRequestManager.h"
-#include "screens/ingame/ScreenWidgets.h"
+#include "screens/common/ScreenWidgets.h"
 #include "services/AdsManager.h"
 
 using namespace engine;

@@ -1,4 +1,4 @@
-#include "app/AppConstant.h"
+#include "core/AppConstant.h"
 
 #include "engine/platform/Device.h"
 

@@ -1,4 +1,4 @@
-#include "screens/ingame/ScreenWidgets.h"
+#include "screens/common/ScreenWidgets.h"
 
 #include <set>
 

@@ -1,6 +1,7 @@
 #pragma once
 // The scene anchors code looks up by path once at start (cameras, audio sources, the
 // parents of tiles, effects and UI layers), and the screen's aspect factor.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,15 @@ public:
     static engine::Transform* FirstLayer() { return firstLayer_; }
     static engine::Transform* SecondLayer() { return secondLayer_; }
     static engine::Transform* ThirdLayer() { return thirdLayer_; }
-    static constexpr engine::Vector3 CameraOriginPos{0, 5, -2.5f};
-    static constexpr engine::Vector3 CameraEuleragle{20, 0, 0};
+    static constexpr engine::Vector3 CameraOriginPos{0, 9, -9.5f};
+    static constexpr engine::Vector3 CameraEuleragle{25, 0, 0};
     static engine::Vector2 CanvasSizeData();
 
     static void OnAwaken();
+    // The first action of the app: runs StartAction, which app/ installs at start-up
+    // (open the loading screen, announce it, load or create the save record).
     static void OnStartn();
+    static inline std::function<void()> StartAction;
     // r = width / height; the factor is r / (720/1560) or its inverse, whichever is >= 1.
     static float ComputeAspectRatio(float width, float height);
     // Anchor paths that did not resolve at OnAwaken (reported; the scene must have all).

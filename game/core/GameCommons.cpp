@@ -1,14 +1,10 @@
-#include "app/GameCommons.h"
+#include "core/GameCommons.h"
 
 #include <algorithm>
 
-#include "app/AppConstant.h"
-#include "data/UserDataCtrl.h"
+#include "core/AppConstant.h"
 #include "engine/platform/Device.h"
 #include "engine/scene/RectTransform.h"
-#include "frame/MessageManager.h"
-#include "frame/PanelType.h"
-#include "frame/UIPanelManager.h"
 
 using namespace engine;
 
@@ -85,7 +81,5 @@ void GameCommons::OnAwaken() {
 }
 
 void GameCommons::OnStartn() {
-    UIPanelManager::Instance().OpenPanel(PanelType::LoadingPanel);
-    MessageManager::BroadMessage("OnHandleOpenLoadingPanle");
-    UserDataCtrl::Instance().DataCheck();
+    if (StartAction) StartAction();
 }

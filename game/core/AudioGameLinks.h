@@ -1,8 +1,11 @@
 #pragma once
 // What the music player and the download manager need to know of the rest of the game:
 // the state machine, the save record, the song catalogue, the run controller, analytics
-// and texts. Each read goes to the owning service unless a test has put its own answer in
-// the seam, so both services can be tested alone.
+// and texts. Those live in layers above audio/ and net/, so the answers are links that
+// app/ installs at start-up (InstallGameLinks, app/GameLinks.h) to the owning services;
+// a test puts its own answers in their place, so both services can be tested alone.
+// A link that is not installed answers neutrally (state None, not packaged, full volume,
+// no song, empty text, no analytics).
 #include <functional>
 #include <string>
 
@@ -30,7 +33,7 @@ struct AudioGameLinks {
 
     static constexpr int kGameReady = 1, kGameRunning = 3, kGameRestart = 10;
 
-    // Reads through the seams, or from the owning service when a seam is not set.
+    // Reads through the links, or the neutral answer when a link is not installed.
     static int State();
     static bool IsRunning() { return State() == kGameRunning; }
     // A run is being prepared or played: menu music and previews must not sound.
@@ -40,14 +43,12 @@ struct AudioGameLinks {
     }
     static void Reset();
     static bool IsInStreaming(int id);
-    // The song's music is on the device: downloaded, or packaged.
-    static bool InLocal(int id);
     static float Volume();
     static int LastSong();
     static int CurrentSong();
     static std::string GetText(int id);
     static void ReportSongDown(const std::string& event, int songId, const std::string& downMessage,
                                const std::string& error = "");
-    // Tests: back to the defaults.
+    // Every link back to not installed (tests).
     static void Clear();
 };

@@ -5,8 +5,11 @@
 #include <functional>
 #include <string>
 
-// The context itself lives with the HUD (GamePanel::enterType / placement), which reports it.
+// The HUD reports it when the run starts.
 struct RunEntry {
+    static inline std::string enterType = "normal";
+    static inline std::string placement = "newplayer";
+
     static void Set(const std::string& type, const std::string& where);
     static const std::string& EnterType();
     static const std::string& Placement();
