@@ -50,6 +50,7 @@ private:
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
+    bool dormant_ = false;  // awoken, not started, inactive: waits for OnEnable to queue its Start
     bool destroying_ = false;
 };
 

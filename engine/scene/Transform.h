@@ -70,6 +70,7 @@ protected:
     Vector3 localScale_{1, 1, 1};
 
 private:
+    static void WakeSubtree(Transform* t);
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     mutable Matrix4x4 world_;
