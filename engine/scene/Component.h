@@ -5,6 +5,7 @@
 // frame, Update and LateUpdate each frame while active (only for components that set
 // wantsUpdate / wantsLateUpdate, so thousands of static objects cost nothing), and
 // OnDestroy when it goes.
+#include <cstdint>
 #include <string>
 
 #include "engine/scene/Object.h"
@@ -37,6 +38,11 @@ public:
     // Called on every component of an object when its transform (or an ancestor's) changed
     // parent; UI layout uses it.
     virtual void OnTransformParentChanged() {}
+
+    // What a subsystem made of this component's type (the UI's kinds), worked out on first
+    // use and kept: a component's type never changes.
+    static constexpr std::uint16_t kKindsUnknown = 0xFFFF;
+    mutable std::uint16_t kindBits = kKindsUnknown;
 
 protected:
     Component() = default;

@@ -27,7 +27,7 @@ GameObject* GameObject::Find(std::string_view pathOrName) {
 
 GameObject::~GameObject() = default;
 
-RectTransform* GameObject::rectTransform() const { return dynamic_cast<RectTransform*>(transform_); }
+RectTransform* GameObject::rectTransform() const { return transform_ ? transform_->AsRect() : nullptr; }
 
 bool GameObject::activeInHierarchy() const {
     if (!IsAlive()) return false;
