@@ -19,7 +19,8 @@
 // once per frame: on the null device exactly the simulated time since Play x pitch; on a
 // real device interpolated between callbacks and drift-free (see AudioSystem.h). It never
 // runs backwards within one play; it jumps only on seek, Play, Stop and a loop's wrap.
-// Add AudioSystem::Get().outputLatency() to it to get what the listener hears later.
+// On a real device it is the position being heard (the output latency is already taken
+// off), and it stays at the start position until the first sample has been heard.
 //
 // `volume`, `pitch`, `loop` and `mute` are plain fields; changes reach the mix at the
 // end of the frame (and at once on Play / PlayOneShot). Pitch is clamped to 0.05..4.

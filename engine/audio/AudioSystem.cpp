@@ -1,6 +1,5 @@
 #include "engine/audio/AudioSystem.h"
 
-#include <SDL.h>
 #include <kiss_fftr.h>
 #include <samplerate.h>
 
@@ -11,6 +10,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/PulseOutput.h"
 #include "engine/core/Log.h"
 #include "engine/core/Report.h"
 #include "engine/core/Time.h"
@@ -19,8 +19,6 @@ namespace engine {
 
 namespace {
 constexpr std::size_t kRingFrames = 16384;
-constexpr std::size_t kStampKeep = 256;
-constexpr double kSnapError = 0.050;  // seconds: a larger error is not smoothed away
 constexpr int kSubsystemOrder = 300;  // after window and input, before downloads
 constexpr int kChunk = 1024;          // frames fed to the resampler at a time
 }  // namespace
@@ -174,7 +172,7 @@ AudioSystem& AudioSystem::Start(const Settings& settings) {
 void AudioSystem::Stop() {
     if (!instance_) return;
     FrameLoop::RemoveSubsystem(instance_.get());
-    instance_->CloseSdl();
+    instance_->CloseDevice();
     for (AudioSource* s : instance_->sources_) s->voice_ = 0;
     instance_.reset();
 }
@@ -184,81 +182,22 @@ AudioSystem::AudioSystem(const Settings& settings) : settings_(settings) {
     bufferFrames_ = std::clamp(settings.bufferFrames, 64, 8192);
     ring_.assign(kRingFrames * 2, 0.0f);
     stamps_.reserve(kStampKeep);
-    if (!settings.nullDevice && !OpenSdl()) {
-        Log::Warning(std::string("audio: no output device (") + SDL_GetError() + "), using the null device");
-        settings_.simulatedClock = false;
+    if (settings.extraOutputDelay > 0) {
+        const auto n = static_cast<std::size_t>(std::llround(settings.extraOutputDelay * rate_));
+        if (n > 0) delayLine_.assign(n * 2, 0.0f);
     }
+    if (!settings.nullDevice && !OpenDevice()) settings_.simulatedClock = false;
     if (null_) {
         driver_ = "null";
         nullStart_ = settings_.simulatedClock ? Time::realtimeSinceStartup() : SteadyNow();
     }
     rateEstimate_ = rate_;
-    if (Report::enabled())
-        Report::Root()["audio"] = {{"device", driver_},
-                                   {"sampleRate", rate_},
-                                   {"bufferFrames", bufferFrames_},
-                                   {"outputLatencyMs", outputLatency() * 1000}};
+    WriteReport();
 }
 
-AudioSystem::~AudioSystem() { CloseSdl(); }
-
-bool AudioSystem::OpenSdl() {
-    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-        sdlAudioInit_ = true;
-    }
-    SDL_AudioSpec want{}, have{};
-    want.freq = rate_;
-    want.format = AUDIO_F32SYS;
-    want.channels = 2;
-    want.samples = static_cast<Uint16>(bufferFrames_);
-    want.callback = &AudioSystem::SdlCallback;
-    want.userdata = this;
-    sdlDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                     SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-    if (sdlDevice_ == 0) {
-        if (sdlAudioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        sdlAudioInit_ = false;
-        return false;
-    }
-    rate_ = have.freq;
-    bufferFrames_ = have.samples;
-    const char* drv = SDL_GetCurrentAudioDriver();
-    driver_ = drv ? drv : "sdl";
-    null_ = false;
-    SDL_PauseAudioDevice(sdlDevice_, 0);
-    return true;
-}
-
-void AudioSystem::CloseSdl() {
-    if (sdlDevice_) {
-        SDL_CloseAudioDevice(sdlDevice_);  // waits for the callback to finish
-        sdlDevice_ = 0;
-    }
-    if (sdlAudioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    sdlAudioInit_ = false;
-}
-
-void AudioSystem::Shutdown() { CloseSdl(); }
-
-double AudioSystem::outputLatency() const {
-    // SDL keeps about one buffer queued besides the one being played.
-    return null_ ? 0.0 : 2.0 * bufferFrames_ / rate_;
-}
+AudioSystem::~AudioSystem() { CloseDevice(); }
 
 double AudioSystem::dspTime() const { return clock_ / rate_; }
-
-void AudioSystem::SdlCallback(void* user, unsigned char* stream, int len) {
-    auto* self = static_cast<AudioSystem*>(user);
-    const int frames = len / static_cast<int>(sizeof(float) * 2);
-    const double now = SteadyNow();
-    std::lock_guard lock(self->mutex_);
-    const CallbackStamp stamp{now, self->framesMixed_};
-    if (self->stamps_.size() >= kStampKeep) self->stamps_.erase(self->stamps_.begin());
-    self->stamps_.push_back(stamp);
-    if (self->recordAll_) self->recorded_.push_back(stamp);
-    self->Mix(reinterpret_cast<float*>(stream), frames, static_cast<double>(self->framesMixed_));
-}
 
 double AudioSystem::MapTime(const Voice& v, double frames) const {
     if (v.state != VoiceState::Playing) return v.heldPos;
@@ -300,6 +239,7 @@ void AudioSystem::Mix(float* out, int frames, double segStart) {
         std::erase_if(v.oneShots, [](const auto& os) { return os->stream.ended; });
     }
     framesMixed_ += frames;
+    if (!delayLine_.empty()) DelayOutput(out, frames);
     for (int i = 0; i < frames; ++i) {
         ring_[ringPos_ * 2] = out[i * 2];
         ring_[ringPos_ * 2 + 1] = out[i * 2 + 1];
@@ -376,70 +316,6 @@ void AudioSystem::RenderRecent() const {
     ringPos_ = static_cast<std::size_t>(n) % kRingFrames;
 }
 
-void AudioSystem::UpdateSdlClock() {
-    const double now = SteadyNow();
-    std::vector<CallbackStamp> st;
-    {
-        std::lock_guard lock(mutex_);
-        st = stamps_;
-    }
-    if (st.empty()) {
-        clockStamp_ = now;
-        return;
-    }
-    const CallbackStamp last = st.back();
-    // Least-squares line frame = a + b (t - last.t) through the recent callbacks.
-    double a = static_cast<double>(last.frame), b = rateEstimate_;
-    std::size_t first = st.size();
-    while (first > 0 && last.steadySeconds - st[first - 1].steadySeconds <= settings_.clockFitWindow) --first;
-    const std::size_t n = st.size() - first;
-    if (n >= 4 && last.steadySeconds - st[first].steadySeconds >= 0.05) {
-        double st_ = 0, sf = 0, stt = 0, stf = 0;
-        for (std::size_t i = first; i < st.size(); ++i) {
-            const double x = st[i].steadySeconds - last.steadySeconds;
-            const double y = static_cast<double>(st[i].frame - last.frame);
-            st_ += x;
-            sf += y;
-            stt += x * x;
-            stf += x * y;
-        }
-        const double dn = static_cast<double>(n);
-        const double den = dn * stt - st_ * st_;
-        if (den > 1e-12) {
-            const double slope = (dn * stf - st_ * sf) / den;
-            if (slope > 0.5 * rate_ && slope < 2.0 * rate_) {
-                b = slope;
-                a = static_cast<double>(last.frame) + (sf - slope * st_) / dn;
-                rateEstimate_ = slope;
-                const std::size_t k = static_cast<std::size_t>(std::max(0, settings_.clockPhaseCallbacks));
-                if (k > 0 && k < n) {
-                    double off = 0;
-                    for (std::size_t i = st.size() - k; i < st.size(); ++i)
-                        off += static_cast<double>(st[i].frame - last.frame) -
-                               slope * (st[i].steadySeconds - last.steadySeconds);
-                    a = static_cast<double>(last.frame) + off / static_cast<double>(k);
-                }
-            }
-        }
-    }
-    // The device cannot have played past what it was given.
-    double target = a + b * (now - last.steadySeconds);
-    target = std::min(target, static_cast<double>(last.frame + bufferFrames_));
-    if (clockStamp_ < 0) {
-        clock_ = std::max(clock_, target);
-        clockStamp_ = now;
-        return;
-    }
-    const double dt = std::max(0.0, now - clockStamp_);
-    const double predicted = clock_ + dt * b;
-    const double err = target - predicted;
-    double next;
-    if (err > kSnapError * rate_) next = target;
-    else next = predicted + err * (1.0 - std::exp(-dt / std::max(1e-3, settings_.clockDamping)));
-    clock_ = std::max(clock_, next);
-    clockStamp_ = now;
-}
-
 void AudioSystem::PollEvents() {
     if (null_) {
         const double now = settings_.simulatedClock ? Time::realtimeSinceStartup() : SteadyNow();
@@ -452,7 +328,7 @@ void AudioSystem::PollEvents() {
             AdvanceUnheard(due, segStart);
         }
     } else {
-        UpdateSdlClock();
+        UpdateDeviceClock();
     }
     // Non-looping clips whose end has been played stop, as far as the game can tell.
     std::lock_guard lock(mutex_);
@@ -619,6 +495,14 @@ bool AudioSystem::VoiceIsPlaying(int id) const {
     auto it = voices_.find(id);
     if (it == voices_.end()) return false;
     return it->second->state == VoiceState::Playing || !it->second->oneShots.empty();
+}
+
+bool AudioSystem::Heard(const AudioSource& source) const {
+    std::lock_guard lock(mutex_);
+    auto it = voices_.find(source.voice_);
+    if (it == voices_.end()) return false;
+    const Voice& v = *it->second;
+    return v.state == VoiceState::Playing && !v.segPending && clock_ >= v.segFrame;
 }
 
 bool AudioSystem::VoiceIsPaused(int id) const {

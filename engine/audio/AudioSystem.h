@@ -3,6 +3,9 @@
 // registered with the frame loop as the "audio" subsystem.
 //
 // Devices:
+//   - a PulseAudio stream (PulseOutput.h) when a sound server runs and SDL_AUDIODRIVER does
+//     not ask for another driver: the server reports the position being heard, which the
+//     clock follows directly;
 //   - an SDL2 audio device (stereo float, 48 kHz asked, 512-frame buffers), mixed on SDL's
 //     audio thread;
 //   - the null device, used headless (and when no SDL device opens): nothing is heard, so
@@ -18,11 +21,15 @@
 // line through the last half second of callbacks gives the device's real rate (SDL's dummy
 // driver, for instance, runs 4 % fast), the last few callbacks give its offset, and the
 // frame clock is damped toward that line (50 ms time constant), never stepping backwards
-// and snapping only on an error above 50 ms. The clock is sampled once
-// per frame in PollEvents, so every read in one frame agrees.
+// and snapping only on an error above 50 ms; the device's output latency is then taken off,
+// so that on every device the clock is the frame being heard. A voice started at device
+// frame F keeps its start position until the clock reaches F: a device that starts slowly
+// holds the music's time at its start instead of running ahead of the sound. The clock is
+// sampled once per frame in PollEvents, so every read in one frame agrees.
 //
 // Threads: the main thread owns sources and the settings; SDL's audio thread runs Mix.
 // They share voices, the callback stamps and the output ring under `mutex_`.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -36,13 +43,22 @@ namespace engine {
 
 class AudioClip;
 class AudioSource;
+class PulseOutput;
 
 enum class FFTWindow : int { Rectangular = 0, Triangle, Hamming, Hanning, Blackman, BlackmanHarris };
 
 class AudioSystem : public Subsystem {
 public:
+    enum class Device : int { Auto = 0, Pulse, Sdl };
     struct Settings {
         bool nullDevice = false;  // headless runs always use the null device
+        Device device = Device::Auto;
+        // Sound server stream: audio queued ahead of the sink (about 40 ms: enough slack for
+        // a late callback; the clock takes the latency off, so it never shifts the beat).
+        int targetLatencyFrames = 1920;
+        // Tests: the sound reaches the listener this many seconds later than the device says
+        // (an output path the game cannot see, as a Bluetooth headset or a TV adds).
+        double extraOutputDelay = 0;
         int sampleRate = 48000;
         int bufferFrames = 512;
         // The null device's clock: simulated time (Time::realtimeSinceStartup) when true,
@@ -76,9 +92,20 @@ public:
     int sampleRate() const { return rate_; }
     int bufferFrames() const { return bufferFrames_; }
     const std::string& driverName() const { return driver_; }
-    // Estimated time from a sample being mixed to it being heard (seconds). Visuals that
-    // must line up with what is heard subtract it from a source's time.
+    // Time from a sample being mixed to it being heard (seconds): measured by the sound
+    // server, estimated from the buffer size on SDL. Sources' times already have it taken
+    // off; it is shown in the report.
     double outputLatency() const;
+    // Times the output ran dry while playing (each an audible gap): counted by the sound
+    // server; on SDL, callbacks that came later than the queued audio could cover.
+    int underruns() const;
+    // The source is playing and the first sample of its current play (or seek) has been
+    // heard: a run whose music starts on a slow device waits for this.
+    bool Heard(const AudioSource& source) const;
+    // Writes the "audio" block of the session report (device, latency, underruns...).
+    void WriteReport() const;
+    // The same block for a session in which no sound was ever played (null device).
+    static void WriteIdleReport();
     // Seconds of output played (the frame's smoothed device clock).
     double dspTime() const;
 
@@ -104,6 +131,11 @@ public:
         bool pending = false;
     };
     SegmentInfo DebugSegment(const AudioSource& source) const;
+    // Diagnostics (tests): the next real-time render call waits this long first, as an
+    // audio thread the system did not run in time.
+    void DebugStallMix(double seconds) { stallNext_.store(seconds); }
+    // Diagnostics: device frames handed to the device so far.
+    std::int64_t framesHandedOut() const;
     // Diagnostics: the device frame count the clock currently estimates (fractional).
     double clockFrames() const { return clock_; }
     // Diagnostics: the monotonic time (SteadyNow) at which the clock was last sampled.
@@ -118,9 +150,17 @@ private:
     enum class VoiceState : int { Stopped = 0, Playing, Paused };
 
     explicit AudioSystem(const Settings& settings);
+    // Real devices (AudioDevice.cpp): the sound server first, then SDL; false (logged) when
+    // neither opens.
+    bool OpenDevice();
+    bool OpenPulse(std::string* error);
     bool OpenSdl();
-    void CloseSdl();
+    void CloseDevice();
     static void SdlCallback(void* user, unsigned char* stream, int len);
+    void UpdateDeviceClock();
+    void UpdatePulseClock();
+    // The artificial output delay of Settings::extraOutputDelay (audio thread).
+    void DelayOutput(float* out, int frames);
     // Mixes `frames` frames into `out`; pending segments start at device frame `segStart`.
     void Mix(float* out, int frames, double segStart);
     // Null device: `frames` frames pass unheard. Segments and one-shots are brought up to
@@ -150,6 +190,7 @@ private:
     void UnregisterSource(AudioSource* s);
 
     static inline std::unique_ptr<AudioSystem> instance_;
+    static constexpr std::size_t kStampKeep = 256;  // callbacks kept for the clock fit
 
     Settings settings_;
     bool null_ = true;
@@ -158,6 +199,12 @@ private:
     std::string driver_ = "null";
     std::uint32_t sdlDevice_ = 0;
     bool sdlAudioInit_ = false;
+    std::unique_ptr<PulseOutput> pulse_;
+    double pulseLatency_ = 0;       // seconds, as the server last reported it
+    int sdlLateCallbacks_ = 0;      // under mutex_
+    std::atomic<double> stallNext_{0};
+    std::vector<float> delayLine_;  // extraOutputDelay frames, interleaved stereo
+    std::size_t delayPos_ = 0;
 
     mutable std::mutex mutex_;  // guards voices_, stamps_, ring_, framesMixed_ (audio thread vs main)
     std::map<int, std::unique_ptr<Voice>> voices_;

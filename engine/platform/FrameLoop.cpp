@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/core/Report.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Scene.h"
 
@@ -16,12 +17,16 @@ Options FrameLoop::options_;
 bool FrameLoop::quit_ = false;
 int FrameLoop::exitCode_ = 0;
 bool FrameLoop::paused_ = false;
+FramePacer FrameLoop::pacer_;
 
 namespace {
 using Clock = std::chrono::steady_clock;
 Clock::time_point startTime = Clock::now();
 Clock::time_point lastFrame = startTime;
+Clock::time_point lastStep{};  // start of the previous Step (both modes), for frame times
 bool firstFrame = true;
+
+double Seconds(Clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); }
 
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 }  // namespace
@@ -40,6 +45,9 @@ void FrameLoop::RemoveSubsystem(Subsystem* s) {
 void FrameLoop::Configure(const Options& o) { options_ = o; }
 
 void FrameLoop::Step() {
+    const auto stepStart = Clock::now();
+    if (lastStep != Clock::time_point{}) pacer_.Record(std::chrono::duration<double>(stepStart - lastStep).count());
+    lastStep = stepStart;
     float dt;
     double real;
     if (options_.headless) {
@@ -66,6 +74,10 @@ void FrameLoop::Step() {
     for (auto& e : subs) e.s->LateUpdate();
     scene.EndOfFrame();
     for (auto& e : subs) e.s->Render();
+    if (!options_.headless) {
+        const double wait = pacer_.EndFrame(Seconds(Clock::now()));
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    }
 
     if (options_.until && Time::time() >= *options_.until - 1e-9) Quit(0);
 }
@@ -73,6 +85,7 @@ void FrameLoop::Step() {
 int FrameLoop::Run() {
     quit_ = false;
     while (!quit_) Step();
+    Report::Root()["frames"] = pacer_.ToJson();
     for (auto it = subsystems_.rbegin(); it != subsystems_.rend(); ++it) it->s->Shutdown();
     return exitCode_;
 }
@@ -97,6 +110,8 @@ void FrameLoop::Reset() {
     exitCode_ = 0;
     paused_ = false;
     firstFrame = true;
+    lastStep = {};
+    pacer_.Reset();
     startTime = lastFrame = Clock::now();
     Time::Reset();
 }

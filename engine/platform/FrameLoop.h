@@ -7,12 +7,16 @@
 //   4. subsystems update (tweens, timers),
 //   5. every component's LateUpdate runs, then subsystems' late update,
 //   6. deferred destruction whose time has come,
-//   7. subsystems render (window, or offscreen when a capture is due).
+//   7. subsystems render (window, or offscreen when a capture is due),
+//   8. in a window, the pacer sleeps when the swap does not wait for the display.
+// Frame durations are measured in both modes; the report's "frames" block gives their
+// percentiles.
 // The loop ends when Quit is called, when the window closes, or at --until.
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/platform/FramePacer.h"
 #include "engine/platform/Options.h"
 
 namespace engine {
@@ -51,6 +55,8 @@ public:
     static void AddPauseListener(std::function<void(bool)> listener);
     static void Reset();  // tests
 
+    static FramePacer& pacer() { return pacer_; }
+
 private:
     struct Entry {
         Subsystem* s;
@@ -62,6 +68,7 @@ private:
     static bool quit_;
     static int exitCode_;
     static bool paused_;
+    static FramePacer pacer_;
 };
 
 }  // namespace engine

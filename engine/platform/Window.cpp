@@ -10,6 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Options.h"
+#include "engine/platform/WindowPlacement.h"
 #include "engine/render/GL.h"
 
 namespace engine {
@@ -22,6 +23,105 @@ bool videoUp = false;
 bool fixedScreen = false;  // --screen given: the screen size is not the window's
 int nextGeneration = 1;
 std::string contextError;
+IntRect windowedRect;        // the last client area outside full screen
+bool remembered = false;     // the placement came from the data folder
+constexpr int kMinWidth = 180, kMinHeight = 390;
+
+// ---- placement, full screen ----
+
+std::vector<IntRect> UsableAreas() {
+    std::vector<IntRect> out;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0) out.push_back({r.x, r.y, r.w, r.h});
+    }
+    return out;
+}
+
+WindowPlacement::Borders BordersOf(SDL_Window* w) {
+    WindowPlacement::Borders b;
+    if (SDL_GetWindowBordersSize(w, &b.top, &b.left, &b.bottom, &b.right) != 0) b = {};
+    return b;
+}
+
+// A title bar and thin edges are assumed until the window manager tells the real ones.
+constexpr WindowPlacement::Borders kGuessedBorders{32, 2, 2, 2};
+
+WindowPlacement InitialPlacement() {
+    const auto usable = UsableAreas();
+    if (auto saved = WindowPlacement::Load(Device::persistentDataPath())) {
+        if (WindowPlacement::FitsOnADisplay(saved->rect, {}, usable)) {
+            remembered = true;
+            return *saved;
+        }
+        Log::Info("window: the remembered placement is off every display; fitting the window anew");
+    }
+    WindowPlacement p;
+    const IntRect area = usable.empty() ? IntRect{0, 0, 1280, 1024} : usable.front();
+    p.rect = WindowPlacement::Fit(area, kGuessedBorders, Window::kReferenceWidth, Window::kReferenceHeight, kMinWidth,
+                                  kMinHeight);
+    return p;
+}
+
+// After the window is mapped its frame is known: a first placement is fitted again so that
+// the title bar and bottom edge are on screen.
+void RefitToBorders() {
+    if (remembered || !window || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP)) return;
+    const WindowPlacement::Borders b = BordersOf(window);
+    if (b.top == 0 && b.left == 0 && b.bottom == 0 && b.right == 0) return;
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+    SDL_Rect u;
+    if (SDL_GetDisplayUsableBounds(display, &u) != 0) return;
+    const IntRect r = WindowPlacement::Fit({u.x, u.y, u.w, u.h}, b, Window::kReferenceWidth, Window::kReferenceHeight,
+                                           kMinWidth, kMinHeight);
+    SDL_SetWindowSize(window, r.w, r.h);
+    SDL_SetWindowPosition(window, r.x, r.y);
+    windowedRect = r;
+}
+
+void RememberWindowedRect() {
+    if (!window || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP)) return;
+    IntRect r;
+    SDL_GetWindowPosition(window, &r.x, &r.y);
+    SDL_GetWindowSize(window, &r.w, &r.h);
+    if (r.w > 0 && r.h > 0) windowedRect = r;
+}
+
+void SavePlacement() {
+    if (!visible || fixedScreen || !window) return;
+    RememberWindowedRect();
+    WindowPlacement p;
+    p.rect = windowedRect;
+    p.fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    p.Save(Device::persistentDataPath());
+}
+
+void ToggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!full) RememberWindowedRect();
+    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        Log::Warning(std::string("window: cannot switch full screen: ") + SDL_GetError());
+}
+
+// F11 and Alt+Enter switch full screen; true when the key was one of them.
+bool HandleWindowKey(const SDL_KeyboardEvent& k) {
+    if (!visible || k.type != SDL_KEYDOWN || k.repeat) return false;
+    const bool altEnter = (k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER) && (k.keysym.mod & KMOD_ALT);
+    if (k.keysym.sym != SDLK_F11 && !altEnter) return false;
+    ToggleFullscreen();
+    return true;
+}
+
+void ConfigurePacing() {
+    const bool vsync = SDL_GL_SetSwapInterval(1) == 0;
+    if (!vsync) Log::Info(std::string("window: no vsync (") + SDL_GetError() + ")");
+    SDL_DisplayMode mode{};
+    double hz = 60;
+    if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0) hz = mode.refresh_rate;
+    else if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window)), &mode) == 0 && mode.refresh_rate > 0)
+        hz = mode.refresh_rate;
+    FrameLoop::pacer().Configure(hz, vsync);
+}
 
 bool InitVideo(std::string* error) {
     if (videoUp) return true;
@@ -157,25 +257,30 @@ bool Window::Start(const Options& o, std::string* error) {
         return false;
     }
     SetGLAttributes();
-    int w = 450, h = 975;
-    if (fixedScreen) {
-        w = o.screenWidth;
-        h = o.screenHeight;
-    }
-    window = SDL_CreateWindow("Zimvora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+    remembered = false;
+    WindowPlacement place;
+    if (fixedScreen) place.rect = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.screenWidth, o.screenHeight};
+    else place = InitialPlacement();
+    windowedRect = place.rect;
+    window = SDL_CreateWindow("Zimvora", place.rect.x, place.rect.y, place.rect.w, place.rect.h,
                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
     if (!window) {
         if (error) *error = std::string("cannot open a window: ") + SDL_GetError() + "; run with --headless";
         return false;
     }
-    SDL_SetWindowMinimumSize(window, 180, 390);
+    SDL_SetWindowMinimumSize(window, kMinWidth, kMinHeight);
     if (!MakeContext(error)) {
         SDL_DestroyWindow(window);
         window = nullptr;
         return false;
     }
-    SDL_GL_SetSwapInterval(1);
+    ConfigurePacing();
     visible = true;
+    if (!fixedScreen) {
+        SDL_PumpEvents();  // lets the window manager map the window and report its frame
+        RefitToBorders();
+        if (place.fullscreen) ToggleFullscreen();
+    }
     Get().UpdateScreenSize();
     return true;
 }
@@ -251,7 +356,10 @@ void Window::PollEvents() {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) FrameLoop::NotifyPause(true);
                 else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) FrameLoop::NotifyPause(false);
-                else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreenSize();
+                else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    UpdateScreenSize();
+                    RememberWindowedRect();
+                } else if (e.window.event == SDL_WINDOWEVENT_MOVED) RememberWindowedRect();
                 else if (e.window.event == SDL_WINDOWEVENT_CLOSE) FrameLoop::Quit(0);
                 break;
             case SDL_MOUSEBUTTONDOWN:
@@ -292,7 +400,7 @@ void Window::PollEvents() {
             }
             case SDL_KEYDOWN:
             case SDL_KEYUP:
-                if (e.key.repeat) break;
+                if (e.key.repeat || HandleWindowKey(e.key)) break;
                 if (const KeyCode k = FromSdl(e.key.keysym.sym); k != KeyCode::None)
                     Input::InjectKey(k, e.type == SDL_KEYDOWN);
                 break;
@@ -302,6 +410,7 @@ void Window::PollEvents() {
 }
 
 void Window::Shutdown() {
+    SavePlacement();
     if (context) {
         SDL_GL_DeleteContext(context);
         context = nullptr;

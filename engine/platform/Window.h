@@ -1,8 +1,11 @@
 #pragma once
-// The SDL2 window and its OpenGL ES 3.0 context. With a display the window is portrait
-// (450 x 975 by default), resizable, and shows the game's 720:1560 picture letterboxed
-// inside it; its events feed engine/input, focus changes pause and resume the app, and
-// closing it ends the frame loop. Headless there is no window: a hidden one on SDL's
+// The SDL2 window and its OpenGL ES 3.0 context. With a display the window is portrait:
+// at first start the largest 720:1560 window that fits the display's usable area, later
+// the size, position and full-screen state the player left (WindowPlacement.h). It is
+// resizable and shows the game's picture letterboxed inside it; F11 or Alt+Enter switches
+// full screen. Its events feed engine/input, focus changes pause and resume the app, and
+// closing it ends the frame loop. Frames are paced to the display when vsync is refused
+// (FramePacer.h). Headless there is no window: a hidden one on SDL's
 // offscreen driver (an EGL context on the software rasteriser) is made on demand, the
 // first time a frame has to be drawn for a capture.
 #include <string>

@@ -5,6 +5,7 @@
 #include "app/GalleryScreen.h"
 #include "app/GameLinks.h"
 #include "app/MainScript.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -21,10 +22,12 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/Tween.h"
+#include "services/AdsManager.h"
 #include "services/MetricsManager.h"
 #include "frame/EventTriggerListener.h"
 #include "frame/ParticleMask.h"
 #include "frame/ScrollView.h"
+#include "frame/UICircleImage.h"
 
 using namespace engine;
 
@@ -35,8 +38,10 @@ void RegisterGameComponents() {
     done = true;
     MainScript::RegisterComponent();
     MetricsManager::RegisterComponent();
+    AdsManager::RegisterComponent();
     EventTriggerListener::RegisterComponent();
     ScrollView::RegisterComponent();
+    UICircleImage::RegisterComponent();
     ParticleMask::RegisterComponent();
     GalleryScreen::RegisterComponent();
 }
@@ -62,6 +67,10 @@ int RunGame(int argc, char** argv) {
         return 1;
     }
     Input::Start();
+    // A real output device opens at start-up, not at the first sound, so that a slow one is
+    // ready before the first song. (Headless, the null device starts with the first sound,
+    // as the repeatable runs' timings were recorded with.)
+    if (!options.headless) AudioSystem::Get();
     Renderer::Start(options);
     if (!options.script.empty() && !ScriptRunner::Load(options.script, &frontEndError)) {
         std::fprintf(stderr, "zimvora: %s\n", frontEndError.c_str());
@@ -83,6 +92,7 @@ int RunGame(int argc, char** argv) {
     if (options.gallery) GalleryScreen::Open();
 
     const int code = FrameLoop::Run();
+    if (!AudioSystem::IsStarted()) AudioSystem::WriteIdleReport();
     Scene::Get().Clear();
     if (!options.report.empty() && !Report::Write(options.report)) {
         std::fprintf(stderr, "zimvora: cannot write the report to %s\n", options.report.c_str());

@@ -5,6 +5,7 @@
 #include "core/AudioGameLinks.h"
 #include "core/GameCommons.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "frame/MessageManager.h"
@@ -45,6 +46,11 @@ float AudioManager::PlayingTime() {
 double AudioManager::MusicClock() {
     auto* m = Music();
     return m ? m->GetTime() : 0.0;
+}
+
+bool AudioManager::IsMusicHeard() {
+    auto* m = Music();
+    return !m || !engine::AudioSystem::IsStarted() || engine::AudioSystem::Get().Heard(*m);
 }
 
 bool AudioManager::IsAudiotionPlaying() {

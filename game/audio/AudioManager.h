@@ -57,6 +57,9 @@ public:
     // Takes the sources from the scene anchors again (after the scene was rebuilt).
     void BindSources();
     bool IsFading() const { return fade_.active; }
+    // The music source plays and the first sample since its last Play has been heard (or
+    // there is no real device to wait for).
+    bool IsMusicHeard();
 
 private:
     friend class Singleton<AudioManager>;

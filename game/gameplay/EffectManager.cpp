@@ -1,5 +1,11 @@
 #include "gameplay/EffectManager.h"
 
+#include "core/Common.h"
+#include "engine/core/Random.h"
+#include "engine/scene/GameObject.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Canvas.h"
+#include "frame/GamePoolManager.h"
 #include "gameplay/RunMotion.h"
 #include "gameplay/RunServices.h"
 
@@ -46,4 +52,41 @@ void EffectManager::Dispose() {
     }
     effectDic.clear();
     delayed.clear();
+}
+
+namespace {
+// Canvas units to the UI's world units (screen pixels) below `t`.
+float CanvasScale(Transform* t) {
+    for (; t; t = t->parent())
+        if (auto* c = t->gameObject()->GetComponent<Canvas>()) return c->scaleFactor();
+    return 1;
+}
+}  // namespace
+
+int EffectManager::PlayDiamondEffect(Transform* start, Vector3 tarPos, std::function<void()> done, PoolType poolType) {
+    if (!start) return 0;
+    const int n = Random::Range(3, 5);
+    const Vector3 s = start->position();
+    const float reach = kBurstReach * CanvasScale(start);
+    int flown = 0;
+    for (int i = 0; i < n; ++i) {
+        GameObject* icon = GamePoolManager::Instance().GetObjByPoolType(poolType);
+        if (!icon) break;
+        Transform* t = icon->transform();
+        t->SetParent(start, false);
+        t->SetLocalPosition({1, 1, 1});
+        t->SetLocalScale({1, 1, 1});
+        const Vector3 burst = s + Vector3{Random::Range(-0.5f, 0.5f) * reach, Random::Range(0.0f, 1.0f) * reach, 0};
+        Tweens::NewSequence()
+            .AppendInterval(0.1f * static_cast<float>(i))
+            .Append(Tweens::Move(t, burst, 0.2f))
+            .AppendInterval(0.1f)
+            .Append(Tweens::Move(t, tarPos, 0.5f))
+            .AppendCallback([icon = Ptr<GameObject>(icon)] {
+                if (icon) icon->transform()->SetPosition(Common::HidePos);
+            });
+        ++flown;
+    }
+    if (done) Tweens::Delay(0.5f).SetDelay(0.2f).OnComplete(std::move(done));
+    return flown;
 }

@@ -51,6 +51,7 @@ double Ms(std::chrono::steady_clock::time_point a) {
 void GameCtrl::OnUpdate() {
     if (!IsMovingState(curState)) return;
     const auto t0 = std::chrono::steady_clock::now();
+    playerManager->ReleaseWhenMusicHeard();
     playerManager->OnUpdate();
     frameMs = Ms(t0);
 }

@@ -1,6 +1,7 @@
 #include "gameplay/GameRunServices.h"
 
 #include "audio/AudioManager.h"
+#include "audio/LatencyCalibration.h"
 #include "data/ColorListManager.h"
 #include "data/LanguageListManager.h"
 #include "data/PlayerInfoManager.h"
@@ -21,6 +22,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "frame/GamePoolManager.h"
+#include "services/MetricsManager.h"
+#include "services/TrackingManager.h"
 #include "services/VibrateTool.h"
 
 using namespace engine;
@@ -59,8 +62,12 @@ GameRunServices::~GameRunServices() = default;
 // The music source belongs to the audio manager: the run's song comes through it (from the
 // packaged data, the device or a download, with its loading screen, tips and analytics).
 
-float GameRunServices::PlayingTime() { return AudioManager::Instance().PlayingTime(); }
-double GameRunServices::MusicClock() { return AudioManager::Instance().MusicClock(); }
+float GameRunServices::PlayingTime() {
+    return static_cast<float>(LatencyCalibration::RunClock(AudioManager::Instance().PlayingTime()));
+}
+double GameRunServices::MusicClock() { return LatencyCalibration::RunClock(AudioManager::Instance().MusicClock()); }
+
+bool GameRunServices::MusicHeard() { return AudioManager::Instance().IsMusicHeard(); }
 
 void GameRunServices::LoadSong(int id, std::function<void(int)> loaded) {
     AudioManager::Instance().LoadAudio(id, AudioLoadSucce(this, "run song", [loaded](int song) {
@@ -74,6 +81,12 @@ void GameRunServices::StopMusic() { AudioManager::Instance().StopBGMusic(); }
 void GameRunServices::SlowStopMusic() { AudioManager::Instance().SlowStop(); }
 void GameRunServices::PlayOneShot(std::string_view name) { AudioManager::Instance().PlayOneShot(std::string(name)); }
 void GameRunServices::Vibrate() { VibrateTool::Instance().StartVibrate(); }
+
+void GameRunServices::Analytics(const std::string& event, const std::string& param, const std::string& value,
+                                const std::string& trackingText) {
+    if (MetricsManager* m = MetricsManager::Instance()) m->LoginEvent(event, param, value);
+    TrackingManager::Instance().Track(event, trackingText);
+}
 
 // --- the player's record -----------------------------------------------------------
 

@@ -19,8 +19,10 @@ public:
     GameRunServices();
     ~GameRunServices() override;
 
+    // The music's time less the player's calibrated audio offset: what is heard now.
     float PlayingTime() override;
     double MusicClock() override;
+    bool MusicHeard() override;
     void LoadSong(int id, std::function<void(int)> loaded) override;
     void PlayMusic(float pitch) override;
     void PauseMusic() override;
@@ -28,6 +30,8 @@ public:
     void SlowStopMusic() override;
     void PlayOneShot(std::string_view name) override;
     void Vibrate() override;
+    void Analytics(const std::string& event, const std::string& param, const std::string& value,
+                   const std::string& trackingText) override;
 
     bool IsEndless(int songId) override;
     int PlayerID() override;

@@ -11,6 +11,7 @@
 #include "gameplay/BlockBase.h"
 #include "gameplay/BlockManager.h"
 #include "gameplay/CameraFraming.h"
+#include "gameplay/EffectManager.h"
 #include "gameplay/GameCtrl.h"
 #include "gameplay/Player.h"
 #include "gameplay/RunMotion.h"
@@ -69,6 +70,7 @@ void PlayerManager::GameReady(int id, int scale) {
     DieCount = 0;
     FragmentScale = scale;
     IsDied = false;
+    waitingForMusic = false;
     if (moveSequence) moveSequence->Kill();
     if (flySequence) flySequence->Kill();
     DisplayPlayerState(false);
@@ -122,6 +124,18 @@ void PlayerManager::GameStart() {
         else RequestState(GameState::GameDiamond);
     }
     if (player) player->SetShadowState(false);
+    HoldForMusic();
+}
+
+void PlayerManager::HoldForMusic() {
+    waitingForMusic = true;
+    if (moveSequence) moveSequence->SetSpeed(0);
+}
+
+void PlayerManager::ReleaseWhenMusicHeard() {
+    if (!waitingForMusic || !RunServices::Get().MusicHeard()) return;
+    waitingForMusic = false;
+    if (moveSequence) moveSequence->SetSpeed(1);
 }
 
 void PlayerManager::GamePause() {
@@ -135,6 +149,7 @@ void PlayerManager::GameResume() {
     // back to 1 so an endless lap does not run at the square of its speed.
     if (moveSequence) moveSequence->SetSpeed(1);
     RunServices::Get().PlayMusic(speedScale);
+    HoldForMusic();
 }
 
 void PlayerManager::GameDie() {
@@ -154,6 +169,10 @@ void PlayerManager::GameDie() {
             if (const auto v = BallOnScreen()) record.dying.Add(v->x, v->y);
         },
         [this] {
+            // The ball bursts where it fell, in the colour of the tile it missed, and the
+            // death card follows.
+            EffectManager::Instance().PlayEffect(EffectPoolType::DieBlockEffect, PlayerPos(), 1,
+                                                 blockManager->GetBlockColor(blockCheckIndex));
             if (player) player->SetPlayerState(false);
             UIPanelManager::Instance().OpenPanel(PanelType::DiedPanel);
         });
@@ -181,6 +200,10 @@ void PlayerManager::GameRevive() {
     }
     UIPanelManager::Instance().OpenPanel(PanelType::GamePanel);
     if (player) player->SetShadowState(true);
+    std::string safe = PlayingSongName;
+    for (char& ch : safe)
+        if (ch == '&') ch = '*';
+    RunServices::Get().Analytics("revival_success", "songname", PlayingSongName, "song_name=" + safe);
 }
 
 void PlayerManager::GameDiamond() {

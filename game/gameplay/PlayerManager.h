@@ -48,6 +48,9 @@ public:
     void GameEnd();
     // Pump (moving states only).
     void OnUpdate();
+    // Keeps the jump still until the music that was just started (or resumed) is heard.
+    void ReleaseWhenMusicHeard();
+    void HoldForMusic();
     void OnLateUpdate();
 
     void RegisterDelegate(OnHandleGameState callBack);
@@ -165,6 +168,7 @@ private:
     JumpPlan jump;
     double jumpEndClock = 0;
     std::unique_ptr<RunMotion> moveSequence;  // the current jump
+    bool waitingForMusic = false;             // the jump holds until the music sounds
     std::unique_ptr<RunMotion> flySequence;   // death fall or bonus flight
     RunRecord record;
 };

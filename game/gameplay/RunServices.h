@@ -37,6 +37,9 @@ public:
     virtual float PlayingTime() { return 0; }
     // The same clock in double precision (landings are judged on it).
     virtual double MusicClock() { return PlayingTime(); }
+    // The music has really started sounding since the last PlayMusic (a slow device takes
+    // a while); the run's motion waits for it.
+    virtual bool MusicHeard() { return true; }
     virtual void LoadSong(int id, std::function<void(int)> loaded) { (void)id; (void)loaded; }
     virtual void PlayMusic(float pitch) { (void)pitch; }
     virtual void PauseMusic() {}
@@ -44,6 +47,10 @@ public:
     virtual void SlowStopMusic() {}
     virtual void PlayOneShot(std::string_view name) { (void)name; }
     virtual void Vibrate() {}
+    // One analytics event to both services: the first with one named parameter, the
+    // second with its parameter text.
+    virtual void Analytics(const std::string& event, const std::string& param, const std::string& value,
+                           const std::string& trackingText) {}
 
     // The player's record.
     virtual bool IsEndless(int songId) { (void)songId; return false; }

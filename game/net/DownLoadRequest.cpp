@@ -86,7 +86,10 @@ void DownLoadRequest::Update() {
         // A run in progress is never interrupted by a download failure.
         if (AudioGameLinks::IsRunning()) return;
         const DownMP3Fail fail = failBack;
-        if (error.find("timeout") != std::string::npos) MessageManager::BroadMessage("OnHandleTimeOut");
+        if (error.find("timeout") != std::string::npos) {
+            MessageManager::BroadMessage("OnHandleTimeOut");
+            if (timeOutHeld && timeOutHeld()) return;
+        }
         if (fail) fail(error);
         return;
     }
@@ -109,6 +112,7 @@ void DownLoadRequest::Dispose() {
     successBack = {};
     failBack = {};
     onUndecodable = nullptr;
+    timeOutHeld = nullptr;
     downObject = DownData{};
     downObject.type = dataType;
 }

@@ -18,6 +18,7 @@
 namespace fs = std::filesystem;
 
 void WebRequestManager::Init() {
+    if (const double t = ConfiguredTimeout(); t > 0) DownLoadRequest::timeoutSeconds = t;
     MessageManager::AddListener("OnHandleCancle", MessageManager::CallBack(this, &WebRequestManager::OnHandleCancle));
     MonoUpdateManager::RegisterUpdate(Action(this, &WebRequestManager::OnUpdate));
 }
@@ -72,6 +73,19 @@ std::string ConfiguredUrl() {
 }
 }  // namespace
 
+double WebRequestManager::ConfiguredTimeout() {
+    const fs::path config = fs::path(engine::Device::persistentDataPath()) / "config.json";
+    std::error_code ec;
+    if (!fs::is_regular_file(config, ec)) return 0;
+    std::ifstream in(config);
+    const auto j = nlohmann::json::parse(in, nullptr, false, true);
+    if (j.is_discarded() || !j.is_object() || !j.contains("downloadTimeout")) return 0;
+    const auto& v = j["downloadTimeout"];
+    if (v.is_number() && v.get<double>() > 0) return v.get<double>();
+    engine::Log::Error("the downloadTimeout of the config file is not a positive number of seconds: " + config.string());
+    return 0;
+}
+
 std::string WebRequestManager::ContentUrl() {
     std::string u = ConfiguredUrl();
     if (u.empty() || u.back() != '/') u += '/';
@@ -106,6 +120,10 @@ void WebRequestManager::DownLoadSongByID(int songID, DownLoadProgress progress, 
         DownLoadLocalSong(songID, loadSuccess, loadFail);
     });
     StartRequest(url, DownLoadType::Bytes, progress, onBytes, loadFail);
+    // The loading screen opened for this download shows a time-out and offers its close
+    // button; callers without it (previews) hear of the time-out as a failure.
+    if (showTip)
+        downList.back()->timeOutHeld = [] { return UIPanelManager::Instance().IsOpen(PanelType::LoadingPanel); };
 }
 
 void WebRequestManager::DownLoadLocalSong(int songID, ReadMp3Success downLoadSuccess, DownMP3Fail fail) {

@@ -221,6 +221,31 @@ Buffer Success() {
     return b;
 }
 
+// The desktop rewarded video's soundtrack: five seconds of a bright four-chord loop, a
+// plucked arpeggio over a soft pad with a kick on each beat (120 bpm), ending on a chime.
+Buffer AdClip() {
+    Buffer b = Silence(5.6);
+    Noise noise;
+    const double chords[4][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
+    for (int bar = 0; bar < 4; ++bar) {
+        const double t0 = bar * 1.25;
+        for (double n : chords[bar]) Tone(b, t0, Midi(n), 0.07, 0.08, 0.6, {1.0, 0.4, 0.2}, 0.0, 1.25);
+        for (int k = 0; k < 8; ++k) {
+            const double n = chords[bar][k % 3] + 12 * (k / 3 % 2 + 1);
+            Tone(b, t0 + k * 0.15625, Midi(n), 0.12, 0.003, 0.09, {1.0, 0.0, 0.3, 0.0, 0.1});
+        }
+        for (int beat = 0; beat < 2; ++beat) {
+            const double t = t0 + beat * 0.625;
+            Tone(b, t, 55.0, 0.5, 0.002, 0.08, {1.0, 0.2}, -12.0, 0.18);
+            Hiss(b, t + 0.3125, 0.08, 0.04, 0.03, 6000, 14000, noise);
+        }
+    }
+    for (double n : {72.0, 76.0, 79.0, 84.0}) Bell(b, 5.0, Midi(n), 0.12, 0.3, 3.0, 1.2);
+    Reverb(b, 0.25);
+    Finish(b);
+    return b;
+}
+
 // Level failed: a gentle falling minor figure on a soft triangle-like tone, sagging at the end.
 Buffer Fail() {
     Buffer b = Silence(1.5);
@@ -391,7 +416,7 @@ int main(int argc, char** argv) {
         {"diamond", Diamond}, {"ding", Ding},
         {"success", Success}, {"fail", Fail},
         {"star_1", [] { return ResultStar(1); }}, {"star_2", [] { return ResultStar(2); }},
-        {"star_3", [] { return ResultStar(3); }},
+        {"star_3", [] { return ResultStar(3); }}, {"adclip", AdClip},
     };
     std::error_code ec;
     fs::create_directories(outDir, ec);

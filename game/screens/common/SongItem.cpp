@@ -16,6 +16,8 @@
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "net/WebRequestManager.h"
+#include "screens/common/PanelLinks.h"
+#include "screens/common/SongRules.h"
 #include "screens/common/ScreenWidgets.h"
 #include "services/AdsManager.h"
 
@@ -27,6 +29,7 @@ std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
+Image* ImageOf(GameObject* g) { return g ? g->GetComponent<Image>() : nullptr; }
 }  // namespace
 
 GameObject* SongItem::Find(const char* path) const {
@@ -40,24 +43,41 @@ Text* SongItem::FindText(const char* path) const {
     return g ? g->GetComponent<Text>() : nullptr;
 }
 
-SongItem::SongItem(GameObject* obj, const SongList& song, CallBack callBack, bool isOver)
-    : SongID(song.id), itemObj(obj), callBack_(std::move(callBack)) {
+SongItem::SongItem(GameObject* obj, const SongList& song, CallBack callBack, bool isOver,
+                   std::shared_ptr<PreviewState> shared)
+    : itemObj(obj), clickCallBack(std::move(callBack)), shared_(std::move(shared)) {
+    SongID = song.id;
     if (!obj) return;
-    bgImage_ = obj->GetComponent<Image>();
-    playBtn_ = Find("PlayBtn");
-    adBtn_ = Find("ADBtn");
-    goldBtn_ = Find("DiamondsBtn");
-    activityBtn_ = Find("ActivityBtn");
-    starGroup_ = Find("Star");
-    endlessObj_ = Find("Endless");
-    mask_ = Find("Mask");
-    playAudition_ = Find("PlayAudition");
-    pauseAudition_ = Find("PauseAudition");
-    if (GameObject* c = Find("CollectionBtn")) collectImage_ = c->GetComponent<Image>();
-    if (starGroup_)
-        for (int i = 0; i < starGroup_->transform()->childCount(); ++i)
-            if (auto* img = starGroup_->transform()->GetChild(i)->gameObject()->GetComponent<Image>()) stars_.push_back(img);
+    itemImage_ = obj->GetComponent<Image>();
+    playBtn = Find("PlayBtn");
+    playVideoBtn = Find("ADBtn");
+    playMoneyBtn = Find("DiamondsBtn");
+    activityBtn = Find("ActivityBtn");
+    starTrans = Find("Star");
+    endlessTrans = Find("Endless");
+    maskObj = Find("Mask");
+    maskImage_ = ImageOf(maskObj);
+    playAuditionBtn = Find("PlayAudition");
+    pauseAuditionBtn = Find("PauseAudition");
+    songIcon_ = ImageOf(Find("Icon"));
+    levelImage_ = ImageOf(Find("LevelBG"));
+    labelImage_ = ImageOf(Find("LabelImage"));
+    collectionImage_ = ImageOf(Find("CollectionBtn/Image"));
+    songName_ = FindText("SongName");
+    songAuthor_ = FindText("Info");
+    levelText_ = FindText("Level");
+    labelText_ = FindText("Label");
+    diamondText_ = FindText("DiamondsBtn/Text");
+    playText_ = FindText("PlayBtn/Text");
+    adPlayText_ = FindText("ADBtn/Text");
+    activityText_ = FindText("ActivityBtn/Text");
+    if (starTrans)
+        for (int i = 0; i < starTrans->transform()->childCount(); ++i)
+            if (auto* img = starTrans->transform()->GetChild(i)->gameObject()->GetComponent<Image>()) imageArr.push_back(img);
+    if (playVideoBtn) adPos = playVideoBtn->transform()->localPosition();
+    if (playMoneyBtn) moneyPos = playMoneyBtn->transform()->localPosition();
 
+    // Every handler reads SongID when pressed: a pooled row shows another song later.
     auto bind = [this](GameObject* g, std::function<void()> f) {
         if (auto* b = g ? g->GetComponent<Button>() : nullptr) {
             std::weak_ptr<bool> alive = alive_;
@@ -66,108 +86,136 @@ SongItem::SongItem(GameObject* obj, const SongList& song, CallBack callBack, boo
             });
         }
     };
-    const int id = SongID;
-    bind(playBtn_, [this, id] {
-        if (callBack_) callBack_(id, 0);
-        if (MessageManager::HasMessage("OnHandleAuditionID")) MessageManager::BroadMessage("OnHandleAuditionID", id);
+    bind(playBtn, [this] {
+        if (clickCallBack) clickCallBack(SongID, 0);
     });
-    bind(adBtn_, [this] { OnAdUnlock(); });
-    bind(goldBtn_, [this] { OnBuy(); });
-    bind(activityBtn_, [] { UIPanelManager::Instance().OpenPanel(PanelType::PassPanel); });
-    bind(playAudition_, [this] { PlayAuditionClick(); });
-    bind(pauseAudition_, [this] {
+    bind(playVideoBtn, [this] { OnAdUnlock(); });
+    bind(playMoneyBtn, [this] { OnBuy(); });
+    bind(activityBtn, [] { UIPanelManager::Instance().OpenPanel(PanelType::PassPanel); });
+    bind(playAuditionBtn, [this] { PlayAuditionClick(); });
+    bind(pauseAuditionBtn, [this] {
         OnHandleAuditionID(-1);
         AudioManager::Instance().PlayBGMusic(true);
     });
-    bind(obj, [this, id] {
-        if (callBack_) callBack_(id, 3);
+    bind(obj, [this] {
+        if (clickCallBack) clickCallBack(SongID, 3);
         PlayAuditionClick();
     });
-    bind(Find("CollectionBtn"), [this, id] {
-        if (callBack_) callBack_(id, 4);
+    bind(Find("CollectionBtn"), [this] {
+        if (clickCallBack) clickCallBack(SongID, 4);
     });
-
-    SetText(FindText("DiamondsBtn/Text"), std::to_string(song.goldNum));
-    SetText(FindText("Name"), song.name);
-    SetText(FindText("Author"), song.author);
-    if (GameObject* icon = Find("Icon")) SetSprite(icon->GetComponent<Image>(), "Song", song.icon);
-    SetActive(mask_, false);
-    costGold = song.goldNum;
-    labelStr_ = Lower(song.label);
-    SetActive(Find("Label"), !song.label.empty());
-    levelStr_ = Lower(song.level);
-    levelId_ = song.levelId;
-    lockState = song.lockState;
-    RefreshBtnState(lockState);
-    SetActive(pauseAudition_, false);
     isCelebrate = isOver;
-    SetSelectState(-1);
-    RefreshLanuage();
-    RefreshEndless();
+    SongID = -1;  // Bind shows the song in full
+    Bind(song);
 }
 
 SongItem::~SongItem() { *alive_ = false; }
 
+void SongItem::Bind(const SongList& song) {
+    const bool same = SongID == song.id;
+    SongID = song.id;
+    if (!itemObj) return;
+    if (!same) {
+        SetText(diamondText_, std::to_string(song.goldNum));
+        SetText(songName_, song.name);
+        SetText(songAuthor_, song.author);
+        SetSprite(songIcon_, "Song", song.icon);
+        iconName = song.icon;
+        costGold = song.goldNum;
+        if (song.label.empty()) {
+            labelStr.clear();
+            SetActive(labelImage_, false);
+            SetActive(labelText_, false);
+        } else {
+            labelStr = Lower(song.label);
+            SetActive(labelImage_, true);
+            SetActive(labelText_, true);
+            SetSprite(labelImage_, "Game", song.label);
+        }
+        lockState = song.lockState;
+        SetSprite(levelImage_, "Game", song.level);
+        levelStr = Lower(song.level);
+        levelId_ = song.levelId;
+        auditionState = false;
+        RefreshLanuage();
+    }
+    auto& user = UserDataCtrl::Instance();
+    RefreshSongData(user.GetSongStar(SongID), user.HasSong(SongID));
+    RefreshCollectionState();
+    RefreshEndless();
+    SetSelectState(-1);
+    if (shared_) {
+        const bool loading = shared_->loadingId == SongID;
+        auditionState = loading;
+        ShowMask(loading, shared_->loadingFill);
+        SongPlayState(shared_->playingId);
+    } else if (!same) {
+        ShowMask(false, 0);
+        SetActive(pauseAuditionBtn, false);
+        SetActive(playAuditionBtn, true);
+    }
+}
+
 void SongItem::RefreshBtnState(int s) {
-    SetActive(playBtn_, s == 0);
-    SetActive(activityBtn_, s == 4);
-    const bool paid = s == 1 || s == 2 || s == 3;
-    SetActive(goldBtn_, paid && s != 2);
-    SetActive(adBtn_, paid && s != 1);
-    const bool endless = UserDataCtrl::Instance().IsEndless(SongID);
-    SetActive(starGroup_, s == 0 && !endless);
-    SetActive(endlessObj_, endless);
+    const screens::RowButtons b = screens::RowButtonsFor(s, false, UserDataCtrl::Instance().IsEndless(SongID), false);
+    SetActive(playBtn, b.play);
+    // The event button leads to the music pass: shown only once that screen exists.
+    SetActive(activityBtn, b.activity && screens::PanelBuilt(PanelType::PassPanel));
+    SetActive(playMoneyBtn, b.gold);
+    SetActive(playVideoBtn, b.ad);
+    if (playMoneyBtn) playMoneyBtn->transform()->SetLocalPosition(b.goldAtAdPos ? adPos : moneyPos);
+    if (playVideoBtn) playVideoBtn->transform()->SetLocalPosition(adPos);
+    SetActive(starTrans, b.stars);
+    SetActive(endlessTrans, b.endless);
 }
 
 void SongItem::RefreshSongData(int star, bool owned) {
     RefreshSongStar(star);
     RefreshBtnState(owned ? 0 : lockState);
-    if (isCelebrate && goldBtn_ && adBtn_ && goldBtn_->activeSelf() && adBtn_->activeSelf()) SetActive(goldBtn_, false);
+    if (isCelebrate && playMoneyBtn && playVideoBtn && playMoneyBtn->activeInHierarchy() &&
+        playVideoBtn->activeInHierarchy())
+        SetActive(playMoneyBtn, false);
 }
 
 void SongItem::RefreshSongStar(int star) {
-    for (size_t i = 0; i < stars_.size(); ++i) {
-        SetSprite(stars_[i], "Game", static_cast<int>(i) < star ? "star" : "star1");
-        // Until the atlas arrives, the authored white star reads as lit, a dim one as not.
-        stars_[i]->color = static_cast<int>(i) < star ? Color::FromBytes(255, 200, 61) : Color::FromBytes(80, 70, 130);
-    }
+    for (size_t i = 0; i < imageArr.size(); ++i) SetSprite(imageArr[i], "Game", static_cast<int>(i) < star ? "star" : "star1");
 }
 
 void SongItem::RefreshEndless() {
     const bool endless = UserDataCtrl::Instance().IsEndless(SongID);
-    SetActive(endlessObj_, endless);
-    if (endless) SetActive(starGroup_, false);
-    else SetActive(starGroup_, UserDataCtrl::Instance().HasSong(SongID));
+    SetActive(endlessTrans, endless);
+    if (endless) SetActive(starTrans, false);
+    else SetActive(starTrans, UserDataCtrl::Instance().HasSong(SongID));
 }
 
 void SongItem::RefreshCollectionState() {
-    SetSprite(collectImage_, "SongPanel", UserDataCtrl::Instance().IsExistCollection(SongID) ? "ic_collect_pre" : "ic_collect_nor");
+    SetSprite(collectionImage_, "SongPanel",
+              UserDataCtrl::Instance().IsExistCollection(SongID) ? "ic_collect_pre" : "ic_collect_nor");
 }
 
 void SongItem::SetSelectState(int id) {
-    if (bgImage_) bgImage_->color = id == SongID ? Color::White() : Color::FromBytes(255, 255, 255, 0);
+    if (itemImage_) itemImage_->color = id == SongID ? Color::White() : Color::FromBytes(255, 255, 255, 0);
 }
 
+void SongItem::SetRecomondId(int recommondId) { SetActive(itemObj.Get(), recommondId != SongID); }
+
 void SongItem::RefreshLanuage() {
-    SetText(FindText("PlayBtn/Text"), Lang(1));
-    SetText(FindText("ADBtn/Text"), Lang(1));
-    SetText(FindText("ActivityBtn/Text"), Lang(70));
-    if (Text* lv = FindText("Level")) {
-        if (levelStr_ == "easy") lv->SetText(Lang(63));
-        else if (levelStr_ == "normal") lv->SetText(Lang(64));
-        else if (levelStr_ == "hard") lv->SetText(Lang(65));
-        else if (levelId_ > 0) lv->SetText(Lang(levelId_));
+    SetText(playText_, Lang(1));
+    SetText(adPlayText_, Lang(1));
+    SetText(activityText_, Lang(70));
+    if (levelText_) {
+        const int id = screens::LevelTextId(levelStr, levelId_);
+        if (id > 0) levelText_->SetText(Lang(id));
     }
-    if (Text* lb = FindText("Label/Text")) {
-        if (labelStr_ == "hot") lb->SetText(Lang(60));
-        else if (labelStr_ == "piano") lb->SetText(Lang(61));
-        else lb->SetText(labelStr_);
+    if (labelText_) {
+        if (labelStr == "hot") labelText_->SetText(Lang(60));
+        else if (labelStr == "piano") labelText_->SetText(Lang(61));
     }
 }
 
 void SongItem::OnBuy() {
     auto& user = UserDataCtrl::Instance();
-    if (costGold >= user.GoldNum()) {
+    if (!screens::CanBuySong(costGold, user.GoldNum())) {
         if (AdsManager::Instance().GetRewardAdReady()) {
             UIPanelManager::Instance().OpenPanel(PanelType::LackPanel);
             MessageManager::BroadMessage("OnHandleLackType", 1, SongID, 0);
@@ -177,55 +225,77 @@ void SongItem::OnBuy() {
         }
         return;
     }
-    user.UpdateGold(-costGold);
+    const int id = SongID, cost = costGold;
+    user.UpdateGold(-cost);
     if (MessageManager::HasMessage("OnHandleGold")) MessageManager::BroadMessage("OnHandleGold");
-    user.AddSongData(SongID);
+    user.AddSongData(id);
     RefreshBtnState(0);
-    if (callBack_) callBack_(SongID, 1);
-    Metrics("diamond_cost", {MetricsParam("pay_song", std::to_string(SongID), 1), MetricsParam("value", std::to_string(costGold), 1)});
-    Tracking("diamond_cost", "pay_song=" + std::to_string(SongID) + "&value=" + std::to_string(costGold));
+    if (clickCallBack) clickCallBack(id, 1);
+    Metrics("diamond_cost", {MetricsParam("pay_song", std::to_string(id), 1), MetricsParam("value", std::to_string(cost), 1)});
+    Tracking("diamond_cost", "pay_song=" + std::to_string(id) + "&value=" + std::to_string(cost));
 }
 
 void SongItem::OnAdUnlock() {
+    const int id = SongID;
     if (MessageManager::HasMessage("OnHandleRewardType"))
-        MessageManager::BroadMessage<std::string>("OnHandleRewardType", "reward_type=unlocksong&reward_song=" + std::to_string(SongID));
+        MessageManager::BroadMessage<std::string>("OnHandleRewardType", "reward_type=unlocksong&reward_song=" + std::to_string(id));
     std::weak_ptr<bool> alive = alive_;
     AdsManager::Instance().ShowRewardAd(
-        [this, alive] {
+        [this, alive, id] {
+            UserDataCtrl::Instance().AddSongData(id);
             if (!alive.lock()) return;
-            UserDataCtrl::Instance().AddSongData(SongID);
-            RefreshBtnState(0);
-            if (callBack_) callBack_(SongID, 2);
+            if (SongID == id) RefreshBtnState(0);
+            if (clickCallBack) clickCallBack(id, 2);
         },
         isCelebrate ? "unlocksong&settle" : "unlocksong&home");
+}
+
+void SongItem::ShowMask(bool on, float fill) {
+    SetActive(maskObj, on);
+    if (maskImage_) maskImage_->fillAmount = fill;
 }
 
 void SongItem::PlayAuditionClick() {
     if (auditionState) return;
     const int id = SongID;
-    if (callBack_) callBack_(id, 5);
+    if (clickCallBack) clickCallBack(id, 5);
     WebRequestManager::Instance().DisposeDownRequest();
     auditionState = true;
     const bool inLocal = SongCommonData::InLocal(id);
     if (!inLocal) AudioGameLinks::ReportSongDown("song_down", id, "audition");
+    // The owner's relay resets every row, this one included; it keeps its mask.
     if (MessageManager::HasMessage("OnHandleAuditionID")) MessageManager::BroadMessage("OnHandleAuditionID", id);
-    auditionState = true;
-    SetActive(mask_, true);
+    if (shared_) {
+        shared_->loadingId = id;
+        shared_->loadingFill = 1;
+    }
+    ShowMask(true, 1);
     std::weak_ptr<bool> alive = alive_;
-    DownLoadProgress progress(this, "preview progress", [this, alive](float p) {
-        if (!alive.lock() || !mask_) return;
-        SetActive(mask_, true);
-        if (auto* img = mask_->GetComponent<Image>()) img->fillAmount = 1 - p;
+    std::shared_ptr<PreviewState> shared = shared_;
+    DownLoadProgress progress(this, "preview progress", [this, alive, shared, id](float p) {
+        if (shared && shared->loadingId == id) shared->loadingFill = 1 - p;
+        if (!alive.lock() || SongID != id) return;
+        ShowMask(true, 1 - p);
     });
-    DownMP3Fail done(this, "preview done", [this, alive, id, inLocal](const std::string& error) {
-        if (!alive.lock()) return;
-        auditionState = false;
-        SetActive(mask_, false);
+    DownMP3Fail done(this, "preview done", [this, alive, shared, id, inLocal](const std::string& error) {
+        const bool mine = shared && shared->loadingId == id;
+        if (mine) shared->loadingId = -1;
         if (error.empty()) {
             if (!inLocal) AudioGameLinks::ReportSongDown("song_down_success", id, "audition");
+        } else if (!inLocal) {
+            AudioGameLinks::ReportSongDown("song_down_fail", id, "audition", error);
+        }
+        const bool here = alive.lock() && SongID == id;
+        if (here) {
+            auditionState = false;
+            ShowMask(false, 0);
+        }
+        if (error.empty()) {
             if (MessageManager::HasMessage("OnHandleDelayAuditionID")) MessageManager::BroadMessage("OnHandleDelayAuditionID", id);
-            SetActive(pauseAudition_, true);
-            SetActive(playAudition_, false);
+            if (here) {
+                SetActive(pauseAuditionBtn, true);
+                SetActive(playAuditionBtn, false);
+            }
         } else if (!AudioGameLinks::RunActive()) {
             UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
             MessageManager::BroadMessage<std::string>("OnHandleErrorTip", Lang(73));
@@ -235,10 +305,16 @@ void SongItem::PlayAuditionClick() {
 }
 
 void SongItem::OnHandleAuditionID(int) {
+    // The row that has just started a preview keeps its mask; every other row drops it.
+    ShowMask(auditionState, 0);
+    SetActive(playAuditionBtn, true);
+    SetActive(pauseAuditionBtn, false);
     auditionState = false;
-    SetActive(mask_, false);
-    SetActive(pauseAudition_, false);
-    SetActive(playAudition_, true);
+}
+
+void SongItem::SongPlayState(int songId) {
+    SetActive(playAuditionBtn, songId != SongID);
+    SetActive(pauseAuditionBtn, songId == SongID);
 }
 
 void SongItem::Dispose() {

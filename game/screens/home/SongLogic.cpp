@@ -1,24 +1,42 @@
 #include "screens/home/SongLogic.h"
 
-#include "audio/AudioManager.h"
 #include "data/SongListManager.h"
 #include "data/UserDataCtrl.h"
 #include "frame/ClassRegistry.h"
-#include "screens/common/RunEntry.h"
+#include "frame/UIPanelManager.h"
+#include "screens/home/SongPanel.h"
+#include "screens/common/SongRules.h"
 
 REGISTER_LOGIC(SongLogic);
 
-int SongLogic::NextSongId() {
-    auto& user = UserDataCtrl::Instance();
-    const int last = user.LastSongID();
-    if (last > 0 && user.HasSong(last) && SongListManager::Instance().GetSongByID(last)) return last;
-    const SongList* first = SongListManager::Instance().GetSongByIndex(0);
-    return first ? first->id : 1004;
+void SongLogic::RegisterPanel() {
+    songPanel = dynamic_cast<SongPanel*>(uiPanel.get());
+    if (songPanel)
+        songPanel->InitSongList(SongListManager::Instance().GetSongList(),
+                                [this](int songId, int kind) { OnHandleSongId(songId, kind); });
+}
+
+void SongLogic::OpenPanel() {
+    BaseLogic::OpenPanel();
+    showState = false;
+    UserDataCtrl::Instance().UpdateGameFirstOpen();
 }
 
 void SongLogic::OnHandleCallBack(PanelBtnType type) {
-    if (type != PanelBtnType::SongPanel_PlayBtn) return;
-    RunEntry::Set("normal", "home");
-    AudioManager::Instance().StopBGMusic();
-    RunEntry::StartSong(NextSongId(), 1);
+    if (type == PanelBtnType::SongPanel_CloseBtn) UIPanelManager::Instance().ClosePanel(PanelType::SongPanel);
+}
+
+void SongLogic::OnHandleSongId(int songId, int kind) {
+    if (!songPanel) return;
+    songPanel->RefreshSelectState(songId);
+    if (kind == 4) {
+        auto& user = UserDataCtrl::Instance();
+        if (user.IsExistCollection(songId)) user.DeleteCollection(songId);
+        else user.AddCollection(songId);
+        songPanel->RefreshCollectionList(songId);
+        return;
+    }
+    const std::string word = screens::EntryWordForKind(kind);
+    if (word.empty()) return;
+    SongPanel::StartSong(songId, word, 1);
 }

@@ -1,11 +1,22 @@
 #pragma once
-// Controller of the home screen: its play button starts the next song.
+// Controller of the home screen: builds the song lists when the view is created and
+// decides what a song row's press does (start a run, or toggle a favourite). The entry
+// sequence of each opening (greeting pop-ups, the pass badge's star flight) belongs to the
+// header widgets that fill this screen's anchors.
 #include "frame/BaseLogic.h"
+
+class SongPanel;
 
 class SongLogic : public BaseLogic {
 public:
     void SetLogicBtnType() override { btnType = PanelBtnType::SongPanel; }
     void OnHandleCallBack(PanelBtnType type) override;
-    // The song the play button starts: the last played one, else the catalogue's first.
-    static int NextSongId();
+    void RegisterPanel() override;
+    void OpenPanel() override;
+    // The callback of every song row of the screen: kind 0 play, 1 bought with gold,
+    // 2 unlocked by video start the song; 4 toggles its favourite; others do nothing here.
+    void OnHandleSongId(int songId, int kind);
+
+    SongPanel* songPanel = nullptr;
+    bool showState = false;
 };

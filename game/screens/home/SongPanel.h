@@ -1,28 +1,180 @@
 #pragma once
-// The home screen, in its first small form: the game's title, the player's diamonds and a
-// play button that starts the song the player should play next (the last one played).
+// The home screen's view: three pages in one screen object, switched by the bottom bar —
+// the music page ("Anchor/SongList": header with the recommended card, the spinning disc
+// and the visualiser, over five song tabs), the store page ("Anchor/ShopPanel") and the
+// gift page ("Anchor/GiftList": a copy of the header and the daily songs). Created on the
+// first opening and kept while closed; the selected tab survives, every opening shows the
+// music page. Its controller (SongLogic) decides what a row's press starts.
+//
+// One class split by concern, the files sharing this header:
+//   SongPanel.cpp            creation, opening, closing, bottom bar, gold, disc, frame work
+//   SongPanel_Tabs.cpp       the song tabs and their pooled lists, the sliding music page
+//   SongPanel_Recommend.cpp  the recommended card, the preview relay, home music, song start
+//   SongPanel_Daily.cpp      the gift page's daily songs
+//   SongPanel_Header.cpp     the header anchors of the pass badge, fragment bar, sign-in, store
+//   SongPanel_Visualiser.cpp the band heights of the music visualiser onto its lines
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "data/UserData.h"
+#include "engine/core/Math.h"
+#include "engine/tween/Tween.h"
 #include "frame/BasePanel.h"
 #include "frame/Delegate.h"
+#include "screens/home/DailySongItem.h"
+#include "screens/common/SongItem.h"
+#include "screens/home/SongListView.h"
+#include "screens/common/SongRules.h"
 
 namespace engine {
 class Button;
+class Image;
+class RectTransform;
+class ScrollRect;
 class Text;
+struct PointerEventData;
 }  // namespace engine
+class SpectrumBands;
 
 class SongPanel : public BasePanel {
 public:
+    SongPanel();
     ~SongPanel() override;
+
+    // ---- SongPanel.cpp ----
     void OnAwaken() override;
     void RefreshLanguage() override;
+    void ForceRefresh() override;
     void OnOpenPanel() override;
-    void RefreshGold();
+    void ClosePanel() override;
+    void Dispose() override;
+    // 1 music page, 2 store page, 3 gift page.
+    void SetBottomBtn(int state);
+    void OnMusicBtn();
+    void OnShopBtn();
+    void OnGiftBtn();
+    void OnHandleGold();
+    void RefreshCDIcon();
+    void OnUpdaten();
+    int CurrentPage() const { return page_; }
 
-    engine::Text* titleText = nullptr;
-    engine::Text* goldText = nullptr;
-    engine::Text* songName = nullptr;
-    engine::Button* playBtn = nullptr;
-    engine::Text* playText = nullptr;
+    // ---- SongPanel_Tabs.cpp ----
+    void InitSongList(const std::vector<const SongList*>& songLists, SongItem::CallBack callback);
+    void OnTabBtn(screens::SongTab tab);
+    void RefreshBtnState();
+    void RefreshCollectionList(int songId);
+    void RefreshSongStar();
+    void RefreshSelectState(int songId);
+    void SetMusicPageTop(float top);
+    void OnPageBeginDrag(engine::PointerEventData& e);
+    void OnPageDrag(engine::PointerEventData& e);
+    SongListView* List(screens::SongTab tab) { return lists_[static_cast<int>(tab)].get(); }
+    screens::SongTab SelectedTab() const { return btnType; }
+    // Every bound row of every tab.
+    void ForEachRow(const std::function<void(SongItem&)>& fn);
+
+    // ---- SongPanel_Recommend.cpp ----
+    void RefreshRecommendSong();
+    void SetRecommondSongState();
+    void RefreshRecommondState();
+    void RefreshRecommendStar(bool owned);
+    void RefreshRecommondCollect();
+    void RefreshRecommendLV();
+    void SetRecommendBtnState();
+    void PlayDelayMusic();
+    void OnHandleAuditionID(int songId);
+    void OnHandleDelayAuditionID(int songId);
+    void OnRecommendPlay();
+    void OnRecommendBuy();
+    void OnRecommendAd();
+    void OnRecommendCollect();
+    void OnRecommendPreview();
+    void OnRecommendPause();
+    void OnDiscIcon();
+    // Starts a run from this screen (placement "homepage").
+    static void StartSong(int songId, const std::string& enterType, int scale);
+
+    // ---- SongPanel_Daily.cpp ----
+    void InitDailyArr();
+    void RefreshDailyArr();
+    void RefreshDailyTime();
+    void OnHandlePlayBtn(int id);
+
+    // ---- SongPanel_Header.cpp ----
+    void InitHeader();
+    void RefreshHeader();
+
+    // ---- SongPanel_Visualiser.cpp ----
+    void UpdateVisualiser(float dt);
+
+    // Fields (read by the controller and the tests).
+    static constexpr const char* prefabPath = "Panel/UIItem/SongItem";
+    static constexpr float MaxValue = 187;
+    float MinValue = -620;
+    screens::SongTab btnType = screens::SongTab::All;
+    bool OpenState = false;
+    int recommendId = 0;
+    bool recommendState = false;
+    std::string recommendLv;
+    SongItem::CallBack clickCallback;
+    std::vector<std::unique_ptr<DailySongItem>> dailyArr;
+    DateTime nextDateTime;
+    std::shared_ptr<PreviewState> preview = std::make_shared<PreviewState>();
+    std::unique_ptr<SpectrumBands> visualiser;
+    engine::Tween playTweener;
+
+    // Widgets of both pages that carry the same header.
+    struct Header {
+        engine::Transform* page = nullptr;
+        engine::Text* goldText = nullptr;
+        engine::Image* cdIcon = nullptr;
+        std::vector<engine::Transform*> lines;
+        // The recommended card.
+        engine::GameObject* card = nullptr;
+        engine::Text *songName = nullptr, *songInfo = nullptr, *level = nullptr, *diamondsText = nullptr;
+        engine::Text *playText = nullptr, *adText = nullptr;
+        engine::Image *levelBG = nullptr, *cdImage = nullptr, *mask = nullptr, *collectImage = nullptr;
+        engine::GameObject *playBtn = nullptr, *adBtn = nullptr, *diamondsBtn = nullptr, *star = nullptr;
+        engine::GameObject *playAudio = nullptr, *pauseAudio = nullptr;
+        std::vector<engine::Image*> stars;
+        // The header anchors other screens fill (hidden while their screens are missing).
+        engine::GameObject *passBtn = nullptr, *fragmentBG = nullptr, *signAnchor = nullptr, *settingBtn = nullptr;
+    };
+    Header music, gift;
 
 private:
-    Delegate<> goldListener_;
+    void FindHeader(Header& h, engine::Transform* page, const char* what);
+    void BindHeader(Header& h);
+    void ShowRecommendMask(bool on, float fill);
+    void AddListeners();
+    void RemoveListeners();
+
+    int page_ = 1;
+    float curTime = 0;
+    engine::Vector2 beginPoint, beginPos;
+    engine::RectTransform* songListRect = nullptr;
+    engine::ScrollRect* scrollRect = nullptr;
+    engine::GameObject *shopList = nullptr, *giftList = nullptr, *shopPanel = nullptr, *passAnchor = nullptr;
+    engine::Image *musicBtnImg = nullptr, *shopBtnImg = nullptr, *giftBtnImg = nullptr;
+    engine::GameObject *shopBtn = nullptr, *musicBtn = nullptr, *giftBtn = nullptr;
+    engine::Color originColor;
+    struct Tab {
+        engine::GameObject* btn = nullptr;
+        engine::Text* label = nullptr;
+        engine::RectTransform* viewport = nullptr;
+        engine::RectTransform* content = nullptr;
+    };
+    std::array<Tab, screens::kSongTabCount> tabs_{};
+    std::array<std::unique_ptr<SongListView>, screens::kSongTabCount> lists_;
+    // Gift page.
+    engine::Text *dailyText = nullptr, *dailyTime = nullptr, *dailyInfo = nullptr, *dailyCompleteText = nullptr;
+    engine::GameObject *dailyInfoObj = nullptr, *dailyComplete = nullptr;
+
+    Delegate<int> auditionListener_, delayAuditionListener_;
+    Delegate<> goldListener_, endlessListener_, giftListener_, starListener_;
+    Action update_;
+    int scrollListener_ = 0;
+    bool listening_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -11,6 +11,7 @@
 #include "engine/tween/Tween.h"
 #include "frame/BasePanel.h"
 #include "frame/Delegate.h"
+#include "screens/common/LastAudition.h"
 #include "screens/common/SongItem.h"
 
 namespace engine {
@@ -25,7 +26,7 @@ class CelebratePanel : public BasePanel {
 public:
     static constexpr const char* prefabPath = "Panel/UIItem/SongItem";
     // The song whose preview the results screen started or heard of last.
-    static inline int LastAuditionID = -1;
+    static inline int& LastAuditionID = screens::lastAuditionID;
 
     ~CelebratePanel() override;
     void OnAwaken() override;

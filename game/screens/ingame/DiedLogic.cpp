@@ -9,6 +9,7 @@
 #include "gameplay/PlayerManager.h"
 #include "screens/ingame/DiedPanel.h"
 #include "screens/common/ScreenWidgets.h"
+#include "services/AdsManager.h"
 
 using namespace engine;
 using namespace screens;
@@ -48,6 +49,7 @@ void DiedLogic::OnHandleCallBack(PanelBtnType type) {
 void DiedLogic::EndWithoutRevive() {
     TimeDone = true;
     registerTime.Cancel();
+    AdsManager::Instance().OnReviveTimeOut();
     UIPanelManager::Instance().ClosePanel(PanelType::DiedPanel);
     GameCtrl::Instance().UpdateGameState(GameState::GameEnd);
 }

@@ -6,8 +6,12 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "frame/ClassRegistry.h"
+#include "frame/MessageManager.h"
+#include "frame/UIPanelManager.h"
 #include "gameplay/PlayerManager.h"
 #include "screens/common/ScreenWidgets.h"
+#include "screens/ingame/DiedLogic.h"
+#include "services/AdsManager.h"
 
 using namespace engine;
 using namespace screens;
@@ -36,7 +40,22 @@ void DiedPanel::OnAwaken() {
             const std::string song = PlayerManager::Instance().PlayingSongName;
             Metrics("revival_tap", "songname", song);
             Tracking("revival_tap", "song_name=" + TrackingSafe(song));
-            SendBtnClickMessage(PanelBtnType::DiePanel_RestartBtn);
+            if (IsNewPlayer) {
+                SendBtnClickMessage(PanelBtnType::DiePanel_RestartBtn);
+                return;
+            }
+            // A returning player revives by watching a video; the count-down waits while it
+            // plays and goes on if it is closed early. Without a video: notice 71, no revive.
+            if (MessageManager::HasMessage("OnHandleRewardType"))
+                MessageManager::BroadMessage<std::string>("OnHandleRewardType", "reward_type=revive");
+            auto* logic = UIPanelManager::Instance().GetLogic<DiedLogic>(PanelType::DiedPanel);
+            auto& ads = AdsManager::Instance();
+            const bool ready = ads.GetRewardAdReady();
+            if (ready && logic) logic->registerTime.Pause();
+            ads.ShowRewardAd([this] { SendBtnClickMessage(PanelBtnType::DiePanel_RestartBtn); }, "revive&revive",
+                             [logic] {
+                                 if (logic) logic->registerTime.Resume();
+                             });
         });
     if (noBtn) noBtn->onClick.AddListener([this] { SendBtnClickMessage(PanelBtnType::DiePanel_NoBtn); });
 }
@@ -54,8 +73,8 @@ void DiedPanel::OnOpenPanel() {
     IsNewPlayer = UserDataCtrl::Instance().IsNewPlayer();
     SetActive(noBtn, !IsNewPlayer);
     SetActive(recoverBtn, true);
-    SetEnabled(adImage, false);
-    if (dieTrans) dieTrans->SetAnchoredPosition({0, 0});
+    SetEnabled(adImage, !IsNewPlayer);  // the video mark: a returning player's revive is a video
+    if (dieTrans) dieTrans->SetAnchoredPosition({IsNewPlayer ? 0.0f : 30.0f, 0});
     SetActive(goldBtn, false);
 }
 

@@ -90,7 +90,7 @@ TEST_F(Dialogs, UnlockByVideoClaimPaths) {
     EXPECT_FALSE(v->ballADTip->gameObject()->activeSelf());
     ASSERT_FALSE(user.HasSong(1063));
     v->claimBtn->onClick.Invoke();
-    Frames(60);
+    WatchVideo();
     EXPECT_TRUE(user.HasSong(1063));
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].first, 1063);
@@ -105,7 +105,7 @@ TEST_F(Dialogs, UnlockByVideoClaimPaths) {
     EXPECT_TRUE(v->ballADTip->gameObject()->activeSelf());
     EXPECT_TRUE(AdsManager::Service().BannerVisible());
     v->claimBtn->onClick.Invoke();
-    Frames(60);
+    WatchVideo();
     EXPECT_EQ(user.PlayerID(), 5);
     EXPECT_TRUE(user.IsExistPlayer(5));
     EXPECT_EQ(unlocks, 1);

@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "screens/ingame/CelebrateLogic.h"
+#include "screens/home/SongPanel.h"
 #include "screens/ingame/CelebratePanel.h"
 #include "screens/ingame/TipPanel.h"
 
@@ -148,9 +149,8 @@ TEST_F(Results, NextRoutes) {
     EXPECT_EQ(Events("overpage_next"), 1);
 
     // Returning player, the suggestion is an unowned song and no video is ready.
-    auto* ads = new SimulatedAdService();
-    ads->ready = false;
-    AdsManager::Install(std::unique_ptr<AdService>(ads));
+    AdsManager::Install(std::make_unique<DesktopAdService>(DesktopAdService::Fill::None));
+    Frames(60);
     UIPanelManager::Instance().ClosePanel(PanelType::CelebratePanel);
     started.clear();
     EndRun(1004, 1);
@@ -209,9 +209,10 @@ TEST_F(Results, ReplayAndHome) {
     Click(PanelBtnType::CelebratePanel_HomeBtn);
     EXPECT_FALSE(Open(PanelType::CelebratePanel));
     EXPECT_TRUE(Open(PanelType::SongPanel));
-    // The home screen's play button starts the last played song.
+    // The home screen's disc starts the last played song.
     UserDataCtrl::Instance().RecordeSongID(1005);
-    Click(PanelBtnType::SongPanel_PlayBtn);
+    ASSERT_NE(View<SongPanel>(PanelType::SongPanel), nullptr);
+    View<SongPanel>(PanelType::SongPanel)->OnDiscIcon();
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].first, 1005);
 }

@@ -12,6 +12,7 @@
 #include "gameplay/PlayerManager.h"
 #include "screens/ingame/DiedLogic.h"
 #include "screens/ingame/DiedPanel.h"
+#include "screens/ingame/TipPanel.h"
 #include "screens/ingame/GamePanel.h"
 #include "screens/ingame/PausePanel.h"
 
@@ -230,6 +231,23 @@ TEST_F(RunScreens, ANewPlayersDeathEndsOnlyByReviveOrTimeOut) {
     EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameEnd);
 }
 
+TEST_F(RunScreens, WithoutAVideoTheReviveShowsTheNoticeAndTheCountDownEndsTheRun) {
+    ToFirstRun();
+    UserDataCtrl::Instance().UpdateNewPlayer();
+    AdsManager::Install(std::make_unique<DesktopAdService>(DesktopAdService::Fill::None));
+    Frames(60);
+    int revived = 0;
+    MessageManager::AddListener("OnHandleRevivalSuccess", Action::Anonymous([&] { ++revived; }));
+    DiedLogic::TimeDone = false;
+    UIPanelManager::Instance().OpenPanel(PanelType::DiedPanel);
+    View<DiedPanel>(PanelType::DiedPanel)->recoverBtn->onClick.Invoke();
+    ASSERT_TRUE(Open(PanelType::TipPanel));
+    EXPECT_EQ(View<TipPanel>(PanelType::TipPanel)->tipText->text(), LanguageListManager::Instance().GetLanguageById(71));
+    Frames(60 * 6);
+    EXPECT_EQ(revived, 0);
+    EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameEnd);
+}
+
 TEST_F(RunScreens, ReviveAndDeclineOnTheDeathScreen) {
     ToFirstRun();
     UserDataCtrl::Instance().UpdateNewPlayer();
@@ -240,7 +258,13 @@ TEST_F(RunScreens, ReviveAndDeclineOnTheDeathScreen) {
     UIPanelManager::Instance().OpenPanel(PanelType::DiedPanel);
     auto* died = View<DiedPanel>(PanelType::DiedPanel);
     EXPECT_TRUE(Shown(died->noBtn));
+    // A returning player's revive is a video: the count-down waits while it plays (it is
+    // as long as the count-down) and the revive comes when it was watched to its end.
     died->recoverBtn->onClick.Invoke();
+    EXPECT_EQ(revived, 0);
+    Frames(60 * 4);
+    EXPECT_TRUE(Open(PanelType::DiedPanel));
+    WatchVideo();
     EXPECT_EQ(revived, 1);
     EXPECT_EQ(Events("revival_tap"), 2);
     EXPECT_FALSE(Open(PanelType::DiedPanel));

@@ -42,7 +42,9 @@
 #include "gameplay/PlayerManager.h"
 #include "screens/ingame/DiedLogic.h"
 #include "screens/common/RunEntry.h"
+#include "services/AdVideoScreen.h"
 #include "services/AdsManager.h"
+#include "services/DesktopAdService.h"
 
 class ScreensWorld : public ::testing::Test {
 protected:
@@ -71,6 +73,7 @@ protected:
         engine::Report::Start(o.seed, o.fps);
         engine::RegisterEngineComponents();
         RegisterGameComponents();
+        AdsManager::Install(nullptr);  // the wrapper of this world starts its ads at once
         game_ = engine::Resources::Instantiate("Scene/Game");
         ASSERT_NE(game_, nullptr) << engine::Resources::LastError();
         game_->SetName("Game");
@@ -122,6 +125,8 @@ protected:
     static void Frames(int n) {
         for (int i = 0; i < n; ++i) engine::FrameLoop::Step();
     }
+    // Lets the rewarded video on screen play to its end and close, and its reward arrive.
+    static void WatchVideo() { Frames(static_cast<int>(60 * (DesktopAdService::kClipSeconds + AdVideoScreen::kLingerSeconds + 0.5f))); }
     // Steps until the game clock reaches `t` seconds.
     static void Until(double t) {
         for (int i = 0; i < 60 * 600 && engine::Time::time() < t - 1e-6; ++i) engine::FrameLoop::Step();

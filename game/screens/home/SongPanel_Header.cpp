@@ -1,0 +1,30 @@
+// The header anchors that other screens fill: the music-pass badge, the fragment bar, the
+// daily sign-in button and the store page. Each is laid out on both pages; a control whose
+// screen is not part of this build is hidden rather than left dead.
+#include "screens/common/PanelLinks.h"
+#include "screens/home/SongPanel.h"
+#include "engine/scene/RectTransform.h"
+#include "screens/common/ScreenWidgets.h"
+
+using namespace engine;
+using namespace screens;
+
+void SongPanel::InitHeader() { RefreshHeader(); }
+
+void SongPanel::RefreshHeader() {
+    const bool pass = screens::PanelBuilt(PanelType::PassPanel);
+    const bool sign = screens::PanelBuilt(PanelType::SignPanel);
+    const bool settings = screens::PanelBuilt(PanelType::SettingPanel);
+    for (Header* h : {&music, &gift}) {
+        SetActive(h->passBtn, pass);
+        SetActive(h->signAnchor, sign);
+        SetActive(h->settingBtn, settings);
+    }
+    // The store page has no content in this build: its bar button stays hidden.
+    const bool shop = shopPanel && shopPanel->transform()->childCount() > 0;
+    SetActive(shopBtn, shop);
+    // Without the store the two other bar buttons share the bar.
+    const float step = shop ? 240.0f : 120.0f;
+    if (auto* m = musicBtn ? musicBtn->rectTransform() : nullptr) m->SetAnchoredPosition({shop ? 0.0f : -step, m->anchoredPosition().y});
+    if (auto* g = giftBtn ? giftBtn->rectTransform() : nullptr) g->SetAnchoredPosition({step, g->anchoredPosition().y});
+}

@@ -1,0 +1,101 @@
+// Window placement on the desktop and frame pacing, without a display.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "TestAudio.h"
+#include "engine/platform/FramePacer.h"
+#include "engine/platform/WindowPlacement.h"
+
+using namespace engine;
+
+namespace {
+
+const WindowPlacement::Borders kFrame{30, 2, 2, 2};
+
+TEST(WindowPlacement, FitsThePortraitAspectInsideTheUsableAreaWithItsFrame) {
+    const struct {
+        const char* what;
+        IntRect usable, expected;
+    } cases[] = {
+        // A laptop screen less a 32 px panel: title bar and bottom edge both on screen.
+        {"1366x768 with a panel", {0, 32, 1366, 736}, {521, 62, 324, 704}},
+        {"full HD", {0, 0, 1920, 1080}, {718, 30, 483, 1048}},
+        // A portrait monitor is narrower than the picture's aspect: width-bound.
+        {"portrait monitor", {0, 0, 600, 2000}, {2, 368, 596, 1291}},
+        {"second display to the right", {1920, 0, 1366, 768}, {2433, 30, 339, 736}},
+    };
+    for (const auto& c : cases) {
+        const IntRect r = WindowPlacement::Fit(c.usable, kFrame, 720, 1560, 180, 390);
+        EXPECT_EQ(r, c.expected) << c.what << ": got " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+        EXPECT_TRUE(WindowPlacement::FitsOnADisplay(r, kFrame, {c.usable})) << c.what;
+    }
+}
+
+TEST(WindowPlacement, ARememberedPlacementIsKeptOnlyWhileADisplayHoldsIt) {
+    const std::vector<IntRect> laptop = {{0, 32, 1366, 736}};
+    const std::vector<IntRect> twoScreens = {{0, 0, 1920, 1080}, {1920, 0, 1366, 768}};
+    const IntRect onSecond{2400, 40, 300, 650};
+    EXPECT_TRUE(WindowPlacement::FitsOnADisplay(onSecond, kFrame, twoScreens));
+    EXPECT_FALSE(WindowPlacement::FitsOnADisplay(onSecond, kFrame, laptop)) << "its display was unplugged";
+    EXPECT_FALSE(WindowPlacement::FitsOnADisplay({500, 40, 450, 975}, kFrame, laptop)) << "taller than the screen";
+    EXPECT_FALSE(WindowPlacement::FitsOnADisplay({500, 10, 300, 600}, kFrame, laptop)) << "title bar under the panel";
+}
+
+TEST(WindowPlacement, SavesAndLoadsAndIgnoresABrokenFile) {
+    testaudio::TempDir dir;
+    EXPECT_FALSE(WindowPlacement::Load(dir.str())) << "nothing saved yet";
+    WindowPlacement p;
+    p.rect = {-20, 40, 400, 866};
+    p.fullscreen = true;
+    ASSERT_TRUE(p.Save(dir.str()));
+    const auto back = WindowPlacement::Load(dir.str());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->rect, p.rect);
+    EXPECT_TRUE(back->fullscreen);
+    for (const char* text : {"{\"x\": 1, \"y\": 2}", "not json", "{\"x\":0,\"y\":0,\"width\":5,\"height\":900000}"}) {
+        std::ofstream(WindowPlacement::FileIn(dir.str())) << text;
+        EXPECT_FALSE(WindowPlacement::Load(dir.str())) << text;
+    }
+}
+
+TEST(FramePacer, WithoutVsyncFramesStartOnASteadyGridThatALateFrameMoves) {
+    FramePacer p;
+    p.Configure(50, false);
+    ASSERT_TRUE(p.pacing());
+    EXPECT_NEAR(p.EndFrame(10.000), 0.020, 1e-9);
+    // A frame that ended 5 ms into its slot sleeps the rest of it.
+    EXPECT_NEAR(p.EndFrame(10.025), 0.015, 1e-9);
+    // Far behind: no burst of catch-up frames, a new grid from now.
+    EXPECT_NEAR(p.EndFrame(10.500), 0.020, 1e-9);
+    EXPECT_NEAR(p.EndFrame(10.520), 0.020, 1e-9);
+}
+
+TEST(FramePacer, VsyncThatDoesNotWaitIsDetectedAndVsyncThatWaitsIsLeftAlone) {
+    FramePacer broken, working;
+    broken.Configure(60, true);
+    working.Configure(60, true);
+    for (int i = 0; i < 40; ++i) {
+        broken.EndFrame(i * 0.002);
+        working.EndFrame(i / 60.0);
+    }
+    EXPECT_TRUE(broken.pacing());
+    EXPECT_FALSE(working.pacing());
+    EXPECT_EQ(working.EndFrame(41 / 60.0), 0.0);
+}
+
+TEST(FramePacer, PercentilesOfTheFrameTimes) {
+    FramePacer p;
+    for (int i = 0; i < 98; ++i) p.Record(0.0162);
+    p.Record(0.040);
+    p.Record(0.250);
+    EXPECT_NEAR(p.Percentile(0.5), 0.0162, 1.5e-4);
+    EXPECT_NEAR(p.Percentile(0.99), 0.040, 1.5e-4);  // 0.1 ms steps
+    EXPECT_DOUBLE_EQ(p.Max(), 0.250);
+    const auto j = p.ToJson();
+    EXPECT_EQ(j["count"], 100);
+    EXPECT_DOUBLE_EQ(j["maxMs"].get<double>(), 250.0);
+}
+
+}  // namespace
