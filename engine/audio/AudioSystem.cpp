@@ -282,13 +282,19 @@ void AudioSystem::AdvanceUnheard(std::int64_t frames, double segStart) {
     ringStale_ = true;
 }
 
-void AudioSystem::RenderRecent() const {
-    if (!null_ || !ringStale_) return;
+void AudioSystem::RenderRecent(int count) const {
+    if (!null_ || (!ringStale_ && count <= ringFilled_)) return;
     ringStale_ = false;
-    const auto n = static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(kRingFrames), framesMixed_));
-    const double from = static_cast<double>(framesMixed_ - n);  // device frame of the window's first sample
+    // At least a little more than asked: the resampler settles over its first few frames.
+    constexpr int kPreRoll = 1024;
+    const auto n = static_cast<int>(
+        std::min<std::int64_t>(std::clamp(count + kPreRoll, 1, static_cast<int>(kRingFrames)), framesMixed_));
+    ringFilled_ = n - kPreRoll;
+    // Device frame of the window's first sample, as the output is heard: an artificial
+    // output delay shows the mix of that much earlier.
+    const double from = static_cast<double>(framesMixed_ - n) - static_cast<double>(delayLine_.size() / 2);
     std::fill(ring_.begin(), ring_.end(), 0.0f);
-    float* out = ring_.data();
+    float* out = ring_.data() + (kRingFrames - static_cast<std::size_t>(n)) * 2;  // newest frame last in the ring
     for (const auto& [id, vp] : voices_) {
         const Voice& v = *vp;
         if (v.state == VoiceState::Playing && v.clip && !v.segPending) {
@@ -313,7 +319,7 @@ void AudioSystem::RenderRecent() const {
                       false, scratch_);
         }
     }
-    ringPos_ = static_cast<std::size_t>(n) % kRingFrames;
+    ringPos_ = 0;
 }
 
 void AudioSystem::PollEvents() {
@@ -541,7 +547,7 @@ AudioSystem::SegmentInfo AudioSystem::DebugSegment(const AudioSource& source) co
 void AudioSystem::GetOutputData(float* samples, int count, int channel) const {
     count = std::clamp(count, 0, static_cast<int>(kRingFrames));
     std::lock_guard lock(mutex_);
-    RenderRecent();
+    RenderRecent(count);
     std::size_t pos = (ringPos_ + kRingFrames - static_cast<std::size_t>(count)) % kRingFrames;
     for (int i = 0; i < count; ++i) {
         const float l = ring_[pos * 2], r = ring_[pos * 2 + 1];

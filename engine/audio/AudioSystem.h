@@ -166,9 +166,9 @@ private:
     // Null device: `frames` frames pass unheard. Segments and one-shots are brought up to
     // date as Mix would, without reading a sample.
     void AdvanceUnheard(std::int64_t frames, double segStart);
-    // Null device: mixes the newest output frames into the ring from the voices' clock
-    // positions, if time passed since the ring was last filled. Under `mutex_`.
-    void RenderRecent() const;
+    // Null device: mixes the newest `count` output frames into the ring from the voices'
+    // clock positions, unless they are there already. Under `mutex_`.
+    void RenderRecent(int count) const;
     void UpdateSdlClock();
     double MapTime(const Voice& v, double frames) const;
 
@@ -218,6 +218,7 @@ private:
     mutable std::vector<float> ring_;
     mutable std::size_t ringPos_ = 0;
     mutable bool ringStale_ = false;
+    mutable int ringFilled_ = 0;  // newest frames the null device has mixed into the ring
     mutable std::vector<float> scratch_;
 
     // Main-thread clock state.
