@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/net/HttpRequest.h"
 #include "engine/platform/FrameLoop.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 
 namespace {
@@ -83,11 +84,12 @@ void DownLoadRequest::Update() {
         undecodable(error);
     }
     if (!error.empty()) {
+        engine::Log::Error("the download of " + url_ + " failed: " + error);
         // A run in progress is never interrupted by a download failure.
         if (AudioGameLinks::IsRunning()) return;
         const DownMP3Fail fail = failBack;
         if (error.find("timeout") != std::string::npos) {
-            MessageManager::BroadMessage("OnHandleTimeOut");
+            Messages::TimeOut.Broadcast();
             if (timeOutHeld && timeOutHeld()) return;
         }
         if (fail) fail(error);

@@ -22,6 +22,7 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/FrameLoop.h"
 #include "engine/scene/Scene.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "net/WebRequestManager.h"
@@ -53,7 +54,7 @@ protected:
         Configure("http://127.0.0.1:1/");  // no network unless a test starts a server
         MessageManager::ClearAllMessage();
         Report::Root()["screens"] = nlohmann::ordered_json::array();
-        MessageManager::AddListener("OnHandleTimeOut", Action::Anonymous([this] { ++timeOuts; }));
+        Messages::TimeOut.Listen(Action::Anonymous([this] { ++timeOuts; }));
         DownLoadRequest::timeoutSeconds = 30;
         // The rest of the game, as a fresh install outside a run sees it.
         AudioGameLinks::GameState = [] { return 0; };
@@ -176,7 +177,9 @@ TEST_F(Downloads, EveryFailedEndingReachesTheFailureCallback) {
     ContentServer plain(content.str());
     ContentServer stalling(content.str(), {"--stall", "5"});
     ContentServer cutting(content.str(), {"--truncate", "3000"});
-    ASSERT_TRUE(plain.ok() && stalling.ok() && cutting.ok());
+    // No Content-Length and a close after part of the body: the part still decodes.
+    ContentServer unsizedCut(content.str(), {"--no-length", "--truncate", "3000"});
+    ASSERT_TRUE(plain.ok() && stalling.ok() && cutting.ok() && unsizedCut.ok());
     DownLoadRequest::timeoutSeconds = 0.5;
     const struct {
         const char* what;
@@ -188,6 +191,7 @@ TEST_F(Downloads, EveryFailedEndingReachesTheFailureCallback) {
         {"missing on the server", plain.baseUrl(), 4040, "404", 0},
         {"time-out", stalling.baseUrl(), 2001, "timeout", 1},
         {"short body", cutting.baseUrl(), 2002, "incomplete", 0},
+        {"short body of unknown length", unsizedCut.baseUrl(), 2002, "unknown length", 0},
         {"not an MP3", plain.baseUrl(), 3001, "decoded", 0},
         {"no server", "http://127.0.0.1:1/", 2101, "Cannot connect", 0},
     };
@@ -261,7 +265,7 @@ TEST_F(Downloads, CancelDropsTheRequestsInFlightAndThenEnds) {
     Fetch(2002, b);
     Frames(3);
     EXPECT_EQ(WebRequestManager::Instance().RequestCount(), 2u);
-    MessageManager::BroadMessage("OnHandleCancle");
+    Messages::Cancle.Broadcast();
     Fetch(2101, sameFrame);  // started after the cancel, before the next poll: dropped too
     Frames(1);
     EXPECT_EQ(WebRequestManager::Instance().RequestCount(), 0u);
