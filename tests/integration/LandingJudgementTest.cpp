@@ -3,9 +3,10 @@
 // second, and a run plays exactly as the recorded reference run of the same seed did, in
 // everything but the judged error and the measured frame times.
 //
-// The reference runs live in golden/landing_runs.json. After a deliberate change of how a
-// run plays (scoring, track, bot), rewrite them with ZIMVORA_WRITE_GOLDEN=1 and look at the
-// difference before committing it.
+// The reference runs live in golden/landing_runs.json; they were first written by the build
+// that still judged each landing on the frame that noticed it, and matched it in all but the
+// error. After a deliberate change of how a run plays (scoring, track, beat maps, bot),
+// rewrite them with ZIMVORA_WRITE_GOLDEN=1 and look at the difference before committing it.
 #include <gtest/gtest.h>
 
 #include <cmath>
