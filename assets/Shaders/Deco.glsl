@@ -4,10 +4,12 @@
 //   _EmissionColor  neon colour (rgb x a)
 //   _Slider         -0.2..0.2: the burst pulse; its size brightens the neon
 //   _Lines          1: neon along the edges of a unit box; 0: rim glow only (round shapes)
+//   _Pulse          0..1, set on every landing and fading: the neon beats with the music
 //@default _Color 0.2 0.2 0.3 1
 //@default _EmissionColor 0 0 0 0
 //@default _Slider 0
 //@default _Lines 1
+//@default _Pulse 0
 #ifdef VERTEX
 layout(location = 0) in vec3 a_Position;
 layout(location = 1) in vec3 a_Normal;
@@ -34,6 +36,7 @@ uniform vec4 _Color;
 uniform vec4 _EmissionColor;
 uniform float _Slider;
 uniform float _Lines;
+uniform float _Pulse;
 in vec3 v_Normal;
 in vec3 v_World;
 in vec3 v_Local;
@@ -48,7 +51,7 @@ void main() {
     vec3 a = abs(v_Local);
     float middle = a.x + a.y + a.z - max(a.x, max(a.y, a.z)) - min(a.x, min(a.y, a.z));
     float lines = _Lines * smoothstep(0.42, 0.49, middle);
-    float pulse = 1.0 + abs(_Slider) * 8.0;
+    float pulse = 1.0 + abs(_Slider) * 8.0 + _Pulse * 0.9;
     c += _EmissionColor.rgb * _EmissionColor.a * ((0.35 + 0.5 * (1.0 - _Lines)) * rim + lines) * pulse;
     // Far scenery melts into the night.
     float fog = clamp((length(v_World - u_CameraPos) - 40.0) / 160.0, 0.0, 1.0);

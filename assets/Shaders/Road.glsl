@@ -1,11 +1,18 @@
-// The floor under the track: a dark plane with a neon grid in world space (so it stays
-// put while the set follows the ball), fading into the night with distance.
-//   _ColorA, _ColorB  grid colours before and after a transfer; _Switch 0..1 blends them
+// The floor under the track, one ground per theme, in world space (so it stays put while
+// the set follows the ball), fading into the night with distance:
+//   _Style 0 neon grid, 1 aurora meadow (rolling glowing contours), 2 seabed (sand
+//          ripples under moving caustics), 3 city street (kerbs and running lane dashes),
+//          4 paper hills (layered wavy bands), 5 dance floor (tiles lit in turn),
+//          6 lake (water with spreading ripples)
+//   _ColorA, _ColorB  neon colours before and after a transfer; _Switch 0..1 blends them
+//   _Pulse  0..1, set on every landing and fading: the ground brightens to the beat
 //@default _ColorA 0.49 0.30 1.0 1
 //@default _ColorB 0.0 0.9 1.0 1
 //@default _Base 0.04 0.035 0.09 1
 //@default _Switch 0
 //@default _Cell 4
+//@default _Style 0
+//@default _Pulse 0
 #ifdef VERTEX
 layout(location = 0) in vec3 a_Position;
 uniform mat4 u_Model;
@@ -19,23 +26,82 @@ void main() {
 #endif
 #ifdef FRAGMENT
 uniform vec3 u_CameraPos;
+uniform float u_Time;
 uniform vec4 _ColorA;
 uniform vec4 _ColorB;
 uniform vec4 _Base;
 uniform float _Switch;
 uniform float _Cell;
+uniform float _Style;
+uniform float _Pulse;
 in vec3 v_World;
 out vec4 o_Color;
+float Line(float v, float w) { return smoothstep(0.5 - w * 1.5, 0.5, abs(fract(v) - 0.5)); }
 void main() {
-    vec2 g = v_World.xz / _Cell;
-    vec2 f = abs(fract(g) - 0.5);
-    float w = fwidth(g.x) + fwidth(g.y);
-    float line = max(smoothstep(0.5 - w * 1.5, 0.5, f.x), smoothstep(0.5 - w * 1.5, 0.5, f.y));
-    float lane = smoothstep(0.25, 0.0, abs(abs(v_World.x) - 4.5));
+    vec2 p = v_World.xz;
     vec3 neon = mix(_ColorA.rgb, _ColorB.rgb, clamp(_Switch, 0.0, 1.0));
-    float dist = length(v_World.xz - u_CameraPos.xz);
+    vec3 neon2 = mix(_ColorB.rgb, _ColorA.rgb, clamp(_Switch, 0.0, 1.0));
+    vec3 base = _Base.rgb;
+    float glow = 0.0;
+    vec3 extra = vec3(0.0);
+    int style = int(_Style + 0.5);
+    if (style == 0) {
+        vec2 g = p / _Cell;
+        float w = fwidth(g.x) + fwidth(g.y);
+        glow = max(Line(g.x, w), Line(g.y, w)) * 0.7 + smoothstep(0.25, 0.0, abs(abs(p.x) - 4.5)) * 0.9;
+    } else if (style == 1) {
+        // Rolling meadow: contour lines bent by slow waves, brighter near the track.
+        float h = sin(p.x * 0.18 + sin(p.y * 0.05) * 2.0) * 2.0 + sin(p.y * 0.11 - u_Time * 0.3);
+        float v = h * 0.8 + p.y * 0.02;
+        float w = fwidth(v);
+        glow = Line(v, w) * 0.55;
+        base = mix(base, neon2 * 0.12, 0.5 + 0.5 * sin(v * 3.1416));
+    } else if (style == 2) {
+        // Seabed: sand ripples across the track, caustic light drifting over them.
+        float rip = sin(p.y * 1.3 + sin(p.x * 0.4) * 1.5) * 0.5 + 0.5;
+        vec2 q = p * 0.35 + vec2(u_Time * 0.3, u_Time * 0.2);
+        float caustic = pow(abs(sin(q.x + sin(q.y * 1.7)) * sin(q.y + sin(q.x * 1.3))), 6.0);
+        base = mix(base, neon2 * 0.18, rip * 0.6);
+        glow = caustic * 0.9;
+    } else if (style == 3) {
+        // City street: dark asphalt, bright kerbs, lane dashes running under the track.
+        float ax = abs(p.x);
+        float kerb = smoothstep(0.3, 0.0, abs(ax - 5.5));
+        float dash = smoothstep(0.12, 0.0, abs(ax - 9.0)) * step(0.5, fract(p.y * 0.1));
+        float centre = smoothstep(0.1, 0.0, abs(ax - 13.0));
+        base = ax < 5.5 ? base * 1.6 : base;
+        glow = kerb * 0.9 + dash * 0.8 + centre * 0.4;
+        extra = neon2 * smoothstep(0.5, 0.0, abs(ax - 7.0)) * 0.25;
+    } else if (style == 4) {
+        // Paper hills: wavy bands of folded paper, each a shade lighter toward the back.
+        float v = p.y * 0.08 + sin(p.x * 0.25 + p.y * 0.02) * 0.35;
+        float band = floor(v);
+        float f = fract(v);
+        base = mix(base, neon2 * 0.35, 0.25 + 0.25 * fract(band * 0.37));
+        glow = smoothstep(0.06, 0.0, f) * 0.6;
+    } else if (style == 5) {
+        // Dance floor: square tiles, each lighting up in its own turn with the music.
+        vec2 cell = floor(p / 3.0);
+        vec2 f = abs(fract(p / 3.0) - 0.5);
+        float k = fract(sin(dot(cell, vec2(12.9898, 78.233))) * 43758.5453);
+        float lit = step(0.55, fract(k + u_Time * 0.5));
+        vec3 col = mix(neon, neon2, step(0.5, fract(k * 7.0)));
+        base = mix(base, col * 0.28, lit * smoothstep(0.5, 0.42, max(f.x, f.y)));
+        glow = smoothstep(0.45, 0.5, max(f.x, f.y)) * 0.5;
+    } else {
+        // Lake: dark water, rings spreading from a few points, a glinting sheen.
+        vec2 c1 = vec2(-9.0, floor(p.y / 30.0) * 30.0 + 12.0);
+        vec2 c2 = vec2(10.0, floor((p.y + 15.0) / 30.0) * 30.0 - 3.0);
+        float r1 = length(p - c1), r2 = length(p - c2);
+        float rings = smoothstep(0.2, 0.0, abs(fract(r1 * 0.25 - u_Time * 0.4) - 0.5) - 0.35) * exp(-r1 * 0.12)
+                    + smoothstep(0.2, 0.0, abs(fract(r2 * 0.25 - u_Time * 0.4) - 0.5) - 0.35) * exp(-r2 * 0.12);
+        float sheen = pow(0.5 + 0.5 * sin(p.x * 0.7 + sin(p.y * 0.3 + u_Time) * 2.0), 8.0) * 0.12;
+        base = mix(base, neon * 0.08, 0.5);
+        glow = rings * 0.45 + sheen;
+    }
+    float dist = length(p - u_CameraPos.xz);
     float fade = clamp(1.0 - dist / 180.0, 0.0, 1.0);
-    vec3 c = _Base.rgb + neon * (line * 0.7 + lane * 0.9) * fade;
+    vec3 c = base * (1.0 + _Pulse * 0.6) + (neon * glow + extra) * fade * (1.0 + _Pulse * 0.8);
     c = mix(vec3(0.043, 0.039, 0.10), c, 0.25 + 0.75 * fade);
     o_Color = vec4(c, 1.0);
 }

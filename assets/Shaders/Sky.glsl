@@ -1,9 +1,11 @@
-// The scenery's backdrop: a night gradient with one of three motifs per theme (a banded
-// neon sun, a moon over a starfield, an aurora veil), cross-faded from _TextureChoice to
-// _TextureChoiceEnd by _Switch. Theme colours come from the material.
+// The scenery's backdrop: a night gradient with the theme's own motif (_Style: 0 setting
+// neon sun, 1 aurora, 2 light shafts and bubbles under water, 3 skyline, 4 paper moon and
+// cloud, 5 mirror ball and beams, 6 pink moon), in one of three variants, cross-faded from
+// _TextureChoice to _TextureChoiceEnd by _Switch. Theme colours come from the material.
 //   _ColorA top, _ColorB horizon, _ColorC accent, _ColorD second accent
 //   _TextureChoice, _TextureChoiceEnd  0, 1, 2; _Switch 0..1
 //   _IsHit  2 brightens the accents (unused at 1)
+//   _Pulse  0..1, set on every landing and fading: the motif's glow beats with the music
 //@default _ColorA 0.043 0.039 0.10 1
 //@default _ColorB 0.106 0.067 0.25 1
 //@default _ColorC 1.0 0.24 0.55 1
@@ -12,6 +14,8 @@
 //@default _TextureChoiceEnd 0
 //@default _Switch 0
 //@default _IsHit 1
+//@default _Style 0
+//@default _Pulse 0
 #ifdef VERTEX
 layout(location = 0) in vec3 a_Position;
 layout(location = 2) in vec2 a_UV;
@@ -32,40 +36,87 @@ uniform float _TextureChoice;
 uniform float _TextureChoiceEnd;
 uniform float _Switch;
 uniform int _IsHit;
+uniform float _Style;
+uniform float _Pulse;
 uniform float u_Time;
 in vec2 v_UV;
 out vec4 o_Color;
 float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float Stars(vec2 uv) {
+    vec2 cell = floor(uv * vec2(260.0, 130.0));
+    return step(0.993, Hash(cell)) * (0.6 + 0.4 * sin(u_Time * 3.0 + Hash(cell) * 20.0));
+}
+// One motif of the theme (_Style) in variant k: the variants put the motif on the left or
+// the right of the horizon and swap the accents. The sky shows only a band above the
+// horizon (uv.y 0 .. about 0.4) under the HUD's top row, so the motifs sit low and to a
+// side, clear of the progress bar in the middle.
 vec3 Motif(int k, vec2 uv) {
-    // uv: x 0..1 across, y 0 at the horizon .. 1 at the top
-    vec3 sky = mix(_ColorB.rgb, _ColorA.rgb, pow(clamp(uv.y, 0.0, 1.0), 0.7));
-    vec2 c = vec2(0.5, 0.28);
-    vec2 d = (uv - c) * vec2(2.2, 1.0);
+    vec3 sky = mix(_ColorB.rgb, _ColorA.rgb, pow(clamp(uv.y * 2.2, 0.0, 1.0), 0.7));
+    vec3 accA = k == 2 ? _ColorD.rgb : _ColorC.rgb;
+    vec3 accB = k == 2 ? _ColorC.rgb : _ColorD.rgb;
+    vec2 c = vec2(k == 1 ? 0.74 : 0.26, 0.03);
+    vec2 d = (uv - c) * vec2(1.9, 1.0);
     float r = length(d);
-    if (k == 0) {
-        // A banded neon sun sinking into the horizon.
-        float sun = smoothstep(0.30, 0.29, r);
-        float bands = step(0.35, fract(uv.y * 26.0 - u_Time * 0.2)) + step(0.42, uv.y);
-        vec3 sunCol = mix(_ColorC.rgb, vec3(1.0, 0.85, 0.35), clamp((uv.y - 0.05) * 2.5, 0.0, 1.0));
-        sky += sunCol * sun * min(bands, 1.0);
-        sky += _ColorC.rgb * 0.35 * exp(-r * 4.0);
-    } else if (k == 1) {
-        // A moon over a field of stars.
-        vec2 cell = floor(uv * vec2(260.0, 130.0));
-        float s = step(0.992, Hash(cell)) * smoothstep(0.1, 0.5, uv.y);
-        sky += vec3(s) * (0.6 + 0.4 * sin(u_Time * 3.0 + Hash(cell) * 20.0));
-        vec2 m = (uv - vec2(0.72, 0.62)) * vec2(2.2, 1.0);
-        float moon = smoothstep(0.12, 0.11, length(m)) - smoothstep(0.12, 0.11, length(m - vec2(0.05, 0.03)));
-        sky += mix(_ColorD.rgb, vec3(1.0), 0.6) * max(moon, 0.0) + _ColorD.rgb * 0.25 * exp(-length(m) * 6.0);
+    float beat = 1.0 + _Pulse * 0.5;
+    int style = int(_Style + 0.5);
+    if (style == 0) {
+        // A banded neon sun setting into the grid, stars above.
+        float sun = smoothstep(0.13, 0.125, r);
+        float bands = step(0.35, fract(uv.y * 40.0 - u_Time * 0.2)) + step(0.08, uv.y);
+        sky += mix(accA, vec3(1.0, 0.85, 0.35), clamp(uv.y * 8.0, 0.0, 1.0)) * sun * min(bands, 1.0);
+        sky += accA * 0.45 * exp(-r * 9.0) * beat + vec3(Stars(uv)) * smoothstep(0.06, 0.2, uv.y);
+    } else if (style == 1) {
+        // Aurora ribbons waving over the fields.
+        float w = sin(uv.x * 9.0 + u_Time * 0.4) * 0.03 + sin(uv.x * 23.0 - u_Time * 0.7) * 0.01;
+        sky += accB * exp(-pow((uv.y - 0.2 - w) * 22.0, 2.0)) * 0.8 * beat;
+        sky += accA * exp(-pow((uv.y - 0.11 + w) * 30.0, 2.0)) * 0.6 * beat;
+        sky += vec3(Stars(uv)) * 0.8;
+    } else if (style == 2) {
+        // Under water: light shafts slanting down from the surface, bubbles rising.
+        float shaft = pow(max(sin((uv.x + uv.y * 0.35) * 28.0 + u_Time * 0.3), 0.0), 6.0);
+        sky += mix(accB, vec3(1.0), 0.4) * shaft * 0.18 * smoothstep(0.0, 0.3, uv.y) * beat;
+        vec2 b = vec2(uv.x * 60.0, uv.y * 30.0 - u_Time * 0.8);
+        vec2 cell = floor(b);
+        float bub = smoothstep(0.25, 0.18, length(fract(b) - 0.5)) - smoothstep(0.16, 0.1, length(fract(b) - 0.5));
+        sky += vec3(0.6, 0.9, 1.0) * max(bub, 0.0) * step(0.9, Hash(cell)) * 0.6;
+        sky = mix(sky, accB * 0.25, 0.3);
+    } else if (style == 3) {
+        // A skyline against a glowing sun: lit windows in dark blocks.
+        sky += accA * 0.5 * exp(-r * 7.0) * beat + accA * smoothstep(0.1, 0.095, r) * 0.8;
+        float col = floor(uv.x * 48.0);
+        float h = 0.04 + 0.12 * Hash(vec2(col, 1.0));
+        if (uv.y < h) {
+            sky = vec3(0.05, 0.03, 0.1);
+            vec2 win = fract(vec2(uv.x * 48.0 * 3.0, uv.y * 90.0));
+            float lit = step(0.5, Hash(floor(vec2(uv.x * 144.0, uv.y * 90.0)))) * step(0.4, win.x) * step(0.4, win.y);
+            sky += mix(vec3(1.0, 0.8, 0.3), accB, step(0.7, Hash(vec2(col, 3.0)))) * lit * 0.7 * beat;
+        }
+    } else if (style == 4) {
+        // A paper moon with a cloud drifting past.
+        float moon = smoothstep(0.11, 0.105, r);
+        float crater = smoothstep(0.025, 0.02, length(d - vec2(0.04, 0.03))) + smoothstep(0.018, 0.014, length(d + vec2(0.03, 0.02)));
+        sky += mix(vec3(1.0, 0.95, 0.84), vec3(0.9, 0.85, 0.7), min(crater, 1.0)) * moon + vec3(1.0, 0.95, 0.84) * 0.3 * exp(-r * 8.0) * beat;
+        vec2 cl = (uv - vec2(fract(0.6 + u_Time * 0.01) * 1.4 - 0.2, 0.22)) * vec2(1.0, 3.0);
+        float cloud = smoothstep(0.09, 0.07, length(cl)) + smoothstep(0.07, 0.05, length(cl - vec2(0.07, 0.03)))
+                    + smoothstep(0.06, 0.04, length(cl + vec2(0.07, -0.01)));
+        sky = mix(sky, vec3(0.9, 0.88, 1.0), min(cloud, 1.0) * 0.85);
+    } else if (style == 5) {
+        // A mirror ball throwing coloured beams across the club.
+        vec2 m = (uv - vec2(c.x, 0.26)) * vec2(1.9, 1.0);
+        float ang = atan(m.y, m.x);
+        float beams = pow(max(sin(ang * 7.0 + u_Time * 0.8), 0.0), 12.0) * step(m.y, 0.0);
+        sky += mix(accA, accB, 0.5 + 0.5 * sin(ang * 3.0 + u_Time)) * beams * 0.6 * beat;
+        float ball = smoothstep(0.06, 0.055, length(m));
+        vec2 facet = fract(m * 60.0);
+        sky = mix(sky, mix(vec3(0.55, 0.55, 0.75), vec3(1.0), step(0.5, Hash(floor(m * 60.0 + floor(u_Time * 4.0))))) *
+                        (0.6 + 0.4 * step(0.15, facet.x) * step(0.15, facet.y)), ball);
     } else {
-        // An aurora veil.
-        float w = sin(uv.x * 9.0 + u_Time * 0.4) * 0.05 + sin(uv.x * 23.0 - u_Time * 0.7) * 0.02;
-        float band = exp(-pow((uv.y - 0.5 - w) * 9.0, 2.0));
-        float band2 = exp(-pow((uv.y - 0.36 + w) * 14.0, 2.0));
-        sky += _ColorD.rgb * band * 0.8 + _ColorC.rgb * band2 * 0.6;
+        // A pink moon over the lake, its glow on the horizon, a starry sky.
+        float moon = smoothstep(0.08, 0.075, r);
+        sky += mix(accA, vec3(1.0), 0.7) * moon + accA * 0.35 * exp(-r * 7.0) * beat + vec3(Stars(uv)) * 0.8;
     }
     // Glow along the horizon.
-    sky += mix(_ColorC.rgb, _ColorD.rgb, uv.x) * 0.4 * exp(-abs(uv.y) * 10.0);
+    sky += mix(accA, accB, uv.x) * 0.4 * exp(-abs(uv.y) * 18.0) * beat;
     return sky;
 }
 void main() {

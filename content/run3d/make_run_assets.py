@@ -188,10 +188,10 @@ def burst(name, count, **kw):
 effect("BlockEffect", [
     burst("Ring", 28, lifetime=[0.3, 0.5], speed=[3, 5], size=[0.12, 0.24], shape="circle", radius=0.6,
           colorOverLifetime=["#FFFFFF", "#FFFFFF00"], sizeOverLifetime=[1, 0.2]),
-    burst("Flash", 1, lifetime=0.2, speed=0, size=1.6, colorOverLifetime=["#FFFFFFAA", "#FFFFFF00"]),
+    burst("Flash", 1, lifetime=0.2, speed=0, size=1.3, colorOverLifetime=["#FFFFFF44", "#FFFFFF00"]),
 ])
 effect("BoomEffect", [
-    burst("Flash", 1, lifetime=0.2, speed=0, size=2.0, color="#FFFFFF", colorOverLifetime=["#FFFFFF99", "#FFFFFF00"]),
+    burst("Flash", 1, lifetime=0.2, speed=0, size=1.5, color="#FFE9A8", colorOverLifetime=["#FFFFFF40", "#FFFFFF00"]),
     burst("Sparks", 40, lifetime=[0.3, 0.6], speed=[4, 8], size=[0.08, 0.18], shape="hemisphere", radius=0.3,
           color="#FFE9A8", color2="#7FE8FF", gravity=1.5, sizeOverLifetime=[1, 0]),
 ])
@@ -204,7 +204,7 @@ effect("BlockBrokenEffect", [
 effect("LongBlockEffect", [
     burst("Column", 34, lifetime=[0.4, 0.7], speed=[3, 7], size=[0.1, 0.2], shape="cone", angle=12, radius=0.9,
           colorOverLifetime=["#FFFFFF", "#FFFFFF00"], sizeOverLifetime=[1, 0.3]),
-    burst("Flash", 1, lifetime=0.25, speed=0, size=2.0, colorOverLifetime=["#FFFFFFAA", "#FFFFFF00"]),
+    burst("Flash", 1, lifetime=0.25, speed=0, size=1.6, colorOverLifetime=["#FFFFFF44", "#FFFFFF00"]),
 ])
 effect("BlockNewEffect", [
     burst("Splash", 40, lifetime=[0.5, 0.9], speed=[2.5, 5], size=[0.1, 0.22], shape="cone", angle=30, radius=0.5,
@@ -361,8 +361,8 @@ for sid, (color, emission, trail, extras) in SKINS.items():
         node("TH_PlaneGlow_001", pos=[0, -0.53, 0], layer=BALL_LAYER,
              comps=[mesh("plane", size=[1.5, 1.5]), rend(decal(4, trail + "AA"))]),
         node("TH_EF_PlayerGlow_001", layer=BALL_LAYER, active=False, comps=[{
-            "type": "ParticleSystem", "loop": True, "rate": 28, "lifetime": [0.25, 0.4], "speed": 0,
-            "size": [1.0, 1.3], "color": trail + "55", "maxParticles": 20, "sizeOverLifetime": [1, 1.3],
+            "type": "ParticleSystem", "loop": True, "rate": 10, "lifetime": [0.25, 0.4], "speed": 0,
+            "size": [0.9, 1.15], "color": trail + "18", "maxParticles": 8, "sizeOverLifetime": [1, 1.25],
             "material": {"shader": "Shaders/Particle", "blend": "additive", "zWrite": False,
                          "properties": {"_TintColor": [0.1, 0.1, 0.1, 0.6]}}}]),
     ]
@@ -385,49 +385,67 @@ for sid, (color, emission, trail, extras) in SKINS.items():
 # scanning light "Enviroment/Effect_Road".
 
 THEMES = {
-    # top, horizon, accent, accent 2, grid A, grid B, deco body, deco neon, decoration kind
-    1: ("#0B0A1A", "#1B1140", "#FF3D8B", "#00E5FF", "#7C4DFF", "#00E5FF", "#141034", "#7C4DFF", "pillars"),
-    2: ("#06121F", "#10304A", "#3DFFC8", "#7FE8FF", "#3DFFC8", "#7C4DFF", "#0E2233", "#3DFFC8", "mounds"),
-    3: ("#04101C", "#0C3240", "#FF6E5A", "#1FC7B6", "#1FC7B6", "#FF6E5A", "#10303A", "#FF6E5A", "coral"),
-    4: ("#0B0A1A", "#2A0F3D", "#FFC83D", "#FF3D8B", "#FF3D8B", "#FFC83D", "#160C2A", "#FF3D8B", "city"),
-    5: ("#121020", "#2B2440", "#FFF15C", "#FFB38A", "#FFF1C4", "#FFC83D", "#2B2440", "#FFF15C", "lanterns"),
-    6: ("#0A0616", "#25104A", "#D65CFF", "#00E5FF", "#D65CFF", "#00E5FF", "#1A0E30", "#D65CFF", "club"),
-    7: ("#05121A", "#0E3340", "#FF8FC8", "#3DFFC8", "#3DFFC8", "#FF8FC8", "#0C2A30", "#FF8FC8", "lotus"),
+    # top, horizon, accent, accent 2, neon A, neon B, deco body, deco neon, decoration kind, ground style, ground base
+    1: ("#0B0A1A", "#1B1140", "#FF3D8B", "#00E5FF", "#7C4DFF", "#00E5FF", "#141034", "#7C4DFF", "pillars", 0, "#0A0820"),
+    2: ("#06121F", "#10304A", "#3DFFC8", "#7FE8FF", "#3DFFC8", "#7C4DFF", "#0E2233", "#3DFFC8", "mounds", 1, "#06201E"),
+    3: ("#04101C", "#0C3240", "#FF6E5A", "#1FC7B6", "#7FE8FF", "#1FC7B6", "#10303A", "#FF6E5A", "coral", 2, "#0A2438"),
+    4: ("#0B0A1A", "#2A0F3D", "#FFC83D", "#FF3D8B", "#FF3D8B", "#FFC83D", "#160C2A", "#FF3D8B", "city", 3, "#0C0A14"),
+    5: ("#121020", "#2B2440", "#FFF15C", "#FFB38A", "#FFF1C4", "#B48CFF", "#3A2470", "#FFF1C4", "paper", 4, "#24184A"),
+    6: ("#0A0616", "#25104A", "#D65CFF", "#00E5FF", "#D65CFF", "#00E5FF", "#1A0E30", "#D65CFF", "club", 5, "#0E0820"),
+    7: ("#05121A", "#0E3340", "#FF8FC8", "#3DFFC8", "#3DFFC8", "#FF8FC8", "#0C2A30", "#FF8FC8", "lotus", 6, "#06222A"),
 }
 
 
 def deco_piece(kind, i, side, material):
     # Unit meshes scaled by the node, so the decoration shader's edge lines sit on the edges.
-    x = side * (7 + (i * 37 % 9))
+    x = side * (5.5 + (i * 37 % 6))
     z = -10 + i * 19
     h = 3 + (i * 53 % 7)
     if kind in ("pillars", "city", "club"):
-        w = {"pillars": 1.2, "city": 2.5 + (i % 3), "club": 0.6}[kind]
-        hh = h * {"pillars": 1.0, "city": 1.6, "club": 1.4}[kind]
+        w = {"pillars": 1.0, "city": 2.5 + (i % 3), "club": 1.6}[kind]
+        hh = h * {"pillars": 1.2, "city": 1.6, "club": 0.8}[kind]
+        if kind == "city":
+            x = side * (7 + (i * 37 % 5))
         return node("Deco%d" % i, pos=[x, hh / 2 - 3, z], scale=[w, hh, w], comps=[mesh("box"), rend(material)])
     if kind == "mounds":
-        return node("Deco%d" % i, pos=[x, -3, z], scale=[6 + 2 * (i % 3), 3 + i % 2, 6],
+        return node("Deco%d" % i, pos=[x * 1.4, -3, z], scale=[6 + 2 * (i % 3), 3 + i % 2, 6],
                     comps=[mesh("sphere"), rend(material)])
     if kind == "coral":
-        return node("Deco%d" % i, pos=[x, -3, z], children=[
-            node("Stem", pos=[0, h / 2, 0], scale=[0.5, h, 0.5], comps=[mesh("box"), rend(material)]),
-            node("Head", pos=[0, h, 0], scale=1.8, comps=[mesh("sphere"), rend(material)])])
-    if kind == "lanterns":
-        return node("Deco%d" % i, pos=[x, 1 + (i % 4), z], scale=[0.9, 1.3, 0.9], comps=[mesh("box"), rend(material)])
-    # lotus
-    return node("Deco%d" % i, pos=[x, -0.6, z], scale=[3.2, 1.0, 3.2], comps=[mesh("sphere"), rend(material)])
+        # A branching coral: a trunk with two arms reaching up and out, rounded tips.
+        arm = h * 0.45
+        kids = [node("Trunk", pos=[0, h * 0.3, 0], scale=[0.45, h * 0.6, 0.45], comps=[mesh("box"), rend(material)])]
+        for a, lean in (("ArmL", -35), ("ArmR", 35)):
+            dx = math.sin(math.radians(lean)) * arm * 0.5
+            kids.append(node(a, pos=[dx, h * 0.6 + math.cos(math.radians(lean)) * arm * 0.5, 0], rot=[0, 0, -lean],
+                             scale=[0.35, arm, 0.35], comps=[mesh("box"), rend(material)]))
+            kids.append(node(a + "Tip", pos=[dx * 2, h * 0.6 + math.cos(math.radians(lean)) * arm, 0], scale=0.6,
+                             comps=[mesh("sphere"), rend(material)]))
+        return node("Deco%d" % i, pos=[x, -3, z], children=kids)
+    if kind == "paper":
+        # Folded paper hills: wide flat domes, layered in depth.
+        return node("Deco%d" % i, pos=[x * 1.3, -3, z], scale=[8 + 3 * (i % 3), 2.5 + (i % 3), 3],
+                    comps=[mesh("sphere"), rend(material)])
+    # lotus: a lily pad with a flower of five petals
+    kids = [node("Pad", scale=[3.4, 0.15, 3.4], comps=[mesh("sphere"), rend(material)])]
+    for k in range(5):
+        a = 72 * k
+        kids.append(node("Petal%d" % k, pos=[round(0.45 * math.cos(math.radians(a)), 3), 0.55,
+                                             round(0.45 * math.sin(math.radians(a)), 3)],
+                         rot=[round(30 * math.sin(math.radians(a)), 1), 0, round(-30 * math.cos(math.radians(a)), 1)],
+                         scale=[0.45, 1.1, 0.45], comps=[mesh("sphere"), rend(material)]))
+    return node("Deco%d" % i, pos=[x, -2.6, z], children=kids)
 
 
-for sid, (top, horizon, acc, acc2, ga, gb, body, neon, kind) in THEMES.items():
+for sid, (top, horizon, acc, acc2, ga, gb, body, neon, kind, ground, base) in THEMES.items():
     deco_mat = "Materials/Scene%dDeco" % sid
-    lines = 0 if kind in ("mounds", "lotus") else 1
+    lines = 0 if kind in ("mounds", "lotus", "paper", "coral") else 1
     write(deco_mat, {"shader": "Shaders/Deco", "properties": {"_Color": body, "_EmissionColor": neon, "_Slider": 0,
                                                                "_Lines": lines}})
     deco_mat2 = "Materials/Scene%dDecoB" % sid
     write(deco_mat2, {"shader": "Shaders/Deco", "properties": {"_Color": body, "_EmissionColor": acc2, "_Slider": 0,
                                                                 "_Lines": lines}})
     sky = {"shader": "Shaders/Sky", "queue": 1000, "zWrite": False,
-           "properties": {"_ColorA": top, "_ColorB": horizon, "_ColorC": acc, "_ColorD": acc2}}
+           "properties": {"_ColorA": top, "_ColorB": horizon, "_ColorC": acc, "_ColorD": acc2, "_Style": ground}}
     groups = []
     for g, mat in ((0, deco_mat), (1, deco_mat2)):
         pieces = [deco_piece(kind, i, -1 if i % 2 == 0 else 1, mat) for i in range(10)]
@@ -439,7 +457,7 @@ for sid, (top, horizon, acc, acc2, ga, gb, body, neon, kind) in THEMES.items():
     env_children = [
         node("TH_Road_001", pos=[0, -3.0, 120], comps=[
             mesh("plane", size=[80, 300]),
-            rend({"shader": "Shaders/Road", "properties": {"_ColorA": ga, "_ColorB": gb}})]),
+            rend({"shader": "Shaders/Road", "properties": {"_ColorA": ga, "_ColorB": gb, "_Style": ground, "_Base": base}})]),
         node("Motion", children=groups),
         node("Effect_Bomb", pos=[0, 0, 8], children=[
             particles("Burst", loop=False, playOnAwake=False, rate=0, bursts=[[0, 60]], lifetime=[0.6, 1.1],
@@ -477,10 +495,12 @@ for sid, (top, horizon, acc, acc2, ga, gb, body, neon, kind) in THEMES.items():
                 kids.append(node(str(j + 1), pos=[x, -2, 150], children=[
                     node("Beam", pos=[0, 30, 0], comps=[mesh("quad", size=[3, 60]), rend(decal(5, c + "88"))])]))
             return node(prefix, children=kids + extra)
-        overlay = lambda n, x, c: node(n, pos=[x, 20, 160], comps=[mesh("quad", size=[16, 16]),
-                                                                   rend(decal(4 if n != "Logo" else 3, c))])
-        children.append(rays("TH_BGEF_008a", [overlay("Quor1", -20, acc), overlay("Quor2", 20, acc2),
-                                               overlay("Logo", 0, "#FFFFFF")]))
+        # The flashing overlays sit low over the horizon, to the sides: the middle of the
+        # sky is under the HUD's progress bar.
+        overlay = lambda n, x, c: node(n, pos=[x, 3, 160], comps=[mesh("quad", size=[10, 10]),
+                                                                  rend(decal(4 if n != "Logo" else 3, c))])
+        children.append(rays("TH_BGEF_008a", [overlay("Quor1", -24, acc), overlay("Quor2", 24, acc2),
+                                               overlay("Logo", -14, "#FFFFFF")]))
         children.append(rays("TH_BGEF_008b", [
             node("DJTrans", pos=[0, 2, 120], children=[
                 node("Desk", comps=[mesh("roundedBox", size=[10, 3, 3], radius=0.4), rend(deco_mat)]),

@@ -48,11 +48,12 @@ bool Report::Write(const std::string& target) {
         root_["gameTime"] = Time::time();
         text = root_.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     }
+    // Every write is checked to its end (the flush and the close): a full disk must not
+    // pass for a written report.
     if (target == "-") {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-        return true;
+        bool ok = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+        ok = std::fputc('\n', stdout) != EOF && ok;
+        return std::fflush(stdout) == 0 && ok && !std::ferror(stdout);
     }
     std::error_code ec;
     const auto parent = std::filesystem::path(target).parent_path();
@@ -60,7 +61,10 @@ bool Report::Write(const std::string& target) {
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     out << text << '\n';
-    return static_cast<bool>(out);
+    out.flush();
+    if (!out) return false;
+    out.close();
+    return !out.fail();
 }
 
 }  // namespace engine

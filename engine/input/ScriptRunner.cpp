@@ -48,6 +48,10 @@ bool ScriptRunner::Parse(std::string_view text, std::string_view file, std::vect
     };
     while (std::getline(in, line)) {
         ++n;
+        if (line.size() > kMaxLineBytes) {
+            line = line.substr(0, 40) + "...";
+            return fail("a line longer than " + std::to_string(kMaxLineBytes) + " bytes");
+        }
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const auto w = Words(line);
         if (w.empty() || w[0][0] == '#') continue;
@@ -113,10 +117,17 @@ bool ScriptRunner::Load(const std::string& path, std::string* error) {
         if (error) *error = "cannot read the script " + path;
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
+    // Read at most one byte past the bound, so that an endless file (a device, a pipe)
+    // cannot grow the read without end.
+    std::string text(kMaxBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxBytes) {
+        if (error) *error = "the script " + path + " is longer than " + std::to_string(kMaxBytes) + " bytes";
+        return false;
+    }
     std::vector<ScriptStep> steps;
-    if (!Parse(ss.str(), path, steps, error)) return false;
+    if (!Parse(text, path, steps, error)) return false;
     Schedule(std::move(steps));
     return true;
 }

@@ -33,6 +33,9 @@ struct ScriptStep {
 class ScriptRunner : public Subsystem {
 public:
     static ScriptRunner& Get();
+    // A script is a hand-written list of steps: files and lines past these are refused.
+    static constexpr std::size_t kMaxBytes = 1u << 20;
+    static constexpr std::size_t kMaxLineBytes = 4096;
     // Parses a whole script. On the first bad line returns false with
     // "FILE:LINE: message" in `error`; nothing is scheduled then.
     static bool Parse(std::string_view text, std::string_view fileName, std::vector<ScriptStep>& out,

@@ -1,11 +1,23 @@
 #include "engine/platform/Options.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
+#include <filesystem>
 #include <sstream>
 
 #include "engine/core/Number.h"
 
 namespace engine {
+
+namespace {
+// CLI11's number checks let "nan" and "inf" through; a time must be a finite number.
+const CLI::Validator kFinite(
+    [](const std::string& v) -> std::string {
+        const auto d = Number::ParseDouble(v);
+        return d && std::isfinite(*d) ? std::string() : "must be a finite number, not " + v;
+    },
+    "FINITE");
+}  // namespace
 
 ParseResult ParseOptions(int argc, const char* const* argv, Options& o) {
     CLI::App app{"Zimvora: a rhythm game. Drag to land the ball on every beat."};
@@ -13,7 +25,13 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& o) {
     app.add_flag("--headless", o.headless, "No window and no audio device; fixed-step frames as fast as possible");
     app.add_option("--fps", o.fps, "Headless frame rate")->check(CLI::Range(1, 1000));
     auto* seed = app.add_option("--seed", o.seed, "Seeds every random choice");
-    app.add_option("--data-dir", o.dataDir, "Writable data folder (save, key-value store, downloads, analytics)");
+    app.add_option("--data-dir", o.dataDir, "Writable data folder (save, key-value store, downloads, analytics)")
+        ->check([](const std::string& v) -> std::string {
+            if (v.empty()) return "must name a folder";
+            std::error_code ec;
+            if (std::filesystem::exists(v, ec) && !std::filesystem::is_directory(v, ec)) return v + " is not a folder";
+            return {};
+        });
     app.add_option("--content-url", o.contentUrl, "Base URL of the content server");
     app.add_option("--song", o.song, "Ready this song after start-up instead of the home screen")
         ->check(CLI::Range(1, 99999));
@@ -25,7 +43,7 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& o) {
         });
     app.add_option("--script", o.script, "Timed input and capture steps")->check(CLI::ExistingFile);
     app.add_option("--screenshot", o.screenshot, "Write the frame at --at seconds as PNG");
-    app.add_option("--at", o.screenshotAt, "Game time of --screenshot")->check(CLI::NonNegativeNumber);
+    app.add_option("--at", o.screenshotAt, "Game time of --screenshot")->check(kFinite & CLI::NonNegativeNumber);
     app.add_option("--report", o.report, "Write a JSON report at exit (- for standard output)");
     app.add_option("--lang", o.lang, "Device language: 1 English ... 10 Indonesian")->check(CLI::Range(1, 10));
     app.add_option("--screen", [&o](const CLI::results_t& r) {
@@ -45,7 +63,7 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& o) {
         ->check(CLI::Range(std::int64_t{0}, std::int64_t{4102444800}));
     app.add_option("--ads", o.ads, "Simulated ad service: ready (videos and banner fill), none (no fill), off (no service)")
         ->check(CLI::IsMember({"ready", "none", "off"}));
-    app.add_option("--until", o.until, "Stop after this much game time")->check(CLI::NonNegativeNumber);
+    app.add_option("--until", o.until, "Stop after this much game time")->check(kFinite & CLI::NonNegativeNumber);
     app.add_option("--open-panel", o.openPanel, "Open a screen by its kind's name after start-up");
     app.add_flag("--gallery", o.gallery, "Open the widget gallery");
     app.add_option("--assets", o.assetsDir, "Built-in resources folder (default: beside the executable)");

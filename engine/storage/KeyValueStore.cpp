@@ -281,6 +281,12 @@ bool KeyValueStore::HasKey(std::string_view key) { return GetString(key).has_val
 
 KeyValueStore& KeyValueStore::Shared() {
     static KeyValueStore store;
+    if (Device::persistentDataPath().empty()) {
+        // No data folder: never a database in the working folder or at the root.
+        if (store.IsOpen()) store.Close();
+        store.lastError_ = "no data folder is set";
+        return store;
+    }
     const std::string want = (std::filesystem::path(Device::persistentDataPath()) / kFileName).string();
     if (!store.IsOpen() || store.path() != want) store.Open(want);
     return store;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/GalleryScreen.h"
+#include "app/InstallCheck.h"
 #include "app/GameLinks.h"
 #include "app/MainScript.h"
 #include "engine/audio/AudioSystem.h"
@@ -21,10 +22,13 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/storage/FolderLock.h"
 #include "engine/tween/Tween.h"
 #include "services/AdsManager.h"
 #include "services/MetricsManager.h"
+#include "data/SongListManager.h"
 #include "frame/EventTriggerListener.h"
+#include "frame/PanelType.h"
 #include "frame/ParticleMask.h"
 #include "frame/ScrollView.h"
 #include "frame/UICircleImage.h"
@@ -57,6 +61,29 @@ int RunGame(int argc, char** argv) {
     Device::Init(options, argc > 0 ? argv[0] : "zimvora");
     if (!options.headless && options.screenWidth == 0) Device::SetScreenSize(720, 1560);
     Resources::SetRoot(Device::assetsPath());
+
+    // A broken installation, a flag naming what does not exist and a data folder in use by
+    // another instance each stop the start here, with one line saying why.
+    if (const std::string broken = CheckInstall(); !broken.empty()) {
+        std::fprintf(stderr, "zimvora: the installation in %s is broken: %s\n", Device::assetsPath().c_str(),
+                     broken.c_str());
+        return 1;
+    }
+    if (!options.openPanel.empty() && PanelTypeFromName(options.openPanel) == PanelType::None) {
+        std::fprintf(stderr, "zimvora: --open-panel: no screen kind is named \"%s\"\n", options.openPanel.c_str());
+        return 2;
+    }
+    if (options.song && !SongListManager::Instance().Dic().Find(*options.song)) {
+        std::fprintf(stderr, "zimvora: --song: no song of the catalogue has the id %d\n", *options.song);
+        return 2;
+    }
+    std::string lockError;
+    bool busy = false;
+    const auto folderLock = FolderLock::Acquire(Device::persistentDataPath(), &lockError, &busy);
+    if (!folderLock) {
+        std::fprintf(stderr, "zimvora: %s\n", lockError.c_str());
+        return busy ? 1 : 2;
+    }
     Random::Seed(options.seed);
     FrameLoop::Configure(options);
     if (options.now) Time::SetNow(*options.now);

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 #include "engine/storage/AtomicFile.h"
@@ -20,20 +21,36 @@ std::string_view StripBom(std::string_view text) {
     return text;
 }
 
+// A record is a few kilobytes; past this bound (or nested too deep) it is unreadable like
+// any other damaged record.
+constexpr std::size_t kMaxRecordBytes = 4u << 20;
+// How much of an unreadable record goes into the log.
+constexpr std::size_t kLoggedBytes = 4096;
+
 // Parses a stored record text; nullopt (with `error`) unless it is a JSON object.
 std::optional<nlohmann::ordered_json> ParseRecord(std::string_view text, std::string& error) {
     const std::string_view body = StripBom(text);
-    try {
-        auto j = nlohmann::ordered_json::parse(body.begin(), body.end());
-        if (!j.is_object()) {
-            error = "the record is not a JSON object";
-            return std::nullopt;
-        }
-        return j;
-    } catch (const nlohmann::json::exception& e) {
-        error = e.what();
+    auto j = engine::JsonText::ParseOrdered(body, &error, false, kMaxRecordBytes);
+    if (j.is_discarded()) return std::nullopt;
+    if (!j.is_object()) {
+        error = "the record is not a JSON object";
         return std::nullopt;
     }
+    return j;
+}
+
+// An unreadable text as it goes into the log: its size and its first bytes, so that a
+// huge damaged file does not flood the log.
+std::string Excerpt(std::string_view text) {
+    if (text.size() <= kLoggedBytes) return std::string(text);
+    return "(" + std::to_string(text.size()) + " bytes, the first " + std::to_string(kLoggedBytes) + ": " +
+           std::string(text.substr(0, kLoggedBytes)) + "...)";
+}
+
+bool NoDataFolder(const std::string& path) {
+    if (!engine::Device::persistentDataPath().empty()) return false;
+    Log::Error("JsonDataTool: no data folder is set; " + path + " is neither read nor written");
+    return true;
 }
 
 std::string Stamp() {
@@ -55,6 +72,7 @@ std::string JsonDataTool::Serialize(const IData& record) {
 }
 
 bool JsonDataTool::WriteJson(const std::string& path, const IData& record) {
+    if (NoDataFolder(path)) return false;
     const std::string text = Serialize(record);
     bool fileOk = true;
     std::error_code ec;
@@ -85,6 +103,10 @@ bool JsonDataTool::WriteJson(const std::string& path, const IData& record) {
 
 JsonDataTool::Loaded JsonDataTool::Load(const std::string& path) {
     Loaded out;
+    if (NoDataFolder(path)) {
+        lastSource_ = Source::Defaults;
+        return out;
+    }
     std::string readError;
     bool missing = false;
     const std::optional<std::string> fileText = AtomicFile::Read(path, &readError, &missing);
@@ -95,10 +117,17 @@ JsonDataTool::Loaded JsonDataTool::Load(const std::string& path) {
         if (auto doc = ParseRecord(*fileText, parseError)) {
             lastSource_ = Source::File;
             out.document = std::move(doc);
+            // A key-value store that was rebuilt (damaged) or lost has no backup: the good
+            // file refills it at once.
+            KeyValueStore& store = KeyValueStore::Shared();
+            if (store.IsOpen() && !store.HasKey(path) && store.lastError().empty()) {
+                if (store.SetString(path, *fileText)) Log::Info("JsonDataTool: the backup of " + path + " was rebuilt from the file");
+                else Log::Error("JsonDataTool: cannot rebuild the backup of " + path + ": " + store.lastError());
+            }
             return out;
         }
         failure = parseError;
-        Log::Info(failure + " 错误的字符串解析 :\n" + *fileText);
+        Log::Info(failure + " 错误的字符串解析 :\n" + Excerpt(*fileText));
     } else if (!missing) {
         failure = readError;
         Log::Info(failure + " 错误的字符串解析 :\n");
@@ -110,7 +139,7 @@ JsonDataTool::Loaded JsonDataTool::Load(const std::string& path) {
         Log::Error("JsonDataTool: cannot read the backup of " + path + ": " +
                    (store.lastError().empty() ? std::string("the key-value store is not open") : store.lastError()));
     const std::string backupText = backup.value_or("");
-    if (!missing) Log::Info(failure + backupText);
+    if (!missing) Log::Info(failure + Excerpt(backupText));
 
     // The unusable file is kept for inspection; the record is rebuilt from the backup or
     // from defaults and written afresh.

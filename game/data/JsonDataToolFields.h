@@ -53,7 +53,8 @@ inline void Read(const Json& j, const char* key, int& field, std::vector<std::st
 inline void Read(const Json& j, const char* key, float& field, std::vector<std::string>* bad = nullptr) {
     const auto it = j.find(key);
     if (it == j.end()) return;
-    if (it->is_number() && std::isfinite(it->get<double>())) field = it->get<float>();
+    // Finite as a float too: 1e39 is a finite double but an infinite float.
+    if (it->is_number() && std::isfinite(it->get<double>()) && std::isfinite(it->get<float>())) field = it->get<float>();
     else Note(bad, key);
 }
 

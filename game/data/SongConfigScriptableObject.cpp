@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Number.h"
 #include "engine/resources/Resources.h"
@@ -75,9 +76,10 @@ std::string SongConfigScriptableObject::ToJsonText() const {
 }
 
 bool SongConfigScriptableObject::FromJsonText(const std::string& text, std::string& error) {
-    auto json = nlohmann::json::parse(text, nullptr, false);
+    std::string parseError;
+    auto json = engine::JsonText::Parse(text, &parseError);
     if (json.is_discarded() || !json.is_object()) {
-        error = "not a JSON object";
+        error = json.is_discarded() ? parseError : "not a JSON object";
         return false;
     }
     auto arr = json.find("songConfigArr");

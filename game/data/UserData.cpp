@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <limits>
 
 #include "data/JsonDataToolFields.h"
 #include "data/UserDataTables.h"
@@ -10,6 +11,12 @@
 #include "engine/platform/Device.h"
 
 namespace {
+// Counters never wrap: a sum past the int range stops at its end.
+int SaturatingAdd(int field, int n) {
+    const long long sum = static_cast<long long>(field) + n;
+    return static_cast<int>(
+        std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 std::function<std::int64_t()>& Clock() {
     static std::function<std::int64_t()> clock;
     return clock;
@@ -234,6 +241,28 @@ void UserData::FromJson(const nlohmann::ordered_json& j) {
     Read(j, "hasDoneQuorVipsSongs", hasDoneQuorVipsSongs, bad);
     for (const auto& key : badMembers_)
         engine::Log::Info("userData: the value of \"" + key + "\" is not usable, keeping its default");
+    ClampValues();
+}
+
+void UserData::ClampValues() {
+    auto clampTo = [](const char* key, auto& field, auto lo, auto hi) {
+        const auto v = std::clamp(field, static_cast<std::decay_t<decltype(field)>>(lo),
+                                  static_cast<std::decay_t<decltype(field)>>(hi));
+        if (v == field) return;
+        engine::Log::Info(std::string("userData: the value of \"") + key + "\" is out of range, using " +
+                          std::to_string(v));
+        field = v;
+    };
+    const int most = std::numeric_limits<int>::max();
+    clampTo("soundVolmue", soundVolmue, 0.0f, 1.0f);
+    clampTo("sensitivityVal", sensitivityVal, kMinSensitivity, kMaxSensitivity);
+    // Counts of things earned cannot be negative (the gold balance has no lower bound).
+    for (auto [key, field] : {std::pair<const char*, int*>{"starCount", &starCount},
+                              {"totalStarCount", &totalStarCount}, {"obtainedStar", &obtainedStar},
+                              {"totalFragment", &totalFragment}, {"curFragment", &curFragment},
+                              {"signDay", &signDay}, {"totalGameNum", &totalGameNum},
+                              {"playGameCount", &playGameCount}})
+        clampTo(key, *field, 0, most);
 }
 
 // ---- days --------------------------------------------------------------------------------
@@ -244,7 +273,7 @@ bool UserData::NewGradeDay() const { return IsNewDay(lastTimeStamp); }
 bool UserData::NewShopDailyDay() const { return IsNewDay(shopDailyTime); }
 
 void UserData::UpdateSignDay() {
-    signDay += 1;
+    signDay = SaturatingAdd(signDay, 1);
     lastSignTime = static_cast<std::int32_t>(Now());
 }
 void UserData::UpdateSignShowDay() { lastSignShowTime = static_cast<std::int32_t>(Now()); }
@@ -392,7 +421,7 @@ int UserData::ChestType() const {
 }
 
 bool UserData::UpdateFragment(int n) {
-    curFragment += n;
+    curFragment = SaturatingAdd(curFragment, n);
     const int threshold = TotalFragment();
     if (curFragment >= threshold) {
         curFragment -= threshold;
@@ -401,7 +430,7 @@ bool UserData::UpdateFragment(int n) {
     return false;
 }
 
-void UserData::UpdateTotalFragment() { totalFragment += 1; }
+void UserData::UpdateTotalFragment() { totalFragment = SaturatingAdd(totalFragment, 1); }
 
 // ---- pass --------------------------------------------------------------------------------
 
@@ -446,23 +475,23 @@ void UserData::UpdateUpLevel(int lv) { upLevel = lv; }
 
 // ---- stars and counters ------------------------------------------------------------------
 
-void UserData::UpdateTotalStar(int n) { totalStarCount += n; }
-void UserData::UpdateObtainedStar(int n) { obtainedStar += n; }
+void UserData::UpdateTotalStar(int n) { totalStarCount = SaturatingAdd(totalStarCount, n); }
+void UserData::UpdateObtainedStar(int n) { obtainedStar = SaturatingAdd(obtainedStar, n); }
 void UserData::ResetObtainedStar() { obtainedStar = 0; }
-void UserData::UpdateStarCount() { starCount += 1; }
-void UserData::UpdateNewPlayer() { NewPlayer += 1; }
-void UserData::UpdateGradeState() { gradeState += 1; }
+void UserData::UpdateStarCount() { starCount = SaturatingAdd(starCount, 1); }
+void UserData::UpdateNewPlayer() { NewPlayer = SaturatingAdd(NewPlayer, 1); }
+void UserData::UpdateGradeState() { gradeState = SaturatingAdd(gradeState, 1); }
 
 void UserData::UpdateGradeCount() {
     gradeCount += 1;
     if (gradeCount == 3) gradeCount = 1;
 }
 
-void UserData::UpdateTotalGameNum() { totalGameNum += 1; }
-void UserData::UpdatePlayGameCount() { playGameCount += 1; }
+void UserData::UpdateTotalGameNum() { totalGameNum = SaturatingAdd(totalGameNum, 1); }
+void UserData::UpdatePlayGameCount() { playGameCount = SaturatingAdd(playGameCount, 1); }
 
 void UserData::UpdateGoldNum(int n) {
-    goldCost += n;
+    goldCost = SaturatingAdd(goldCost, n);
     if (GoldTotalChanged) GoldTotalChanged(goldCost);
 }
 

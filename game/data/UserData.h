@@ -75,7 +75,12 @@ public:
     UserData();
 
     nlohmann::ordered_json ToJson() const override;
+    // Reads the members; values out of their range (a volume past 1, a negative gold)
+    // are clamped into it.
     void FromJson(const nlohmann::ordered_json& j) override;
+    void ClampValues();
+    // The drag sensitivity's range (the settings slider maps 0..1 onto it).
+    static constexpr float kMinSensitivity = 2.0f, kMaxSensitivity = 18.0f;
     bool operator==(const UserData& o) const { return ToJson() == o.ToJson(); }
 
     // Days.

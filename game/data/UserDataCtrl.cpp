@@ -1,5 +1,8 @@
 #include "data/UserDataCtrl.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "data/JsonDataTool.h"
 #include "engine/core/Report.h"
 #include "engine/platform/Device.h"
@@ -200,12 +203,13 @@ void UserDataCtrl::UpdateEndlessState(int state) {
 }
 
 void UserDataCtrl::UpdateSoundVolume(float soundVol) {
-    _data.soundVolmue = soundVol;
+    _data.soundVolmue = std::isfinite(soundVol) ? std::clamp(soundVol, 0.0f, 1.0f) : 1.0f;
     WriteData();
 }
 
 void UserDataCtrl::UpdateSensitivity(float val) {
-    _data.sensitivityVal = val;
+    _data.sensitivityVal = std::isfinite(val) ? std::clamp(val, UserData::kMinSensitivity, UserData::kMaxSensitivity)
+                                              : 8.0f;
     WriteData();
 }
 

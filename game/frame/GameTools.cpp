@@ -72,7 +72,11 @@ void GameTools::UIEffectAdapt(Transform* effectTrans) {
 }
 
 std::string GameTools::FontForLanguage(int languageIndex) {
-    return languageIndex == 1 ? "Font/PangMenZhengDaoBiao" : "Arial.ttf";
+    // One bold face for every language: the game's font description is a collection
+    // that covers all ten languages (its face follows the text's script), so no language
+    // falls back to the thin built-in weight.
+    (void)languageIndex;
+    return "Font/PangMenZhengDaoBiao";
 }
 
 std::string GameTools::LoadFont() { return FontForLanguage(LanguageHook::IndexOrEnglish()); }

@@ -31,7 +31,7 @@ public:
     static std::vector<int> GetRandomArr(int start, int length);
     // Multiplies the local scale of every descendant by the aspect factor, level by level.
     static void UIEffectAdapt(engine::Transform* effectTrans);
-    // "Font/PangMenZhengDaoBiao" for language 1, the engine's "Arial.ttf" otherwise.
+    // The game's bold font, "Font/PangMenZhengDaoBiao", for every language.
     static std::string LoadFont();
     static std::string FontForLanguage(int languageIndex);
     // The language tag of a language index ("en", "zh-Hans", "zh-Hant", ... "id"); "en"

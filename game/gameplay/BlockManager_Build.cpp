@@ -1,6 +1,7 @@
 // Building and clearing the track.
 #include "core/Common.h"
 #include "core/GameCommons.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -47,7 +48,15 @@ void BlockManager::LoadConfigByID(int id) {
     auto& user = RunServices::Get();
     newPlayer = user.IsNewPlayer();
     arrowArr.assign(newPlayer ? 10 : 0, nullptr);
-    const std::vector<BeatEntry> entries = user.BeatMap(id);
+    std::vector<BeatEntry> entries = user.BeatMap(id);
+    // A map is a few hundred tiles; one past this bound (a damaged asset) is cut there
+    // rather than building tiles until memory runs out.
+    constexpr std::size_t kMaxTiles = 20000;
+    if (entries.size() > kMaxTiles) {
+        Log::Error("the beat map of song " + std::to_string(id) + " has " + std::to_string(entries.size()) +
+                   " tiles; only the first " + std::to_string(kMaxTiles) + " are built");
+        entries.resize(kMaxTiles);
+    }
     const int hitNum = user.GetSongHitNum(id);
     const bool lineOnLast = user.GetSongStar(id) == 3 && user.IsEndless(id);
 

@@ -1,5 +1,7 @@
 #include "gameplay/BlockScene.h"
 
+#include <cmath>
+
 #include "core/GameCommons.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -47,7 +49,9 @@ BlockScene::BlockScene(int sceneId) : SceneID(sceneId) {
     bombObj = Find(sceneTrans, "Enviroment/Effect_Bomb");
     roadObj = Find(sceneTrans, "Enviroment/TH_Road_001");
     if (sceneId == 6) {
-        if (Transform* dj = sceneTrans->Find("TH_BGEF_008b/DJTrans")) djTrans = dj;
+        djTrans = sceneTrans->Find("TH_BGEF_008b/DJTrans");
+        leftPTrans = sceneTrans->Find("TH_BGEF_008b/PLeft");
+        if (leftPTrans) leftLocalPos = leftPTrans->localPosition();
     }
     sceneTrans->SetPosition({0, 0, 0});
     sceneObj->SetActive(true);
@@ -86,6 +90,7 @@ void BlockScene::TransferScene(bool isInit) {
         bgTrans->GetChild(0)->gameObject()->SetActive(isInit);
         bgTrans->GetChild(1)->gameObject()->SetActive(!isInit);
     }
+    if (SceneID == 6) StartClubLoop(isInit);
     if (isInit) {
         textureChoice = textureChoiceEnd = Random::Range(0, 3);
         rs.SetFloat(bg, "_TextureChoice", static_cast<float>(textureChoice));
@@ -109,6 +114,80 @@ void BlockScene::TransferScene(bool isInit) {
         r.SetFloat(bg, "_Switch", e / 0.5f);
         r.SetFloat(road, "_Switch", e / 0.5f);
     }, {});
+}
+
+namespace {
+// Time along a loop that runs forward for `leg` seconds and back again, forever.
+float PingPong(float t, float leg) {
+    const float p = std::fmod(t, 2 * leg);
+    return p < leg ? p : 2 * leg - p;
+}
+float Lerp(float a, float b, float f) { return a + (b - a) * f; }
+}  // namespace
+
+void BlockScene::StartClubLoop(bool isInit) {
+    rotationSequence.reset();
+    Transform* a = sceneTrans->Find("TH_BGEF_008a");
+    Transform* b = sceneTrans->Find("TH_BGEF_008b");
+    if (a) a->gameObject()->SetActive(isInit);
+    if (b) b->gameObject()->SetActive(!isInit);
+    struct Turn {
+        Transform* t;
+        float from, to;
+    };
+    std::vector<Turn> turns;
+    const auto turn = [&turns](Transform* root, const char* child, float from, float to) {
+        if (Transform* t = root ? root->Find(child) : nullptr) turns.push_back({t, from, to});
+    };
+    float elapsed = 0;
+    if (isInit) {
+        // Three beams swing while the overlays flash white and fade, back and forth.
+        turn(a, "1", 0, 35);
+        turn(a, "2", 1, 30);
+        turn(a, "3", 15, -20);
+        std::vector<GameObject*> overlays;
+        for (const char* n : {"Quor1", "Quor2", "Logo"})
+            if (Transform* t = a ? a->Find(n) : nullptr) overlays.push_back(t->gameObject());
+        const auto alphaAt = [](float s) {
+            if (s < 0.1f) return 0.0f;
+            if (s < 0.6f) return (s - 0.1f) / 0.5f;
+            if (s < 2.0f) return 1.0f;
+            if (s < 2.5f) return 1 - (s - 2.0f) / 0.5f;
+            return 0.0f;
+        };
+        for (GameObject* o : overlays) RunServices::Get().SetColor(o, "_Color", Color{1, 1, 1, 0});
+        rotationSequence = RunMotion::Loop([turns, overlays, alphaAt, elapsed](float dt) mutable {
+            elapsed += dt;
+            const float s = PingPong(elapsed, 3.0f);
+            for (const Turn& t : turns) t.t->SetLocalEulerAngles({0, 0, Lerp(t.from, t.to, s / 3.0f)});
+            for (GameObject* o : overlays) RunServices::Get().SetColor(o, "_Color", Color{1, 1, 1, alphaAt(s)});
+        });
+        return;
+    }
+    // The DJ set: wider swings, and two light strips on the floor rising and falling.
+    turn(b, "1", -36, 16);
+    turn(b, "2", -22, 22);
+    turn(b, "3", 10, -40);
+    Transform* m1 = b ? b->Find("Motion1") : nullptr;
+    Transform* m2 = b ? b->Find("Motion2") : nullptr;
+    for (Transform* m : {m1, m2})
+        if (m) m->SetLocalPosition({m->localPosition().x, -0.8f, m->localPosition().z});
+    float dir1 = 1, dir2 = 1;
+    rotationSequence = RunMotion::Loop([turns, m1, m2, elapsed, dir1, dir2](float dt) mutable {
+        elapsed += dt;
+        const float s = PingPong(elapsed, 4.0f);
+        for (const Turn& t : turns) t.t->SetLocalEulerAngles({0, 0, Lerp(t.from, t.to, s / 4.0f)});
+        const auto bob = [dt](Transform* m, float speed, float lo, float hi, float& dir) {
+            if (!m) return;
+            Vector3 p = m->localPosition();
+            p.y += dir * speed * dt;
+            if (p.y >= hi) { p.y = hi; dir = -1; }
+            if (p.y <= lo) { p.y = lo; dir = 1; }
+            m->SetLocalPosition(p);
+        };
+        bob(m1, 0.1f, -0.8f, -0.5f, dir1);
+        bob(m2, 0.2f, -0.8f, -0.6f, dir2);
+    });
 }
 
 void BlockScene::SetLightEffectState(bool state, Color color) {
@@ -135,6 +214,10 @@ void BlockScene::UpdateScenePos(float left, float dis) {
     if (!sceneTrans) return;
     if (bgTrans) bgTrans->SetLocalPosition(bgLocalPos + Vector3{left, 0, 0});
     sceneTrans->SetPosition({0, 0, dis});
+    if (leftPTrans) {
+        const float sx = leftPTrans->lossyScale().x;
+        leftPTrans->SetLocalPosition(leftLocalPos + Vector3{sx != 0 ? -left / sx : 0, 0, 0});
+    }
     const float wrap = WrapZ(SceneID);
     const float dt = Time::deltaTime();
     for (Transform* t : motionArr) {
@@ -144,7 +227,24 @@ void BlockScene::UpdateScenePos(float left, float dis) {
     }
 }
 
+void BlockScene::PulseToBeat() {
+    GameObject* bg = bgTrans ? bgTrans->gameObject() : nullptr;
+    GameObject* road = roadObj;
+    GameObject* deco = motionArr.empty() ? nullptr : motionArr[0]->gameObject();
+    const auto write = [bg, road, deco](float v) {
+        auto& rs = RunServices::Get();
+        rs.SetFloat(bg, "_Pulse", v);
+        rs.SetFloat(road, "_Pulse", v);
+        rs.SetSharedFloat(deco, "_Pulse", v);
+    };
+    write(1);
+    pulseTweener = RunMotion::Start(kPulseTime, [write](float e) { write(1 - e / kPulseTime); }, [write] { write(0); });
+}
+
 void BlockScene::ShakeScene(float s) {
+    // Every theme's sky, ground and decorations light up on the landing and fade by the
+    // next beat; themes 4 and 6 also swell their backdrop or their DJ desk.
+    PulseToBeat();
     if (SceneID != 4 && SceneID != 6) return;
     Transform* t = SceneID == 4 ? bgTrans : djTrans;
     if (!t) return;
@@ -174,8 +274,11 @@ void BlockScene::Dispose() {
     colorTweener.reset();
     scaleTweener.reset();
     switchTweener.reset();
+    pulseTweener.reset();
+    rotationSequence.reset();
     if (sceneObj) Scene::Destroy(sceneObj);
     sceneObj = nullptr;
     sceneTrans = bgTrans = motionTrans = nullptr;
+    djTrans = leftPTrans = nullptr;
     motionArr.clear();
 }

@@ -25,6 +25,9 @@ public:
     void ResetSceneState(bool state);
     void UpdateScenePos(float left, float dis);
     void ShakeScene(float shakeScale);
+    // The landing's light pulse on the sky, the ground and the decorations ("_Pulse").
+    void PulseToBeat();
+    static constexpr float kPulseTime = 0.25f;
     void Dispose();
 
     int SceneID = 1;
@@ -50,6 +53,10 @@ private:
     engine::Vector3 bgLocalPos;
     float scaleValue = 1;
     int textureChoice = 0, textureChoiceEnd = 0;
-    std::unique_ptr<RunMotion> colorTweener, scaleTweener, switchTweener;
+    std::unique_ptr<RunMotion> colorTweener, scaleTweener, switchTweener, pulseTweener, rotationSequence;
     engine::Transform* djTrans = nullptr;
+    engine::Transform* leftPTrans = nullptr;
+    engine::Vector3 leftLocalPos;
+    // Theme 6: the beams' loop, the overlays' flashes and the moving floor strips.
+    void StartClubLoop(bool isInit);
 };

@@ -21,6 +21,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "frame/GamePoolManager.h"
+#include "services/MetricsManager.h"
+#include "services/TrackingManager.h"
 #include "services/VibrateTool.h"
 
 using namespace engine;
@@ -77,6 +79,12 @@ void GameRunServices::StopMusic() { AudioManager::Instance().StopBGMusic(); }
 void GameRunServices::SlowStopMusic() { AudioManager::Instance().SlowStop(); }
 void GameRunServices::PlayOneShot(std::string_view name) { AudioManager::Instance().PlayOneShot(std::string(name)); }
 void GameRunServices::Vibrate() { VibrateTool::Instance().StartVibrate(); }
+
+void GameRunServices::Analytics(const std::string& event, const std::string& param, const std::string& value,
+                                const std::string& trackingText) {
+    if (MetricsManager* m = MetricsManager::Instance()) m->LoginEvent(event, param, value);
+    TrackingManager::Instance().Track(event, trackingText);
+}
 
 // --- the player's record -----------------------------------------------------------
 

@@ -29,6 +29,8 @@ public:
     void SlowStopMusic() override;
     void PlayOneShot(std::string_view name) override;
     void Vibrate() override;
+    void Analytics(const std::string& event, const std::string& param, const std::string& value,
+                   const std::string& trackingText) override;
 
     bool IsEndless(int songId) override;
     int PlayerID() override;

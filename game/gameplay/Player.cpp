@@ -24,9 +24,15 @@ std::unique_ptr<Player> Player::Create(int id) {
         id = 1;
         path = rs.SkinPath(1);
     }
-    if (path.empty()) return nullptr;
+    if (path.empty()) {
+        Log::Error("no ball template for skin " + std::to_string(id) + ": the skin table has no path for it");
+        return nullptr;
+    }
     GameObject* obj = Resources::Instantiate("Players/" + path, GameCommons::PlayerTrans());
-    if (!obj) return nullptr;
+    if (!obj) {
+        Log::Error("cannot build the ball \"Players/" + path + "\": " + Resources::LastError());
+        return nullptr;
+    }
     std::unique_ptr<Player> p(new Player());
     p->roateState = rs.SkinRotateState(id);
     p->playerObj = obj;

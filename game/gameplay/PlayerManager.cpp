@@ -14,6 +14,7 @@
 #include "gameplay/BlockBase.h"
 #include "gameplay/BlockManager.h"
 #include "gameplay/CameraFraming.h"
+#include "gameplay/EffectManager.h"
 #include "gameplay/GameCtrl.h"
 #include "gameplay/Player.h"
 #include "gameplay/RunMotion.h"
@@ -183,6 +184,10 @@ void PlayerManager::GameDie() {
             if (const auto v = BallOnScreen()) record.dying.Add(v->x, v->y);
         },
         [this] {
+            // The ball bursts where it fell, in the colour of the tile it missed, and the
+            // death card follows.
+            EffectManager::Instance().PlayEffect(EffectPoolType::DieBlockEffect, PlayerPos(), 1,
+                                                 blockManager->GetBlockColor(blockCheckIndex));
             if (player) player->SetPlayerState(false);
             UIPanelManager::Instance().OpenPanel(PanelType::DiedPanel);
         });
@@ -210,6 +215,10 @@ void PlayerManager::GameRevive() {
     }
     UIPanelManager::Instance().OpenPanel(PanelType::GamePanel);
     if (player) player->SetShadowState(true);
+    std::string safe = PlayingSongName;
+    for (char& ch : safe)
+        if (ch == '&') ch = '*';
+    RunServices::Get().Analytics("revival_success", "songname", PlayingSongName, "song_name=" + safe);
 }
 
 void PlayerManager::GameDiamond() {

@@ -45,6 +45,10 @@ public:
     virtual void SlowStopMusic() {}
     virtual void PlayOneShot(std::string_view name) { (void)name; }
     virtual void Vibrate() {}
+    // One analytics event to both services: the first with one named parameter, the
+    // second with its parameter text.
+    virtual void Analytics(const std::string& event, const std::string& param, const std::string& value,
+                           const std::string& trackingText) {}
 
     // The player's record.
     virtual bool IsEndless(int songId) { (void)songId; return false; }

@@ -69,6 +69,8 @@ struct TrackLayout {
         return {static_cast<float>((k % 3) - 1) * 2.0f, 2.0f, lastZ + static_cast<float>(k / 3) * 3.0f + 40.0f};
     }
 
+    static constexpr int kMaxDiamondsPerGap = 16;
+
     // Entry needs: time, type, pos_x, other (the beat-map entry's fields).
     template <class Entry>
     static TrackLayout Build(const std::vector<Entry>& entries) {
@@ -104,7 +106,9 @@ struct TrackLayout {
                 const float g2 = entries[i + 1].time - e.time;
                 const engine::Vector3 s{e.pos_x, 0, tile.z};
                 const engine::Vector3 end{entries[i + 1].pos_x, 0, tile.z + g2 * speed};
-                for (const auto& p : DiamondArc(s, end, e.other, JumpPlan::ArcHeight(g2)))
+                // However a map came to be, one gap holds a bounded number of diamonds.
+                const int count = std::min(e.other, kMaxDiamondsPerGap);
+                for (const auto& p : DiamondArc(s, end, count, JumpPlan::ArcHeight(g2)))
                     L.diamonds.emplace_back(static_cast<int>(i), p);
             }
             if (i + 1 < entries.size()) L.disList.push_back(entries[i + 1].time - e.time);

@@ -83,10 +83,14 @@ void DownLoadRequest::Update() {
         undecodable(error);
     }
     if (!error.empty()) {
+        engine::Log::Error("the download of " + url_ + " failed: " + error);
         // A run in progress is never interrupted by a download failure.
         if (AudioGameLinks::IsRunning()) return;
         const DownMP3Fail fail = failBack;
-        if (error.find("timeout") != std::string::npos) MessageManager::BroadMessage("OnHandleTimeOut");
+        if (error.find("timeout") != std::string::npos) {
+            MessageManager::BroadMessage("OnHandleTimeOut");
+            if (timeOutHeld && timeOutHeld()) return;
+        }
         if (fail) fail(error);
         return;
     }
@@ -109,6 +113,7 @@ void DownLoadRequest::Dispose() {
     successBack = {};
     failBack = {};
     onUndecodable = nullptr;
+    timeOutHeld = nullptr;
     downObject = DownData{};
     downObject.type = dataType;
 }

@@ -6,7 +6,10 @@
 // Endings: success (status 200, and for audio a clip decoded) calls successBack; every
 // other ending calls failBack with the error text, so no caller waits forever: a network
 // or file error, a status other than 200, a body that does not decode. A time-out also
-// broadcasts "OnHandleTimeOut" for the loading screen. While a run is being played
+// broadcasts "OnHandleTimeOut" for the loading screen; when the loading screen is waiting
+// for this very transfer (timeOutHeld answers true), the time-out is left to it: it shows
+// its time-out text and its close button is the way out, so failBack is not called (a
+// failure callback would close the screen before the player could read it). While a run is being played
 // (GameRunning) a failure calls nothing: the running song is never interrupted. A request
 // disposed before its end (cancel, DisposeDownRequest) calls nothing either. An empty URL
 // is logged at once and reported as a failure ("the url is null") at the first poll.
@@ -36,6 +39,9 @@ public:
     // Called when the body arrived but does not decode as audio, in a run or not (the
     // download manager deletes such a downloaded file).
     std::function<void(const std::string& error)> onUndecodable;
+    // Asked at a time-out: true while a screen waits for this transfer and offers its own
+    // way out (the loading screen of a song download).
+    std::function<bool()> timeOutHeld;
     // Time-out of every transfer (seconds); tests shorten it.
     static inline double timeoutSeconds = 30.0;
     const DownData& Result() const { return downObject; }

@@ -8,7 +8,9 @@
 
 #include "core/AppConstant.h"
 #include "core/AudioGameLinks.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
+#include "engine/storage/AtomicFile.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/FrameLoop.h"
 #include "frame/MessageManager.h"
@@ -18,6 +20,7 @@
 namespace fs = std::filesystem;
 
 void WebRequestManager::Init() {
+    if (const double t = ConfiguredTimeout(); t > 0) DownLoadRequest::timeoutSeconds = t;
     MessageManager::AddListener("OnHandleCancle", MessageManager::CallBack(this, &WebRequestManager::OnHandleCancle));
     MonoUpdateManager::RegisterUpdate(Action(this, &WebRequestManager::OnUpdate));
 }
@@ -59,8 +62,11 @@ std::string ConfiguredUrl() {
     const fs::path config = fs::path(engine::Device::persistentDataPath()) / "config.json";
     std::error_code ec;
     if (fs::is_regular_file(config, ec)) {
-        std::ifstream in(config);
-        const auto j = nlohmann::json::parse(in, nullptr, false, true);
+        std::ifstream in(config, std::ios::binary);
+        std::string text(64 * 1024 + 1, '\0');  // a config file is a few lines
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<std::size_t>(in.gcount()));
+        const auto j = engine::JsonText::Parse(text, nullptr, true, 64 * 1024);
         if (j.is_discarded() || !j.is_object()) {
             engine::Log::Error("the config file is not valid JSON: " + config.string());
         } else if (auto it = j.find("contentUrl"); it != j.end()) {
@@ -71,6 +77,19 @@ std::string ConfiguredUrl() {
     return WebRequestManager::kDefaultContentUrl;
 }
 }  // namespace
+
+double WebRequestManager::ConfiguredTimeout() {
+    const fs::path config = fs::path(engine::Device::persistentDataPath()) / "config.json";
+    std::error_code ec;
+    if (!fs::is_regular_file(config, ec)) return 0;
+    std::ifstream in(config);
+    const auto j = nlohmann::json::parse(in, nullptr, false, true);
+    if (j.is_discarded() || !j.is_object() || !j.contains("downloadTimeout")) return 0;
+    const auto& v = j["downloadTimeout"];
+    if (v.is_number() && v.get<double>() > 0) return v.get<double>();
+    engine::Log::Error("the downloadTimeout of the config file is not a positive number of seconds: " + config.string());
+    return 0;
+}
 
 std::string WebRequestManager::ContentUrl() {
     std::string u = ConfiguredUrl();
@@ -106,6 +125,10 @@ void WebRequestManager::DownLoadSongByID(int songID, DownLoadProgress progress, 
         DownLoadLocalSong(songID, loadSuccess, loadFail);
     });
     StartRequest(url, DownLoadType::Bytes, progress, onBytes, loadFail);
+    // The loading screen opened for this download shows a time-out and offers its close
+    // button; callers without it (previews) hear of the time-out as a failure.
+    if (showTip)
+        downList.back()->timeOutHeld = [] { return UIPanelManager::Instance().IsOpen(PanelType::LoadingPanel); };
 }
 
 void WebRequestManager::DownLoadLocalSong(int songID, ReadMp3Success downLoadSuccess, DownMP3Fail fail) {
@@ -128,6 +151,10 @@ void WebRequestManager::DownLoadLocalSong(int songID, ReadMp3Success downLoadSuc
 }
 
 bool WebRequestManager::WriteSong(int songID, const std::vector<unsigned char>& bytes, std::string& error) {
+    if (engine::Device::persistentDataPath().empty()) {
+        error = "no data folder is set";
+        return false;
+    }
     const fs::path dir = fs::path(engine::Device::persistentDataPath()) / "mp3";
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -136,22 +163,10 @@ bool WebRequestManager::WriteSong(int songID, const std::vector<unsigned char>& 
         return false;
     }
     const fs::path final = DownloadedSongFile(songID);
-    const fs::path temp = final.string() + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temp, ec);
-            error = "cannot write " + temp.string();
-            return false;
-        }
-    }
-    fs::rename(temp, final, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        error = "cannot rename " + temp.string() + " to " + final.string();
+    // A temporary name of this write alone, renamed over the song once whole.
+    std::string why;
+    if (!engine::AtomicFile::Write(final.string(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &why)) {
+        error = why;
         return false;
     }
     return true;

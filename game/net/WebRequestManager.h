@@ -15,7 +15,8 @@
 // that does not decode is deleted, so the next attempt fetches it again.
 //
 // The content server's base URL is a setting: --content-url, else "contentUrl" in
-// config.json of the writable data folder, else http://127.0.0.1:8765/.
+// config.json of the writable data folder, else http://127.0.0.1:8765/. The same file's
+// "downloadTimeout" (seconds) replaces the 30-second time-out of every transfer.
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ public:
     static std::string RemoteSongUrl(int id);       // content URL + "zimvora/{id}.mp3"
     // The content server's base URL, always ending with "/".
     static std::string ContentUrl();
+    // config.json's "downloadTimeout", or 0 when it sets none.
+    static double ConfiguredTimeout();
 
     bool CancleState = false;
     std::size_t RequestCount() const { return downList.size(); }

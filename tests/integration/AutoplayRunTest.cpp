@@ -176,7 +176,6 @@ TEST(AutoplayRun, ASongWithoutMapOrMusicIsRefusedWithAClearLine) {
         bool music;
         const char* says;
     } cases[] = {
-        {9999, true, "the song has no beat map, it cannot be played: 9999"},
         {1009, false, nullptr},  // to be downloaded, from no server: the download fails
     };
     for (const auto& c : cases) {

@@ -9,7 +9,10 @@
 #include "frame/ClassRegistry.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
+#include "engine/core/Report.h"
+#include "engine/core/Time.h"
 #include "gameplay/GameCtrl.h"
+#include "gameplay/PlayerManager.h"
 #include "screens/common/ScreenWidgets.h"
 
 using namespace engine;
@@ -87,10 +90,15 @@ void LoadingPanel::OnHandleOpenLoadingPanle() {
 }
 
 void LoadingPanel::OnStartupDone() {
-    UIPanelManager::Instance().ClosePanel(PanelType::LoadingPanel);
     // A song asked for on the command line (--song) is already being readied in place of
-    // the home screen or the first run.
-    if (FrameLoop::options().song) return;
+    // the home screen or the first run; while its music is still on its way the screen
+    // stays, showing that download, and closes as any song download's does.
+    if (FrameLoop::options().song) {
+        const bool waiting = GameCtrl::Instance().curState == GameState::GameReady && !PlayerManager::Instance().AudioReady();
+        if (!waiting) UIPanelManager::Instance().ClosePanel(PanelType::LoadingPanel);
+        return;
+    }
+    UIPanelManager::Instance().ClosePanel(PanelType::LoadingPanel);
     if (!UserDataCtrl::Instance().IsNewPlayer()) UIPanelManager::Instance().OpenPanel(PanelType::SongPanel);
     else GameCtrl::Instance().UpdateGameState(GameState::GameReady);
 }
@@ -99,7 +107,11 @@ void LoadingPanel::OnHandleDownLoadProgress(float progress) {
     if (sliderImage) sliderImage->fillAmount = progress;
 }
 
-void LoadingPanel::OnHandleTimeOut() { SetText(tipText, Lang(39)); }
+void LoadingPanel::OnHandleTimeOut() {
+    SetText(tipText, Lang(39));
+    // The status line's notices, for headless sessions to check what the player was told.
+    engine::Report::Append("loadingTips", {{"t", Time::time()}, {"text", 39}});
+}
 
 void LoadingPanel::OnHandleCloseBtn() {
     Metrics("song_down_fail", "error_message", "user cancle");

@@ -72,10 +72,8 @@ TEST(GameCommons, AspectFactorGrowsAwayFromTheReferenceShape) {
         EXPECT_NEAR(GameCommons::ComputeAspectRatio(c.w, c.h), c.factor, 1e-3f) << c.w << "x" << c.h;
 }
 
-TEST(GameTools, FontFollowsTheLanguage) {
-    EXPECT_EQ(GameTools::FontForLanguage(1), "Font/PangMenZhengDaoBiao");
-    EXPECT_EQ(GameTools::FontForLanguage(2), "Arial.ttf");
-    EXPECT_EQ(GameTools::FontForLanguage(10), "Arial.ttf");
+TEST(GameTools, EveryLanguageGetsTheBoldFont) {
+    for (int lang = 1; lang <= 10; ++lang) EXPECT_EQ(GameTools::FontForLanguage(lang), "Font/PangMenZhengDaoBiao") << lang;
     EXPECT_STREQ(GameTools::LanguageCode(3), "zh-Hant");
     EXPECT_STREQ(GameTools::LanguageCode(6), "ja");
     EXPECT_STREQ(GameTools::LanguageCode(0), "en");

@@ -118,6 +118,12 @@ public:
     int TouchCount() override { return held ? 1 : 0; }
     Vector2 PointerPosition() override { return pos; }
     void InjectPointer(int kind, Vector2 p) override { queued.emplace_back(kind, p); }
+    std::vector<std::string> events;  // "event param=value | tracking text"
+    void Analytics(const std::string& event, const std::string& param, const std::string& value,
+                   const std::string& tracking) override {
+        events.push_back(event + " " + param + "=" + value + " | " + tracking);
+    }
+    std::string SongName(int) override { return "Salt & Light"; }
 };
 
 // A song with every tile kind the bot must handle: plain, long, sliding, obstacles on
@@ -264,7 +270,10 @@ TEST_F(Run, MissAtDiesThereAndARevivedRunResumesOnThatTile) {
 
     // The death screen's revive: the ball is put back on tile 10 and waits for the start.
     for (int i = 0; i < 30; ++i) FrameLoop::Step();
+    services->events.clear();
     GameCtrl::Instance().UpdateGameState(GameState::GameRevive);
+    // Both analytics services hear of the revive; the second's text keeps "&" out.
+    EXPECT_EQ(services->events, std::vector<std::string>{"revival_success songname=Salt & Light | song_name=Salt * Light"});
     auto perfect = *AutoPlay::Parse("perfect");
     FrameLoop::AddSubsystem(&perfect, 90);
     for (int i = 0; i < 60 * 120 && GameCtrl::Instance().curState != GameState::GameEnd; ++i) FrameLoop::Step();

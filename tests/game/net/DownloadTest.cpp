@@ -176,7 +176,9 @@ TEST_F(Downloads, EveryFailedEndingReachesTheFailureCallback) {
     ContentServer plain(content.str());
     ContentServer stalling(content.str(), {"--stall", "5"});
     ContentServer cutting(content.str(), {"--truncate", "3000"});
-    ASSERT_TRUE(plain.ok() && stalling.ok() && cutting.ok());
+    // No Content-Length and a close after part of the body: the part still decodes.
+    ContentServer unsizedCut(content.str(), {"--no-length", "--truncate", "3000"});
+    ASSERT_TRUE(plain.ok() && stalling.ok() && cutting.ok() && unsizedCut.ok());
     DownLoadRequest::timeoutSeconds = 0.5;
     const struct {
         const char* what;
@@ -188,6 +190,7 @@ TEST_F(Downloads, EveryFailedEndingReachesTheFailureCallback) {
         {"missing on the server", plain.baseUrl(), 4040, "404", 0},
         {"time-out", stalling.baseUrl(), 2001, "timeout", 1},
         {"short body", cutting.baseUrl(), 2002, "incomplete", 0},
+        {"short body of unknown length", unsizedCut.baseUrl(), 2002, "unknown length", 0},
         {"not an MP3", plain.baseUrl(), 3001, "decoded", 0},
         {"no server", "http://127.0.0.1:1/", 2101, "Cannot connect", 0},
     };

@@ -188,3 +188,32 @@ TEST_F(JsonStore, AFailedFileWriteStillRefreshesTheBackupAndTheNextStartReadsIt)
     // The older file does not win over the newer backup.
     EXPECT_EQ(JsonDataTool::ReadJson<UserData>(path).goldCost, 99999);
 }
+
+TEST_F(JsonStore, ABackupLostWithTheKeyValueStoreIsRebuiltFromTheFile) {
+    const std::string path = SavePath().string();
+    ASSERT_TRUE(JsonDataTool::WriteJson(path, Played()));
+    const std::string good = Slurp(SavePath());
+    ASSERT_TRUE(engine::KeyValueStore::Shared().DeleteKey(path));  // as after a rebuild of a damaged store
+    EXPECT_EQ(JsonDataTool::ReadJson<UserData>(path), Played());
+    EXPECT_EQ(JsonDataTool::LastSource(), JsonDataTool::Source::File);
+    EXPECT_EQ(Backup(), good);
+}
+
+TEST_F(JsonStore, NoDataFolderIsAnErrorAndNothingIsWrittenAnywhere) {
+    // What an empty folder would have named: a left-over copy there must stay untouched.
+    const fs::path rootSave = "/json/userData.json";
+    const std::string before = fs::exists(rootSave) ? Slurp(rootSave) : std::string("-");
+    const std::string saved = engine::Device::persistentDataPath();
+    engine::Device::SetPersistentDataPath("");
+    LogCapture log;
+    const bool wrote = JsonDataTool::WriteJson(JsonDataTool::josnDir() + "/userData.json", Played());
+    const UserData read = JsonDataTool::ReadJson<UserData>(JsonDataTool::josnDir() + "/userData.json");
+    const bool storeOpen = engine::KeyValueStore::Shared().IsOpen();
+    engine::Device::SetPersistentDataPath(saved);
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(read, UserData());
+    EXPECT_FALSE(storeOpen);
+    EXPECT_GE(log.Count(LogLevel::Error), 1);
+    EXPECT_EQ(fs::exists(rootSave) ? Slurp(rootSave) : std::string("-"), before);
+    EXPECT_FALSE(fs::exists("prefs.sqlite"));
+}

@@ -3,6 +3,8 @@
 
 #include "engine/core/Log.h"
 
+#include <limits>
+
 using namespace savetest;
 
 using UserDataRules = SaveTest;
@@ -221,4 +223,45 @@ TEST_F(UserDataRules, GoldChangesReportTheBalanceAsAUserProperty) {
     d.UpdateGoldNum(-200);  // no bound is applied
     EXPECT_EQ(d.goldCost, -50);
     EXPECT_EQ(props, (std::vector<std::pair<std::string, std::string>>{{"coin_total", "150"}, {"coin_total", "-50"}}));
+}
+
+TEST_F(UserDataRules, ValuesOutOfRangeAreClampedOnRead) {
+    const struct {
+        const char* json;
+        float volume, sensitivity;
+        int stars, fragments;
+    } cases[] = {
+        {R"({"soundVolmue": 1e30, "sensitivityVal": -1e30})", 1.0f, 2.0f, 0, 0},
+        {R"({"soundVolmue": -3, "sensitivityVal": 1e39})", 0.0f, 8.0f, 0, 0},  // 1e39 is no float: default kept
+        {R"({"soundVolmue": 0.25, "sensitivityVal": 12.5})", 0.25f, 12.5f, 0, 0},
+        {R"({"starCount": -7, "curFragment": -1})", 1.0f, 8.0f, 0, 0},
+        {R"({"starCount": 44, "curFragment": 3})", 1.0f, 8.0f, 44, 3},
+    };
+    for (const auto& c : cases) {
+        UserData d;
+        d.FromJson(nlohmann::ordered_json::parse(c.json));
+        EXPECT_FLOAT_EQ(d.soundVolmue, c.volume) << c.json;
+        EXPECT_FLOAT_EQ(d.sensitivityVal, c.sensitivity) << c.json;
+        EXPECT_EQ(d.starCount, c.stars) << c.json;
+        EXPECT_EQ(d.curFragment, c.fragments) << c.json;
+    }
+}
+
+TEST_F(UserDataRules, CountersStopAtTheEndOfTheirRangeInsteadOfWrapping) {
+    UserData d;
+    d.goldCost = std::numeric_limits<int>::max() - 5;
+    d.UpdateGoldNum(40);  // one run's diamonds
+    EXPECT_EQ(d.goldCost, std::numeric_limits<int>::max());
+    d.UpdateGoldNum(-10);
+    EXPECT_EQ(d.goldCost, std::numeric_limits<int>::max() - 10);
+    d.totalStarCount = std::numeric_limits<int>::max();
+    d.UpdateTotalStar(3);
+    EXPECT_EQ(d.totalStarCount, std::numeric_limits<int>::max());
+    d.playGameCount = std::numeric_limits<int>::max();
+    d.UpdatePlayGameCount();
+    EXPECT_EQ(d.playGameCount, std::numeric_limits<int>::max());
+    // The saved record reads back the same, never as a negative number.
+    UserData back;
+    back.FromJson(d.ToJson());
+    EXPECT_EQ(back.goldCost, d.goldCost);
 }
