@@ -7,6 +7,7 @@
 #include "data/SongCommonData.h"
 #include "data/UserData.h"
 #include "data/UserDataCtrl.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/PanelType.h"
 #include "frame/UIPanelManager.h"
@@ -55,7 +56,7 @@ void InstallGameLinks() {
 
     GameCommons::StartAction = [] {
         UIPanelManager::Instance().OpenPanel(PanelType::LoadingPanel);
-        MessageManager::BroadMessage("OnHandleOpenLoadingPanle");
+        Messages::OpenLoadingPanle.Broadcast();
         UserDataCtrl::Instance().DataCheck();
     };
 }

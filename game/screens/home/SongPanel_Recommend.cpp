@@ -10,6 +10,7 @@
 #include "data/UserDataCtrl.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "net/WebRequestManager.h"
@@ -152,17 +153,16 @@ void SongPanel::OnRecommendBuy() {
     }
     if (AdsManager::Instance().GetRewardAdReady()) {
         UIPanelManager::Instance().OpenPanel(PanelType::LackPanel);
-        MessageManager::BroadMessage("OnHandleLackType", 1, recommendId, 0);
+        Messages::LackType.Broadcast(1, recommendId, 0);
     } else {
         UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
-        MessageManager::BroadMessage<std::string>("OnHandleTip", Lang(74));
+        Messages::Tip.Broadcast(Lang(TextId::NotEnoughDiamonds));
     }
 }
 
 void SongPanel::OnRecommendAd() {
     const int id = recommendId;
-    if (MessageManager::HasMessage("OnHandleRewardType"))
-        MessageManager::BroadMessage<std::string>("OnHandleRewardType", "reward_type=unlocksong&reward_song=" + std::to_string(id));
+    Messages::RewardType.BroadcastIfHeard("reward_type=unlocksong&reward_song=" + std::to_string(id));
     std::weak_ptr<bool> alive = alive_;
     AdsManager::Instance().ShowRewardAd(
         [this, alive, id] {
@@ -185,7 +185,7 @@ void SongPanel::OnRecommendPreview() {
     const int id = recommendId;
     WebRequestManager::Instance().DisposeDownRequest();
     recommendState = true;
-    MessageManager::BroadMessage("OnHandleAuditionID", id);
+    Messages::AuditionID.Broadcast(id);
     const bool inLocal = SongCommonData::InLocal(id);
     if (!inLocal) AudioGameLinks::ReportSongDown("song_down", id, "audition");
     ShowRecommendMask(true, 1);
@@ -203,14 +203,14 @@ void SongPanel::OnRecommendPreview() {
         recommendState = false;
         ShowRecommendMask(false, 0);
         if (error.empty()) {
-            MessageManager::BroadMessage("OnHandleDelayAuditionID", id);
+            Messages::DelayAuditionID.Broadcast(id);
             for (Header* h : {&music, &gift}) {
                 SetActive(h->playAudio, false);
                 SetActive(h->pauseAudio, true);
             }
         } else if (!AudioGameLinks::RunActive()) {
             UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
-            MessageManager::BroadMessage<std::string>("OnHandleErrorTip", Lang(73));
+            Messages::ErrorTip.Broadcast(Lang(TextId::SongLoadError));
         }
     });
     AudioManager::Instance().DownLoadBGMusic(id, progress, done);

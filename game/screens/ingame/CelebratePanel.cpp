@@ -11,6 +11,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "frame/ClassRegistry.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "gameplay/EffectManager.h"
@@ -36,9 +37,9 @@ CelebratePanel::~CelebratePanel() {
     playDelayTweener.Kill();
     fragmentTweener.Kill();
     for (auto& t : starTweens_) t.Kill();
-    MessageManager::RemoveListener("OnHandleAuditionID", auditionListener_);
-    MessageManager::RemoveListener("OnHandleGold", goldListener_);
-    MessageManager::RemoveListener("OnHandleEndless", endlessListener_);
+    Messages::AuditionID.Unlisten(auditionListener_);
+    Messages::Gold.Unlisten(goldListener_);
+    Messages::Endless.Unlisten(endlessListener_);
 }
 
 void CelebratePanel::OnAwaken() {
@@ -85,7 +86,7 @@ void CelebratePanel::OnAwaken() {
     if (settingBtn)
         settingBtn->onClick.AddListener([] {
             UIPanelManager::Instance().OpenPanel(PanelType::SettingPanel);
-            if (MessageManager::HasMessage("OnHandleDontCloseBanner")) MessageManager::BroadMessage("OnHandleDontCloseBanner");
+            Messages::DontCloseBanner.BroadcastIfHeard();
         });
 
     auditionListener_ = Delegate<int>(this, "audition", [this](int id) {
@@ -100,18 +101,18 @@ void CelebratePanel::OnAwaken() {
         RefreshReplayLook();
         for (auto& row : songItemArr) row->RefreshEndless();
     });
-    MessageManager::AddListener("OnHandleAuditionID", auditionListener_);
-    MessageManager::AddListener("OnHandleGold", goldListener_);
-    MessageManager::AddListener("OnHandleEndless", endlessListener_);
+    Messages::AuditionID.Listen(auditionListener_);
+    Messages::Gold.Listen(goldListener_);
+    Messages::Endless.Listen(endlessListener_);
 }
 
 void CelebratePanel::RefreshLanguage() {
     BasePanel::RefreshLanguage();
-    SetText(nextText, Lang(2));
-    SetText(adNext, Lang(2));
-    SetText(tipText, Lang(31));
-    SetText(homeText, Lang(66));
-    SetText(replayText, Lang(67));
+    SetText(nextText, Lang(TextId::Next));
+    SetText(adNext, Lang(TextId::Next));
+    SetText(tipText, Lang(TextId::FragmentTip));
+    SetText(homeText, Lang(TextId::Home));
+    SetText(replayText, Lang(TextId::Replay));
     RefreshReplayLook();
     for (auto& row : songItemArr) row->RefreshLanuage();
 }
@@ -248,7 +249,7 @@ void CelebratePanel::StopPlayDelay() {
 void CelebratePanel::RefreshReplayLook() {
     const bool endless = UserDataCtrl::Instance().IsEndless(PlayerManager::Instance().ToPalyMp3ID);
     SetSprite(replayImage, "Celebrate", endless ? "endless" : "replay", true);
-    SetText(replayText, Lang(endless ? 78 : 67));
+    SetText(replayText, Lang(endless ? TextId::EndlessReplay : TextId::Replay));
 }
 
 void CelebratePanel::RefreshDiamonds() { SetText(diamondText, std::to_string(UserDataCtrl::Instance().GoldNum())); }
