@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "core/GameOptions.h"
 #include "ContentServer.h"
 #include "ResultsWorld.h"
 #include "data/SongListManager.h"
@@ -26,10 +27,10 @@ namespace {
 class Home : public ResultsWorld {
 protected:
     // Downloadable songs come from a content server of their own.
-    void Configure(engine::Options& o) override {
+    void Configure(engine::Options&) override {
         server_ = std::make_unique<testaudio::ContentServer>(ZIMVORA_TEST_BINARY_DIR "/content");
         ASSERT_TRUE(server_->ok());
-        o.contentUrl = server_->baseUrl();
+        GameOptions::Current().contentUrl = server_->baseUrl();
     }
     void SetUp() override {
         ResultsWorld::SetUp();
