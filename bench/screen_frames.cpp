@@ -15,6 +15,7 @@
 
 #include "TestAudio.h"
 #include "app/GameApp.h"
+#include "core/GameOptions.h"
 #include "data/SongConfigScriptableObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -61,7 +62,7 @@ bool StartGame() {
     o.headless = true;
     o.fps = 60;
     o.dataDir = dataDir.string();
-    o.autoplay = "perfect";
+    GameOptions::Current().autoplay = "perfect";
     o.screenWidth = 720;
     o.screenHeight = 1560;
     Device::Init(o, std::string(ZIMVORA_TEST_BINARY_DIR) + "/bin/zimvora");
@@ -70,7 +71,7 @@ bool StartGame() {
     const auto* map = SongConfigScriptableObject::Instance().GetSongConfigByID(song);
     if (!map) return false;
     testaudio::WriteFile(dataDir / "mp3" / (std::to_string(song) + ".mp3"), testaudio::SineMp3(map->back().time + 5.0, 220));
-    o.song = song;
+    GameOptions::Current().song = song;
     Random::Seed(1);
     FrameLoop::Configure(o);
     Tweens::Install();
