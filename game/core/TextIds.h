@@ -9,7 +9,11 @@ enum class TextId : int {
     Equipped = 3,           // equip button: already equipped
     Equip = 4,              // equip button: equip this owned item
     EquipByVideo = 5,       // equip button: its video part
-    Claim = 20,             // claim buttons: store gifts, reward dialog, pass rows
+    Ball = 15,              // reward word and prize caption: a ball skin
+    LastSignInDay = 16,     // reward word of the last sign-in day; a theme in the reward dialog
+    SongGranted = 18,       // reward dialog title: a song
+    ThemeGranted = 19,      // reward dialog title: a scenery theme
+    Receive = 20,           // claim or receive a reward
     TapToClose = 23,        // tap prompt: collect a prize, close an introduction
     LackTitle = 28,         // unlock-by-video dialog: title
     LackVideoTip = 29,      // unlock-by-video dialog: watch a video to unlock
@@ -51,6 +55,7 @@ enum class TextId : int {
     Hard = 65,
     Home = 66,              // results: go home
     Replay = 67,            // results: play again
+    BallGranted = 68,       // reward dialog title: a ball skin
     DailyComplete = 69,     // gift page: today's daily plays are used up
     ObtainElsewhere = 70,   // event-song button; equip button of sign-in and pass items
     NoVideo = 71,           // notice: no rewarded video now
@@ -72,6 +77,7 @@ enum class TextId : int {
     QuorTaskHome = 89,
     QuorTaskPlayOnce = 90,
     QuorTaskGift = 91,
+    GoldGranted = 92,       // reward dialog title: an amount of gold
     DailyGiftTitle = 107,   // store page: daily gift card
     DailyGiftInfo = 108,
     SkinStore = 110,        // store page: skins card title and info line

@@ -129,8 +129,8 @@ void SongShopPanel::RefreshLanguage() {
     SetText(ballTitleText, Lang(TextId::SkinStore));
     SetText(passTitleText, Lang(TextId::MusicPass));
     SetText(dailyInfoText, Lang(TextId::DailyGiftInfo));
-    SetText(dailyReceiveText, Lang(TextId::Claim));
-    SetText(dailyADText, Lang(TextId::Claim));
+    SetText(dailyReceiveText, Lang(TextId::Receive));
+    SetText(dailyADText, Lang(TextId::Receive));
     SetText(ballInfoText, Lang(TextId::SkinStore));
     SetText(ballViewText, Lang(TextId::ViewSkins));
     SetText(passNameText, Lang(TextId::PassCardName));
