@@ -91,7 +91,7 @@ constexpr const char* kTab[] = {"72 672", "216 672", "360 672", "504 672", "648 
 constexpr const char* kRow1Preview = "76 802";
 constexpr const char* kRow1Favourite = "514 778";
 constexpr const char* kRow1Play = "626 802";
-constexpr const char* kGiftBtn = "480 1470";
+constexpr const char* kGiftBtn = "600 1470";
 constexpr const char* kDailyPlay[] = {"132 1150", "360 1150", "588 1150"};
 
 TEST(HomeWalkthrough, TabsPreviewsFavouriteAndARunFromARow) {

@@ -5,6 +5,7 @@
 
 #include "ContentServer.h"
 #include "ResultsWorld.h"
+#include "core/GameOptions.h"
 #include "data/JsonDataTool.h"
 #include "data/PlayerInfoManager.h"
 #include "data/SceneListManager.h"
@@ -34,10 +35,10 @@ std::int64_t LocalTime(int y, int mon, int d, int h, int min) {
 
 class Store : public ResultsWorld {
 protected:
-    void Configure(engine::Options& o) override {
+    void Configure(engine::Options&) override {
         server_ = std::make_unique<testaudio::ContentServer>(ZIMVORA_TEST_BINARY_DIR "/content", std::vector<std::string>{});
         ASSERT_TRUE(server_->ok());
-        o.contentUrl = server_->baseUrl();
+        GameOptions::Current().contentUrl = server_->baseUrl();
     }
     void SetUp() override {
         ResultsWorld::SetUp();
