@@ -63,6 +63,8 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& o) {
         ->check(CLI::Range(std::int64_t{0}, std::int64_t{4102444800}));
     app.add_option("--ads", o.ads, "Simulated ad service: ready (videos and banner fill), none (no fill), off (no service)")
         ->check(CLI::IsMember({"ready", "none", "off"}));
+    app.add_option("--max-download-mb", o.maxDownloadMB, "Largest download accepted, in megabytes (default 64)")
+        ->check(CLI::Range(1, 4096));
     app.add_option("--until", o.until, "Stop after this much game time")->check(kFinite & CLI::NonNegativeNumber);
     app.add_option("--open-panel", o.openPanel, "Open a screen by its kind's name after start-up");
     app.add_flag("--gallery", o.gallery, "Open the widget gallery");

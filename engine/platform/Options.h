@@ -27,6 +27,7 @@ struct Options {
     std::optional<int> memoryMB;        // device memory in megabytes (default: the machine's)
     std::optional<std::int64_t> now;    // device clock at start, Unix seconds
     std::string ads = "ready";          // fill of the simulated ad service: ready, none, off
+    int maxDownloadMB = 64;             // a download larger than this fails
     std::optional<double> until;  // stop after this much game time
     std::string openPanel;        // open this screen kind after start-up
     bool gallery = false;
