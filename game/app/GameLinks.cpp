@@ -1,5 +1,7 @@
 #include "app/GameLinks.h"
 
+#include "engine/core/Log.h"
+
 #include "core/AudioGameLinks.h"
 #include "core/GameCommons.h"
 #include "core/LanguageHook.h"
@@ -7,6 +9,7 @@
 #include "data/SongCommonData.h"
 #include "data/UserData.h"
 #include "data/UserDataCtrl.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/PanelType.h"
 #include "frame/UIPanelManager.h"
@@ -55,7 +58,10 @@ void InstallGameLinks() {
 
     GameCommons::StartAction = [] {
         UIPanelManager::Instance().OpenPanel(PanelType::LoadingPanel);
-        MessageManager::BroadMessage("OnHandleOpenLoadingPanle");
+        Messages::OpenLoadingPanle.Broadcast();
         UserDataCtrl::Instance().DataCheck();
+        // A chest prize saved but not paid (the app closed before it was collected).
+        const ChestPrize paid = UserDataCtrl::Instance().PayChestPrize();
+        if (!paid.empty()) engine::Log::Info("paid the pending chest prize " + std::to_string(paid.giftId));
     };
 }

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/MonoUpdateManager.h"
 #include "frame/UIPanelManager.h"
@@ -61,7 +62,7 @@ void AudioManager::LoadAudio(int _id, AudioLoadSucce _sucess) {
     const bool inLocal = InLocal(_id);
     if (!inLocal) AudioGameLinks::ReportSongDown("song_down", _id, "down");
     DownLoadProgress progress(this, "run progress",
-                              [](float p) { MessageManager::BroadMessage("OnHandleDownLoadProgress", p); });
+                              [](float p) { Messages::DownLoadProgress.Broadcast(p); });
     ReadMp3Success loaded(this, "run loaded", [this, inLocal](int id, std::shared_ptr<engine::AudioClip> clip) {
         if (!inLocal) AudioGameLinks::ReportSongDown("song_down_success", id, "down");
         lastAudiotionID = id;
@@ -76,7 +77,7 @@ void AudioManager::LoadAudio(int _id, AudioLoadSucce _sucess) {
         if (!inLocal) AudioGameLinks::ReportSongDown("song_down_fail", _id, "down", error);
         UIPanelManager::Instance().ClosePanel(PanelType::LoadingPanel);
         UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
-        MessageManager::BroadMessage("OnHandleErrorTip", AudioGameLinks::GetText(73));
+        Messages::ErrorTip.Broadcast(AudioGameLinks::GetText(TextId::SongLoadError));
     });
     WebRequestManager::Instance().DownLoadSongByID(_id, progress, loaded, failed, true);
 }
@@ -138,7 +139,7 @@ void AudioManager::PlayBGMusic(bool broadState) {
     m->Stop();
     m->volume = AudioGameLinks::Volume();
     const int id = AudioGameLinks::LastSong();
-    if (broadState) MessageManager::BroadMessage("OnHandleAuditionID", id);
+    if (broadState) Messages::AuditionID.Broadcast(id);
     if (id == AudioGameLinks::CurrentSong() && id == lastAudiotionID) {
         m->loop = true;
         m->time = 0;
@@ -152,7 +153,7 @@ void AudioManager::PlayBGMusic(bool broadState) {
     DownMP3Fail failed(this, "menu failed", [](const std::string&) {
         if (AudioGameLinks::RunActive()) return;
         UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
-        MessageManager::BroadMessage("OnHandleErrorTip", AudioGameLinks::GetText(73));
+        Messages::ErrorTip.Broadcast(AudioGameLinks::GetText(TextId::SongLoadError));
     });
     WebRequestManager::Instance().DownLoadLocalSong(id, loaded, failed);
 }

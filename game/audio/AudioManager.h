@@ -29,6 +29,8 @@ using AudioLoadSucce = Delegate<int>;
 
 class AudioManager : public Singleton<AudioManager> {
 public:
+    // Holds the scene's audio sources: forgotten before the scene is cleared.
+    static constexpr auto kResetPhase = ResettableGlobals::Phase::Run;
     engine::Ptr<engine::AudioSource> audioSource;  // music: GameCommons::MusicSource
     engine::Ptr<engine::AudioSource> shotSource;   // first one-shot channel: GameCommons::BGSource
     engine::Ptr<engine::AudioSource> soundSource;  // second one-shot channel: GameCommons::ShotSource

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "core/TextIds.h"
+
 struct AudioGameLinks {
     // GameCtrl's state (GameState as int: None 0, GameReady 1, GameRunning 3, GameRestart 10).
     static inline std::function<int()> GameState;
@@ -47,6 +49,7 @@ struct AudioGameLinks {
     static int LastSong();
     static int CurrentSong();
     static std::string GetText(int id);
+    static std::string GetText(TextId id) { return GetText(static_cast<int>(id)); }
     static void ReportSongDown(const std::string& event, int songId, const std::string& downMessage,
                                const std::string& error = "");
     // Every link back to not installed (tests).

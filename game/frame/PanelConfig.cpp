@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
+#include "core/ResettableGlobals.h"
 
 namespace {
 std::unique_ptr<PanelConfigScriptObject>& Shared() {
@@ -100,3 +101,8 @@ void PanelConfigScriptObject::SetInstance(std::unique_ptr<PanelConfigScriptObjec
 }
 
 void PanelConfigScriptObject::ResetInstance() { Shared().reset(); }
+
+namespace {
+const bool registered = ResettableGlobals::Add("PanelConfigScriptObject", ResettableGlobals::Phase::Services,
+                                               [] { PanelConfigScriptObject::ResetInstance(); });
+}  // namespace

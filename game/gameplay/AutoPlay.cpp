@@ -6,8 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/RectTransform.h"
-#include "engine/ui/EventSystem.h"
+#include "engine/ui/WidgetPress.h"
 #include "gameplay/BlockBase.h"
 #include "gameplay/BlockManager.h"
 #include "gameplay/GameCtrl.h"
@@ -17,22 +16,6 @@
 
 using namespace engine;
 
-namespace {
-// The centre of the start area when a finger pressing there would reach it: the object is
-// shown and it (or a child) is the topmost UI target at that point.
-bool StartAreaPoint(GameObject* area, Vector2& at) {
-    if (!area->activeInHierarchy()) return false;
-    auto* rt = dynamic_cast<RectTransform*>(area->transform());
-    if (!rt) return false;
-    Vector3 c[4];
-    rt->GetWorldCorners(c);  // the UI's world space is the screen's pixels
-    at = {(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
-    GameObject* hit = EventSystem::Get().Raycast(at);
-    for (Transform* t = hit ? hit->transform() : nullptr; t; t = t->parent())
-        if (t == area->transform()) return true;
-    return false;
-}
-}  // namespace
 
 std::optional<AutoPlay> AutoPlay::Parse(std::string_view text) {
     AutoPlay a;
@@ -103,9 +86,9 @@ void AutoPlay::Step() {
             pressFrame = Time::frameCount();
             return;
         }
-        Vector2 at;
-        if (!StartAreaPoint(area, at)) return;  // hidden or covered (a pop-up, the loading screen)
-        pressPos = at;
+        const auto point = engine::PressPoint(area);
+        if (!point) return;  // hidden or covered (a pop-up, the loading screen)
+        pressPos = *point;
         rs.InjectPointer(0, pressPos);
         pressed = true;
         waitFrames = 0;

@@ -7,6 +7,7 @@
 #include "engine/core/Number.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "gameplay/EffectManager.h"
 #include "gameplay/ItemBase.h"
@@ -168,7 +169,7 @@ void BlockBase::SetBlockColor(Vector3 playerPos) {
     lastPerfect = std::fabs(playerPos.x - TransPos().x) <= 0.2f + 1e-5f;
     if (lastPerfect) HitCount += 1;
     else HitCount = 0;
-    if (MessageManager::HasMessage("OnHandleHit")) MessageManager::BroadMessage("OnHandleHit", isLine ? -1 : HitCount);
+    Messages::Hit.BroadcastIfHeard(isLine ? -1 : HitCount);
     PlayerManager::Instance().OnHandleHit(HitCount);
     PlayKindEffects(lastPerfect);
     SetHitColor(2);

@@ -5,6 +5,7 @@
 #include "core/GameCommons.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "gameplay/BlockBase.h"
 #include "gameplay/BlockScene.h"
@@ -79,7 +80,7 @@ void BlockManager::HitBlock(int index, Vector3 pos, int endlessTime, bool isEndl
 void BlockManager::FlyStar(int index, bool, int endlessTime) {
     BlockBase* b = blocks[static_cast<size_t>(index)].get();
     if (endlessTime <= 1 && b->IsStar() && flyIndex <= 2) {
-        MessageManager::BroadMessage("OnHandleFlyStar", flyIndex);
+        Messages::FlyStar.Broadcast(flyIndex);
         RunServices::Get().PlayOneShot("star");
         if (Transform* s = starArr[flyIndex]) {
             s->SetParent(GameCommons::ScenesParentTrans(), true);

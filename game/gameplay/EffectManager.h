@@ -16,6 +16,8 @@
 
 class EffectManager : public Singleton<EffectManager> {
 public:
+    // Holds pooled objects of the scene: forgotten before the scene is cleared.
+    static constexpr auto kResetPhase = ResettableGlobals::Phase::Run;
     void PlayEffect(EffectPoolType effectType, engine::Vector3 pos, float durTime);
     void PlayEffect(EffectPoolType effectType, engine::Vector3 pos, float durTime, engine::Color color);
     // After delayTime seconds (unaffected by the run's speed).

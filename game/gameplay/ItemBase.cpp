@@ -2,6 +2,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "gameplay/RunServices.h"
 
@@ -31,7 +32,7 @@ Vector3 ItemBase::ItemPos() const { return itemTrans ? itemTrans->position() : r
 void ItemBase::HitItem() {
     IsChecked = true;
     if (itemObj) itemObj->SetActive(false);
-    if (MessageManager::HasMessage("OnHandlePlayDiamondAnimation")) MessageManager::BroadMessage("OnHandlePlayDiamondAnimation");
+    Messages::PlayDiamondAnimation.BroadcastIfHeard();
 }
 
 void ItemBase::HitDiamond() {

@@ -6,6 +6,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "gameplay/BlockBase.h"
@@ -28,7 +29,7 @@ void PlayerManager::Init() {
     playerParentTrans = GameCommons::PlayerTrans();
     if (playerParentTrans) playerOriginPos = playerParentTrans->position();
     if (cameraTrans) cameraOriginPos = cameraTrans->position();
-    MessageManager::AddListener<int>("OnHandleFlyStar", Delegate<int>(this, &PlayerManager::OnHandleFlyStar));
+    Messages::FlyStar.Listen(Delegate<int>(this, &PlayerManager::OnHandleFlyStar));
     InitPlayer();
 }
 
@@ -95,7 +96,7 @@ void PlayerManager::GameReady(int id, int scale) {
 
 void PlayerManager::OnAudioLoad(int id) {
     if (id != ToPalyMp3ID) return;
-    if (MessageManager::HasMessage("OnHandleCancle")) MessageManager::BroadMessage("OnHandleCancle");
+    Messages::Cancle.BroadcastIfHeard();
     RunServices::Get().RecordeSongID(id);
     auto& panels = UIPanelManager::Instance();
     panels.ClosePanel(PanelType::PassPanel);

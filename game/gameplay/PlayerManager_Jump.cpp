@@ -7,6 +7,7 @@
 #include "engine/platform/FrameLoop.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "gameplay/BlockBase.h"
 #include "gameplay/BlockManager.h"
@@ -119,8 +120,8 @@ void PlayerManager::OnUpdate() {
     Steer();
     if (cameraTrans) blockManager->UpdateScenePos(cameraTrans->position().x, PlayerPos().z);
     const float r = curMP3Length > 0 ? curPlayingTime / curMP3Length : 0;
-    if (!(r <= 0.9f && HitBlockNum >= blockManager->BlockLength) && MessageManager::HasMessage("OnHandleProgress"))
-        MessageManager::BroadMessage("OnHandleProgress", r);
+    if (!(r <= 0.9f && HitBlockNum >= blockManager->BlockLength) && Messages::Progress.Heard())
+        Messages::Progress.Broadcast(r);
     CheckDiamonds();
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/platform/FrameLoop.h"
+#include "core/ResettableGlobals.h"
 
 struct RunMotion::State {
     float duration = 0;
@@ -125,3 +126,7 @@ void RunMotion::Install() {
     // Re-joining is cheap and survives a frame loop reset between tests.
     engine::FrameLoop::AddSubsystem(&subsystem, 40);
 }
+
+namespace {
+const bool registered = ResettableGlobals::Add("RunMotion", ResettableGlobals::Phase::Run, [] { RunMotion::KillAll(); });
+}  // namespace

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/net/HttpRequest.h"
 #include "engine/platform/FrameLoop.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 
 namespace {
@@ -88,7 +89,7 @@ void DownLoadRequest::Update() {
         if (AudioGameLinks::IsRunning()) return;
         const DownMP3Fail fail = failBack;
         if (error.find("timeout") != std::string::npos) {
-            MessageManager::BroadMessage("OnHandleTimeOut");
+            Messages::TimeOut.Broadcast();
             if (timeOutHeld && timeOutHeld()) return;
         }
         if (fail) fail(error);

@@ -13,6 +13,7 @@
 #include "engine/storage/AtomicFile.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/FrameLoop.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/MonoUpdateManager.h"
 #include "frame/UIPanelManager.h"
@@ -21,13 +22,13 @@ namespace fs = std::filesystem;
 
 void WebRequestManager::Init() {
     if (const double t = ConfiguredTimeout(); t > 0) DownLoadRequest::timeoutSeconds = t;
-    MessageManager::AddListener("OnHandleCancle", MessageManager::CallBack(this, &WebRequestManager::OnHandleCancle));
+    Messages::Cancle.Listen(MessageManager::CallBack(this, &WebRequestManager::OnHandleCancle));
     MonoUpdateManager::RegisterUpdate(Action(this, &WebRequestManager::OnUpdate));
 }
 
 void WebRequestManager::Dispose() {
     DisposeDownRequest();
-    MessageManager::RemoveListener("OnHandleCancle", MessageManager::CallBack(this, &WebRequestManager::OnHandleCancle));
+    Messages::Cancle.Unlisten(MessageManager::CallBack(this, &WebRequestManager::OnHandleCancle));
     MonoUpdateManager::RemoveUpdate(Action(this, &WebRequestManager::OnUpdate));
 }
 

@@ -27,6 +27,9 @@
 
 class WebRequestManager : public Singleton<WebRequestManager> {
 public:
+    // A test world disposes it last: the services reset before it may still reach it.
+    static constexpr auto kResetPhase = ResettableGlobals::Phase::Last;
+    static constexpr bool kDisposeOnReset = true;
     static constexpr const char* kDefaultContentUrl = "http://127.0.0.1:8765/";
     static constexpr const char* kSongPath = "zimvora/{0}.mp3";
 

@@ -13,6 +13,9 @@
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
 #include "engine/tween/Timer.h"
+#include "core/ResettableGlobals.h"
+#include "core/TextIds.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "data/LanguageListManager.h"
@@ -119,7 +122,7 @@ void AdsManager::Awake() {
     rewardId = ZIMVORA_AD_REWARD_ID;
     bannerId = ZIMVORA_AD_BANNER_ID;
     rewardTypeListener_ = Delegate<std::string>(this, "reward type", [this](std::string p) { rewardParmas = std::move(p); });
-    MessageManager::AddListener("OnHandleRewardType", rewardTypeListener_);
+    Messages::RewardType.Listen(rewardTypeListener_);
 }
 
 void AdsManager::Start() {
@@ -183,7 +186,7 @@ void AdsManager::OnInitFinished(bool ok, const std::string& message) {
 
 void AdsManager::OnDestroy() {
     *alive_ = false;
-    MessageManager::RemoveListener("OnHandleRewardType", rewardTypeListener_);
+    Messages::RewardType.Unlisten(rewardTypeListener_);
     if (ServiceSlot()) ServiceSlot()->CancelInitNotification();
 }
 
@@ -286,8 +289,7 @@ void AdsManager::ShowRewardAd(OnHandleRewardCallBack callBack, const std::string
 
 void AdsManager::ShowNoVideoTip() {
     UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
-    if (MessageManager::HasMessage("OnHandleTip"))
-        MessageManager::BroadMessage<std::string>("OnHandleTip", LanguageListManager::Instance().GetLanguageById(71));
+    Messages::Tip.BroadcastIfHeard(LanguageListManager::Instance().GetLanguageById(static_cast<int>(TextId::NoVideo)));
 }
 
 void AdsManager::Update() {
@@ -344,3 +346,7 @@ void AdsManager::ReportAd(const std::string& what, const std::string& outcome) {
 void AdsManager::RegisterComponent() {
     ComponentRegistry::Register("AdsManager", [](GameObject& go, TemplateProps&) { return go.AddComponent<AdsManager>(); });
 }
+
+namespace {
+const bool registered = ResettableGlobals::Add("AdService", ResettableGlobals::Phase::Last, [] { AdsManager::Install(nullptr); });
+}  // namespace

@@ -6,7 +6,11 @@
 
 namespace mapdesign {
 
-bool DecodeMp3(const std::string& path, MonoAudio* out, std::string* error) {
+namespace {
+
+// Decodes the whole file, handing each block of interleaved float frames to `sink`.
+template <typename Sink>
+bool DecodeFrames(const std::string& path, int* sampleRate, std::string* error, Sink&& sink) {
     static const bool initialised = mpg123_init() == MPG123_OK;
     if (!initialised) {
         *error = "mpg123: cannot initialise";
@@ -36,19 +40,13 @@ bool DecodeMp3(const std::string& path, MonoAudio* out, std::string* error) {
         mpg123_close(mh.get());
         return false;
     }
-    out->sampleRate = static_cast<int>(rate);
-    out->samples.clear();
+    *sampleRate = static_cast<int>(rate);
     std::vector<unsigned char> buf(1 << 16);
     for (;;) {
         size_t done = 0;
         const int r = mpg123_read(mh.get(), buf.data(), buf.size(), &done);
         const float* f = reinterpret_cast<const float*>(buf.data());
-        const size_t frames = done / sizeof(float) / static_cast<size_t>(channels);
-        for (size_t i = 0; i < frames; ++i) {
-            float s = 0;
-            for (int c = 0; c < channels; ++c) s += f[i * static_cast<size_t>(channels) + static_cast<size_t>(c)];
-            out->samples.push_back(s / static_cast<float>(channels));
-        }
+        sink(f, done / sizeof(float) / static_cast<size_t>(channels), channels);
         if (r == MPG123_DONE) break;
         if (r == MPG123_NEW_FORMAT) continue;
         if (r != MPG123_OK) {
@@ -58,7 +56,40 @@ bool DecodeMp3(const std::string& path, MonoAudio* out, std::string* error) {
         }
     }
     mpg123_close(mh.get());
+    return true;
+}
+
+}  // namespace
+
+bool DecodeMp3(const std::string& path, MonoAudio* out, std::string* error) {
+    out->samples.clear();
+    const bool ok = DecodeFrames(path, &out->sampleRate, error, [&](const float* f, size_t frames, int channels) {
+        for (size_t i = 0; i < frames; ++i) {
+            float s = 0;
+            for (int c = 0; c < channels; ++c) s += f[i * static_cast<size_t>(channels) + static_cast<size_t>(c)];
+            out->samples.push_back(s / static_cast<float>(channels));
+        }
+    });
+    if (!ok) return false;
     if (out->samples.empty()) {
+        *error = "no audio in " + path;
+        return false;
+    }
+    return true;
+}
+
+bool DecodeMp3Stereo(const std::string& path, StereoSamples* out, std::string* error) {
+    out->left.clear();
+    out->right.clear();
+    const bool ok = DecodeFrames(path, &out->sampleRate, error, [&](const float* f, size_t frames, int channels) {
+        const size_t ch = static_cast<size_t>(channels);
+        for (size_t i = 0; i < frames; ++i) {
+            out->left.push_back(f[i * ch]);
+            out->right.push_back(f[i * ch + (ch > 1 ? 1 : 0)]);
+        }
+    });
+    if (!ok) return false;
+    if (out->left.empty()) {
         *error = "no audio in " + path;
         return false;
     }

@@ -10,7 +10,7 @@ namespace {
 using mapdesign::Rng;
 using mapdesign::SectionKind;
 
-constexpr int kLead = 0, kPad = 1, kBass = 2, kChords = 3, kCounter = 4, kDrums = 9;
+constexpr int kLead = 0, kPad = 1, kBass = 2, kChords = 3, kCounter = 4, kInner = 5, kDrums = 9;
 constexpr double kStartOffset = 0.25;  // silence before the first beat
 constexpr double kTail = 2.5;          // reverb and the last chord ring out
 
@@ -127,65 +127,111 @@ private:
         progA_ = Pick(rng_, progs);
         progB_ = rng_.Chance(0.5) ? progA_ : Pick(rng_, progs);
 
-        // Sounds vary by style so the catalogue does not sound like one song.
-        int lead = 81, pad = 89, bass = 38, chords = 98, counter = 81, kit = 25;
+        // Sounds, register, voicing, groove and accompaniment are drawn per song, so two
+        // songs of one style differ in timbre and feel as well as in melody.
+        int lead = 81, pad = 89, bass = 38, chords = 98, counter = 81, inner = 0, kit = 25;
         switch (opt_.style) {
         case Style::Edm:
-            lead = Pick(rng_, std::vector<int>{81, 80, 87, 62, 84});
-            pad = Pick(rng_, std::vector<int>{89, 90, 91, 95, 50});
-            bass = Pick(rng_, std::vector<int>{38, 39, 87});
-            chords = Pick(rng_, std::vector<int>{98, 80, 5, 11, 88});
-            counter = Pick(rng_, std::vector<int>{81, 50, 62, 85});
-            kit = Pick(rng_, std::vector<int>{25, 24, 16});
+            lead = Pick(rng_, std::vector<int>{81, 80, 87, 62, 84, 82, 63, 85});
+            pad = Pick(rng_, std::vector<int>{89, 90, 91, 95, 50, 51, 94, 88});
+            bass = Pick(rng_, std::vector<int>{38, 39, 87, 81, 34});
+            chords = Pick(rng_, std::vector<int>{98, 80, 5, 11, 88, 4, 99, 46});
+            counter = Pick(rng_, std::vector<int>{81, 50, 62, 85, 11, 8, 98});
+            inner = counter;
+            kit = Pick(rng_, std::vector<int>{25, 24, 16, 8, 0});
             break;
         case Style::Piano:
-            lead = Pick(rng_, std::vector<int>{0, 0, 1, 4});
-            pad = Pick(rng_, std::vector<int>{48, 49, 89, 52});
-            bass = Pick(rng_, std::vector<int>{32, 33, 42});
-            chords = lead;
-            counter = Pick(rng_, std::vector<int>{48, 49, 73, 71, 40, 11});
-            kit = Pick(rng_, std::vector<int>{40, 32, 0});
+            // Two piano voices: the melody's and the accompaniment's (often not the same
+            // instrument), and an inner voice on a third.
+            lead = Pick(rng_, std::vector<int>{0, 0, 1, 2, 4, 5});
+            chords = Pick(rng_, std::vector<int>{0, 1, 4, 5, 2, 0});
+            inner = Pick(rng_, std::vector<int>{4, 5, 0, 1, 11, 8});
+            pad = Pick(rng_, std::vector<int>{48, 49, 89, 52, 50, 44, 92});
+            bass = Pick(rng_, std::vector<int>{32, 33, 42, 43, 35});
+            counter = Pick(rng_, std::vector<int>{48, 49, 73, 71, 40, 11, 68, 42});
+            kit = Pick(rng_, std::vector<int>{40, 32, 0, 48});
             break;
         case Style::Pop:
-            lead = Pick(rng_, std::vector<int>{53, 54, 85, 73, 80, 65});
-            pad = Pick(rng_, std::vector<int>{48, 89, 50, 61});
-            bass = Pick(rng_, std::vector<int>{33, 34, 38});
-            chords = Pick(rng_, std::vector<int>{25, 27, 24, 4, 0});
-            counter = Pick(rng_, std::vector<int>{0, 4, 48, 27});
-            kit = Pick(rng_, std::vector<int>{0, 16, 8});
+            lead = Pick(rng_, std::vector<int>{53, 54, 85, 73, 80, 65, 22, 56, 4});
+            pad = Pick(rng_, std::vector<int>{48, 89, 50, 61, 19, 91});
+            bass = Pick(rng_, std::vector<int>{33, 34, 38, 35, 36});
+            chords = Pick(rng_, std::vector<int>{25, 27, 24, 4, 0, 26, 2, 16});
+            counter = Pick(rng_, std::vector<int>{0, 4, 48, 27, 11, 61});
+            inner = Pick(rng_, std::vector<int>{0, 4, 11, 48});
+            kit = Pick(rng_, std::vector<int>{0, 16, 8, 24, 25});
             break;
         }
         leadProgram_ = lead;
+        groove_ = rng_.Range(0, 3);
+        accompVerse_ = rng_.Range(0, 5);
+        accompDrop_ = (accompVerse_ + rng_.Range(1, 5)) % 6;
+        voicing_ = rng_.Range(0, 3);
+        padBase_ = Pick(rng_, std::vector<int>{48, 50, 53, 55});
+        arp_ = rng_.Range(0, 4);
+        density_ = 0.35 + 0.3 * rng_.Uniform();
+        song_.reverbRoom = 0.35 + 0.45 * rng_.Uniform();
+        const int chordPan = rng_.Range(36, 92);
+        const int counterPan = 128 - chordPan;
         song_.channels = {
-            {kLead, 0, lead, 104, 64, 45, 10, "lead"},
-            {kPad, 0, pad, 72, 64, 80, 40, "pad"},
-            {kBass, 0, bass, 100, 64, 15, 0, "bass"},
-            {kChords, 0, chords, opt_.style == Style::Piano ? 92 : 74, opt_.style == Style::Pop ? 44 : 58, 50, 20, "chords"},
-            {kCounter, 0, counter, 70, 84, 60, 20, "counter"},
-            {kDrums, 128, kit, 100, 64, 25, 0, "drums"},
+            {kLead, 0, lead, 104, 64, 30 + rng_.Range(0, 30), 10, "lead"},
+            {kPad, 0, pad, 64 + rng_.Range(0, 14), 64, 60 + rng_.Range(0, 30), 30, "pad"},
+            {kBass, 0, bass, 100, 64, 10, 0, "bass"},
+            {kChords, 0, chords, opt_.style == Style::Piano ? 92 : 74, opt_.style == Style::Piano ? 60 : chordPan, 50, 20, "chords"},
+            {kCounter, 0, counter, 70, counterPan, 60, 20, "counter"},
+            {kInner, 0, inner, opt_.style == Style::Piano ? 74 : 62, opt_.style == Style::Piano ? 72 : chordPan, 50, 10, "inner"},
+            {kDrums, 128, kit, 92, 64, 25, 0, "drums"},
         };
     }
 
     void PlanSections() {
         struct T0 { SectionKind k; int bars; float e; };
-        std::vector<T0> tpl;
+        using K = SectionKind;
+        std::vector<std::vector<T0>> forms;
         switch (opt_.style) {
         case Style::Edm:
-            tpl = {{SectionKind::Intro, 8, .3f}, {SectionKind::Verse, 8, .5f}, {SectionKind::Build, 8, .65f},
-                   {SectionKind::Drop, 16, 1.f}, {SectionKind::Break, 8, .35f}, {SectionKind::Build, 4, .7f},
-                   {SectionKind::Drop, 16, 1.f}, {SectionKind::Outro, 8, .3f}};
+            forms = {
+                {{K::Intro, 8, .3f}, {K::Verse, 8, .5f}, {K::Build, 8, .65f}, {K::Drop, 16, 1.f}, {K::Break, 8, .35f},
+                 {K::Build, 4, .7f}, {K::Drop, 16, 1.f}, {K::Outro, 8, .3f}},
+                {{K::Intro, 8, .35f}, {K::Build, 8, .6f}, {K::Drop, 16, .95f}, {K::Break, 16, .3f}, {K::Build, 8, .7f},
+                 {K::Drop, 16, 1.f}, {K::Outro, 8, .3f}},
+                {{K::Intro, 4, .3f}, {K::Verse, 8, .45f}, {K::Build, 4, .6f}, {K::Drop, 8, .9f}, {K::Verse, 8, .5f},
+                 {K::Build, 4, .7f}, {K::Drop, 16, 1.f}, {K::Break, 8, .35f}, {K::Drop, 8, 1.f}, {K::Outro, 4, .3f}},
+                {{K::Intro, 8, .4f}, {K::Drop, 8, .85f}, {K::Break, 8, .3f}, {K::Verse, 8, .5f}, {K::Build, 8, .7f},
+                 {K::Drop, 16, 1.f}, {K::Outro, 8, .35f}},
+            };
             break;
         case Style::Pop:
-            tpl = {{SectionKind::Intro, 4, .3f}, {SectionKind::Verse, 8, .5f}, {SectionKind::Build, 4, .6f},
-                   {SectionKind::Drop, 8, .9f}, {SectionKind::Verse, 8, .5f}, {SectionKind::Build, 4, .65f},
-                   {SectionKind::Drop, 8, .95f}, {SectionKind::Break, 8, .4f}, {SectionKind::Drop, 8, 1.f},
-                   {SectionKind::Outro, 4, .3f}};
+            forms = {
+                {{K::Intro, 4, .3f}, {K::Verse, 8, .5f}, {K::Build, 4, .6f}, {K::Drop, 8, .9f}, {K::Verse, 8, .5f},
+                 {K::Build, 4, .65f}, {K::Drop, 8, .95f}, {K::Break, 8, .4f}, {K::Drop, 8, 1.f}, {K::Outro, 4, .3f}},
+                {{K::Intro, 4, .3f}, {K::Verse, 8, .45f}, {K::Verse, 8, .55f}, {K::Build, 4, .65f}, {K::Drop, 8, .9f},
+                 {K::Break, 4, .4f}, {K::Verse, 8, .5f}, {K::Build, 4, .7f}, {K::Drop, 8, .95f}, {K::Drop, 8, 1.f},
+                 {K::Outro, 4, .3f}},
+                {{K::Intro, 8, .35f}, {K::Drop, 8, .85f}, {K::Verse, 8, .5f}, {K::Build, 4, .65f}, {K::Drop, 8, .95f},
+                 {K::Break, 8, .4f}, {K::Build, 4, .7f}, {K::Drop, 8, 1.f}, {K::Outro, 8, .3f}},
+                {{K::Intro, 4, .3f}, {K::Verse, 12, .5f}, {K::Build, 4, .6f}, {K::Drop, 12, .9f}, {K::Break, 8, .35f},
+                 {K::Verse, 8, .5f}, {K::Drop, 12, 1.f}, {K::Outro, 4, .25f}},
+            };
             break;
         case Style::Piano:
-            tpl = {{SectionKind::Intro, 4, .2f}, {SectionKind::Verse, 8, .4f}, {SectionKind::Build, 4, .55f},
-                   {SectionKind::Drop, 8, .8f}, {SectionKind::Break, 8, .3f}, {SectionKind::Build, 4, .6f},
-                   {SectionKind::Drop, 8, .9f}, {SectionKind::Outro, 4, .25f}};
+            forms = {
+                {{K::Intro, 4, .2f}, {K::Verse, 8, .4f}, {K::Build, 4, .55f}, {K::Drop, 8, .8f}, {K::Break, 8, .3f},
+                 {K::Build, 4, .6f}, {K::Drop, 8, .9f}, {K::Outro, 4, .25f}},
+                {{K::Intro, 4, .2f}, {K::Verse, 8, .35f}, {K::Verse, 8, .45f}, {K::Drop, 8, .75f}, {K::Break, 8, .3f},
+                 {K::Drop, 8, .85f}, {K::Outro, 8, .2f}},
+                {{K::Intro, 8, .25f}, {K::Verse, 8, .4f}, {K::Build, 4, .55f}, {K::Drop, 8, .8f}, {K::Verse, 8, .45f},
+                 {K::Build, 4, .6f}, {K::Drop, 12, .9f}, {K::Outro, 4, .2f}},
+                {{K::Intro, 4, .2f}, {K::Break, 8, .3f}, {K::Verse, 8, .45f}, {K::Build, 4, .6f}, {K::Drop, 12, .85f},
+                 {K::Break, 4, .3f}, {K::Drop, 8, .9f}, {K::Outro, 8, .2f}},
+            };
             break;
+        }
+        form_ = rng_.Range(0, static_cast<int>(forms.size()) - 1);
+        std::vector<T0> tpl = forms[static_cast<size_t>(form_)];
+        // Section lengths and levels vary around the form's.
+        for (T0& t : tpl) {
+            if (t.k != K::Intro && t.k != K::Outro) t.bars = std::max(4, t.bars + 4 * rng_.Range(-1, 1));
+            t.e = std::clamp(t.e + static_cast<float>(rng_.Uniform() * 0.12 - 0.06), 0.1f, 1.f);
         }
         const int total = std::max(6, static_cast<int>(std::lround((opt_.length - kStartOffset - kTail) / bar_)));
         totalBars_ = total;
@@ -258,7 +304,7 @@ private:
             bool rest = false;
             if (pos == 0) len = rng_.Chance(0.5) ? 2 : 1;
             else if (r < 0.12 && !strongBeat) rest = true, len = 1;
-            else if (r < 0.5) len = 1;
+            else if (r < 0.15 + density_) len = 1;
             else if (r < 0.85) len = 2;
             else len = 3;
             len = std::min(len, endAt - pos);
@@ -359,17 +405,56 @@ private:
         }
     }
 
+    // Pad chord in the song's voicing: close triad, open (root, fifth, tenth), added
+    // ninth or seventh, from the song's pad register.
     void Pad(int bar, bool chorus, int vel, int beats = 4) {
         const int chord = ChordAt(bar, chorus);
-        const int base = 53;
+        const int base = padBase_;
+        std::vector<int> keys;
+        switch (voicing_) {
+        case 0: keys = {ChordPitch(chord, 0, base), ChordPitch(chord, 1, base), ChordPitch(chord, 2, base)}; break;
+        case 1: {
+            const int root = ChordPitch(chord, 0, base - 5);
+            keys = {root, ChordPitch(chord, 2, root + 1), ChordPitch(chord, 1, root + 12)};
+            break;
+        }
+        case 2: keys = {ChordPitch(chord, 0, base), ChordPitch(chord, 2, base), ChordPitch(chord, 1, base + 7), NinthAbove(chord, base + 7)}; break;
+        default: keys = {ChordPitch(chord, 0, base), ChordPitch(chord, 1, base), ChordPitch(chord, 2, base), ChordPitch(chord, 3, base)}; break;
+        }
         int prevTop = lastPadTop_;
-        for (int w = 0; w < 3; ++w) {
-            int p = ChordPitch(chord, w, base);
+        for (int p : keys) {
+            while (p > base + 19) p -= 12;
             Note(kPad, bar * 4, beats, p, vel);
             prevTop = std::max(prevTop, p);
         }
         lastPadTop_ = prevTop;
         if (opt_.style != Style::Edm) Note(kPad, bar * 4, beats, ChordPitch(chord, 0, base + 12), vel - 10);
+    }
+
+    int NinthAbove(int chord, int low) const {
+        int p = StepPitch(chord + 1);
+        while (p < low) p += 12;
+        while (p >= low + 12) p -= 12;
+        return p;
+    }
+
+    // A slow inner line of chord tones, two per bar, each the nearest to the last.
+    void InnerVoice(int bar, bool chorus, int vel) {
+        const int chord = ChordAt(bar, chorus);
+        for (int half = 0; half < 2; ++half) {
+            int best = lastInner_, bestDist = 99;
+            for (int w = 0; w < 3; ++w) {
+                const int p = ChordPitch(chord, w, 60);
+                for (int o : {-12, 0, 12}) {
+                    const int q = p + o;
+                    if (q < 57 || q > 72) continue;
+                    const int d = std::abs(q - lastInner_) + (q == lastInner_ && half == 1 ? 3 : 0);
+                    if (d < bestDist) bestDist = d, best = q;
+                }
+            }
+            lastInner_ = best;
+            Note(kInner, bar * 4 + half * 2, 2, best, vel - half * 6);
+        }
     }
 
     void Bass(int bar, bool chorus, SectionKind kind, int vel, int patternSeed) {
@@ -420,39 +505,92 @@ private:
         const double b0 = bar * 4;
         switch (opt_.style) {
         case Style::Edm: {
-            // Arpeggio over two octaves: sixteenths in the drop, eighths elsewhere.
+            // Arpeggio over two octaves in the song's order (or off-beat stabs): sixteenths
+            // in the drop, eighths elsewhere.
             const bool fast = kind == SectionKind::Drop || kind == SectionKind::Build;
+            if (arp_ == 4) {
+                for (int i = 0; i < 4; ++i)
+                    for (int w = 0; w < 3; ++w)
+                        Note(kChords, b0 + i + 0.5, fast ? 0.3 : 0.45, ChordPitch(chord, w, 60), vel - (i % 2 ? 8 : 0));
+                break;
+            }
+            static const int orders[4][8] = {{0, 1, 2, 3, 4, 3, 2, 1}, {0, 2, 1, 3, 2, 4, 3, 1}, {0, 1, 2, 0, 1, 2, 0, 1}, {4, 3, 2, 1, 0, 1, 2, 3}};
             const int n = fast ? 16 : 8;
             const double len = 4.0 / n;
-            static const int order[8] = {0, 1, 2, 3, 4, 3, 2, 1};
             for (int i = 0; i < n; ++i) {
-                const int w = order[i % 8];
+                const int w = orders[arp_][i % 8];
                 const int p = ChordPitch(chord, w % 3, 60) + (w >= 3 ? 12 : 0);
                 Note(kChords, b0 + i * len, len * 0.9, p, vel - (i % 4 ? 12 : 0));
             }
             break;
         }
         case Style::Pop: {
-            // Strummed guitar (or stabbed keys): down strokes on beats, up strokes on offbeats.
-            static const double strum[6] = {0, 1, 1.5, 2.5, 3, 3.5};
+            // Strummed guitar (or stabbed keys) in the song's rhythm: down strokes on beats,
+            // up strokes on off-beats.
+            static const std::vector<std::vector<double>> rhythms = {
+                {0, 1, 1.5, 2.5, 3, 3.5}, {0, 0.5, 1, 1.5, 2, 2.5, 3, 3.5}, {0, 0.75, 1.5, 2, 2.75, 3.5}, {0.5, 1.5, 2.5, 3.5}};
+            const auto& strum = rhythms[static_cast<size_t>(accompVerse_ % 4)];
             const int voices[4] = {ChordPitch(chord, 0, 48), ChordPitch(chord, 2, 52), ChordPitch(chord, 0, 57), ChordPitch(chord, 1, 60)};
-            for (double s : strum) {
-                const bool up = s - std::floor(s) > 0.25;
+            for (double st : strum) {
+                const bool up = st - std::floor(st) > 0.25;
                 for (int v = 0; v < 4; ++v) {
                     const int idx = up ? 3 - v : v;
-                    Note(kChords, b0 + s + v * 0.025, 0.45, voices[idx], vel - (up ? 15 : 0) - v * 3);
+                    Note(kChords, b0 + st + v * 0.025, 0.45, voices[idx], vel - (up ? 15 : 0) - v * 3);
                 }
             }
             break;
         }
-        case Style::Piano: {
-            // Left hand: broken chord in eighths, root-fifth-octave-tenth.
-            const int root = ChordPitch(chord, 0, 43);
-            const int pat[8] = {root, ChordPitch(chord, 2, root), root + 12, ChordPitch(chord, 1, root + 12),
-                                root + 12 + (ChordPitch(chord, 2, root) - root), ChordPitch(chord, 1, root + 12), root + 12, ChordPitch(chord, 2, root)};
+        case Style::Piano:
+            PianoAccompaniment(chord, b0, kind == SectionKind::Drop ? accompDrop_ : accompVerse_, vel);
+            break;
+        }
+    }
+
+    // The left hand of a piano song, in one of six patterns.
+    void PianoAccompaniment(int chord, double b0, int pattern, int vel) {
+        const int root = ChordPitch(chord, 0, 43);
+        const int fifth = ChordPitch(chord, 2, root), third = ChordPitch(chord, 1, root + 12);
+        // Fast songs keep to the patterns that still carry the beat at speed (a stride or
+        // a 3+3+2 there reads as half the tempo).
+        if (opt_.bpm > 150 && pattern >= 3) pattern -= 3;
+        switch (pattern) {
+        case 0: {  // broken chord in eighths: root, fifth, octave, tenth
+            const int pat[8] = {root, fifth, root + 12, third, fifth + 12, third, root + 12, fifth};
             for (int i = 0; i < 8; ++i) Note(kChords, b0 + i * 0.5, i == 0 ? 2.0 : 0.9, pat[i], vel - (i % 2 ? 12 : 0));
             break;
         }
+        case 1: {  // Alberti: low, high, middle, high
+            const int lo = root + 12, hi = fifth + 12 > third + 2 ? fifth + 12 : fifth + 24;
+            const int pat[4] = {lo, hi, third, hi};
+            for (int i = 0; i < 8; ++i) Note(kChords, b0 + i * 0.5, 0.5, pat[i % 4], vel - (i % 4 ? 14 : 0));
+            Note(kChords, b0, 4, root, vel - 8);
+            break;
+        }
+        case 2:  // block chords on every beat over a held root
+            Note(kChords, b0, 4, root, vel);
+            for (int i = 0; i < 4; ++i)
+                for (int w = 0; w < 3; ++w) Note(kChords, b0 + i, 0.9, ChordPitch(chord, w, 55), vel - 14 - (i % 2) * 8);
+            break;
+        case 3:  // stride: bass on 1 and 3, chord on 2 and 4
+            for (int i = 0; i < 4; ++i) {
+                if (i % 2 == 0) Note(kChords, b0 + i, 0.9, i == 0 ? root : fifth - 12 >= 28 ? fifth - 12 : fifth, vel);
+                else for (int w = 0; w < 3; ++w) Note(kChords, b0 + i, 0.7, ChordPitch(chord, w, 53), vel - 16);
+            }
+            break;
+        case 4: {  // rising arpeggio over two octaves, turning at the top (sixteenths when slow)
+            const int pat[8] = {root, fifth, root + 12, third, fifth + 12, root + 24, fifth + 12, third};
+            const int per = opt_.bpm > 120 ? 8 : 16;
+            const double step = 4.0 / per;
+            for (int i = 0; i < per; ++i)
+                Note(kChords, b0 + i * step, i % 8 == 0 ? 1.0 : step * 1.6, pat[i % 8], vel - (i % (per / 4) ? 16 : 0));
+            break;
+        }
+        default:  // 3+3+2: dotted quarters and a quarter
+            for (double t : {0.0, 1.5, 3.0}) {
+                Note(kChords, b0 + t, t < 3 ? 1.4 : 0.9, t == 0 ? root : root + 12, vel - (t > 0 ? 10 : 0));
+                for (int w = 1; w < 3; ++w) Note(kChords, b0 + t + 0.5, 0.9, ChordPitch(chord, w, 55), vel - 18);
+            }
+            break;
         }
     }
 
@@ -489,13 +627,20 @@ private:
             } else if (s.kind == SectionKind::Break) {
                 for (int i = 0; i < 8; ++i) Drum(b0 + i * 0.5, kShaker, 40 + (i % 2) * 10);
             } else {
+                // Four on the floor in every groove; what sits around it is the song's own:
+                // open off-beat hats, rolling sixteenths, a pickup kick or a ride.
                 const bool drop = s.kind == SectionKind::Drop;
                 const bool outroTail = s.kind == SectionKind::Outro && barInSection >= s.bars / 2;
                 if (!outroTail) for (int i = 0; i < 4; ++i) Drum(b0 + i, kKick, drop ? 120 : 100);
-                Drum(b0 + 1, kClap, drop ? 108 : 80);
-                Drum(b0 + 3, kClap, drop ? 108 : 80);
-                for (int i = 0; i < 4; ++i) Drum(b0 + i + 0.5, drop ? kHatOpen : kHatClosed, drop ? 80 : 65);
-                if (drop) for (int i = 0; i < 16; ++i) if (i % 2 == 0) Drum(b0 + i * 0.25, kHatClosed, 45);
+                if (!outroTail && groove_ == 2 && drop && barInSection % 2 == 1) Drum(b0 + 3.5, kKick, 90);
+                const int back = groove_ == 3 ? kSnare : kClap;
+                Drum(b0 + 1, back, drop ? 108 : 80);
+                Drum(b0 + 3, back, drop ? 108 : 80);
+                if (groove_ == 1 && drop) Drum(b0 + 3.75, kSnare, 60);
+                for (int i = 0; i < 4; ++i) Drum(b0 + i + 0.5, drop ? (groove_ == 3 ? kRide : kHatOpen) : kHatClosed, drop ? 80 : 65);
+                if (drop && groove_ != 3)
+                    for (int i = 0; i < 16; ++i)
+                        if (groove_ == 1 ? i % 4 != 2 : i % 2 == 0) Drum(b0 + i * 0.25, groove_ == 2 ? kShaker : kHatClosed, 45);
                 if (drop && barInSection % 8 == 0) { Drum(b0, kCrash, 115); AddAccent(b0); }
                 if (drop && fillBar) fill(100);
             }
@@ -512,14 +657,15 @@ private:
                 for (int i = 0; i < 4; ++i) Drum(b0 + i + 0.5, kShaker, 45);
             } else {
                 const bool drop = s.kind == SectionKind::Drop;
-                Drum(b0, kKick, 110);
-                Drum(b0 + 1.5, kKick, 85);
-                Drum(b0 + 2, kKick, 105);
-                if (drop) Drum(b0 + 2.75, kKick, 80);
+                // Kick patterns: rock, four on the floor, syncopated, straight halves.
+                static const std::vector<std::vector<double>> kicks = {{0, 1.5, 2}, {0, 1, 2, 3}, {0, 0.75, 2, 2.5}, {0, 2}};
+                for (double k : kicks[static_cast<size_t>(groove_)]) Drum(b0 + k, kKick, k == 0 ? 110 : 95);
                 Drum(b0 + 1, kSnare, drop ? 112 : 95);
                 Drum(b0 + 3, kSnare, drop ? 112 : 95);
-                for (int i = 0; i < 8; ++i) Drum(b0 + i * 0.5, drop && i == 7 ? kHatOpen : (drop ? kRide : kHatClosed), 55 + (i % 2 ? 0 : 15));
-                if (drop) for (int i = 0; i < 16; ++i) Drum(b0 + i * 0.25, kTambourine, 30 + (i % 4 == 2 ? 15 : 0));
+                if (groove_ == 1) for (int i = 0; i < 4; ++i) Drum(b0 + i + 0.5, drop ? kHatOpen : kHatClosed, 70);
+                else for (int i = 0; i < 8; ++i) Drum(b0 + i * 0.5, drop && i == 7 ? kHatOpen : (drop ? kRide : kHatClosed), 55 + (i % 2 ? 0 : 15));
+                if (drop && groove_ != 3) for (int i = 0; i < 16; ++i) Drum(b0 + i * 0.25, kTambourine, 30 + (i % 4 == 2 ? 15 : 0));
+                if (groove_ == 3) for (int i = 0; i < 16; ++i) Drum(b0 + i * 0.25, kShaker, 28 + (i % 2 ? 0 : 12));
                 if (drop && barInSection % 4 == 0) { Drum(b0, kCrash, 105); AddAccent(b0); }
                 if (fillBar) fill(90);
             }
@@ -528,9 +674,10 @@ private:
             if (s.kind == SectionKind::Drop) {
                 Drum(b0, kKick, 85);
                 Drum(b0 + 2, kKick, 80);
-                Drum(b0 + 1, kSnare, 70);
-                Drum(b0 + 3, kSnare, 72);
-                for (int i = 0; i < 8; ++i) Drum(b0 + i * 0.5, kRide, 45 + (i % 2 ? 0 : 12));
+                Drum(b0 + 1, groove_ % 2 ? kRim : kSnare, 70);
+                Drum(b0 + 3, groove_ % 2 ? kRim : kSnare, 72);
+                if (groove_ >= 2) for (int i = 0; i < 4; ++i) Drum(b0 + i + 0.5, kHatClosed, 40);
+                else for (int i = 0; i < 8; ++i) Drum(b0 + i * 0.5, kRide, 45 + (i % 2 ? 0 : 12));
                 if (barInSection % 8 == 0) { Drum(b0, kCrash, 90); AddAccent(b0); }
                 if (fillBar) fill(70);
             } else if (s.kind == SectionKind::Verse && barInSection >= s.bars / 2) {
@@ -570,10 +717,12 @@ private:
                 ChordPart(bar, true, s.kind, 72);
                 if (opt_.style == Style::Piano) Pad(bar, true, 60), Note(kCounter, bar * 4, 4, ChordPitch(ChordAt(bar, true), 1, 60), 62);
                 if (opt_.style == Style::Pop && i % 2 == 0) Note(kCounter, bar * 4, 2, ChordPitch(ChordAt(bar, true), 0, 60), 75);
+                if (opt_.style != Style::Edm && s.occurrence >= 1) InnerVoice(bar, true, 64);
                 break;
             case SectionKind::Break:
                 Pad(bar, false, 60);
                 if (opt_.style != Style::Edm) ChordPart(bar, false, s.kind, 55);
+                if (opt_.style == Style::Piano) InnerVoice(bar, false, 56);
                 if (opt_.style == Style::Piano || i >= s.bars / 2) Bass(bar, false, SectionKind::Verse, 75, bassPattern);
                 break;
             case SectionKind::Outro:
@@ -593,13 +742,17 @@ private:
                        leadVel - 12, false, true);
             break;
         case SectionKind::Drop:
+            // The first drop of a piano song is answered in thirds by the second piano voice.
             for (int b = 0; b < s.bars; b += 8)
                 Melody(s.startBar + b, std::min(8, s.bars - b), true, kLead, 0, leadVel + 6, s.occurrence >= 1, true,
-                       s.occurrence >= 1 ? kCounter : -1);
+                       s.occurrence >= 1 ? kCounter : opt_.style == Style::Piano ? kInner : -1);
             break;
         case SectionKind::Break:
-            for (int b = 0; b + 3 < s.bars; b += 4)
+            for (int b = 0; b + 3 < s.bars; b += 4) {
                 PlayMotif(motifA_, s.startBar + b, false, kCounter, 0, 70, 2.0, false, false, -1);
+                // An answer an octave up in the second half of long breaks.
+                if (opt_.style != Style::Piano && b >= 4 && b + 5 < s.bars) PlayMotif(motifB_, s.startBar + b + 2, false, kInner, 1, 58, 1.0, false, false, -1);
+            }
             break;
         case SectionKind::Intro:
             if (opt_.style == Style::Piano && s.bars >= 4)
@@ -671,16 +824,19 @@ private:
         std::stable_sort(song_.notes.begin(), song_.notes.end(), byTime);
         std::stable_sort(song_.controls.begin(), song_.controls.end(), byTime);
         std::stable_sort(song_.music.cues.begin(), song_.music.cues.end(), byTime);
-        char buf[256];
+        char buf[512];
         std::string form;
         for (const SectionPlan& s : sections_) {
             static const char* names[] = {"intro", "verse", "build", "drop", "break", "outro"};
             form += std::string(form.empty() ? "" : " ") + names[static_cast<int>(s.kind)] + std::to_string(s.bars);
         }
-        std::snprintf(buf, sizeof buf, "%s, %s, %.0f bpm, %d bars (%s), programs lead %d pad %d bass %d chords %d counter %d kit %d",
-                      StyleName(opt_.style), song_.keyName.c_str(), opt_.bpm, totalBars_, form.c_str(), song_.channels[0].program,
+        std::snprintf(buf, sizeof buf,
+                      "%s, %s, %.0f bpm, %d bars (form %d: %s), groove %d, accompaniment %d/%d, voicing %d, programs lead %d pad %d "
+                      "bass %d chords %d counter %d inner %d kit %d",
+                      StyleName(opt_.style), song_.keyName.c_str(), opt_.bpm, totalBars_, form_, form.c_str(), groove_,
+                      opt_.style == Style::Edm ? arp_ : accompVerse_, accompDrop_, voicing_, song_.channels[0].program,
                       song_.channels[1].program, song_.channels[2].program, song_.channels[3].program, song_.channels[4].program,
-                      song_.channels[5].program);
+                      song_.channels[5].program, song_.channels[6].program);
         song_.summary = buf;
     }
 
@@ -693,6 +849,9 @@ private:
     int leadProgram_ = 0;
     int totalBars_ = 0;
     int lastPadTop_ = 0;
+    int lastInner_ = 64;
+    int form_ = 0, groove_ = 0, accompVerse_ = 0, accompDrop_ = 1, voicing_ = 0, padBase_ = 53, arp_ = 0;
+    double density_ = 0.5;
     std::vector<int> progA_, progB_;
     std::vector<SectionPlan> sections_;
     Motif motifA_, motifA2_, motifB_, motifCad_;

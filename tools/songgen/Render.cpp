@@ -30,20 +30,106 @@ void QuietLog(int, const char*, void*) {}
 
 }  // namespace
 
-bool RenderSong(const Song& song, const std::string& soundfont, StereoAudio* out, std::string* error) {
+namespace {
+
+// Per-instrument stereo statistics of the dry sound, from probe notes.
+struct StemStats {
+    double ll = 0, rr = 0, lr = 0;
+    double Correlation() const { return ll > 0 && rr > 0 ? lr / std::sqrt(ll * rr) : 1; }
+};
+
+// Plays the keys a channel uses most (by held time) one by one, dry, and sums the
+// stereo products of its output group. Stereo-sampled and layered presets often hold two
+// recordings whose sum cancels in part; this finds them before the song is rendered.
+StemStats ProbeChannel(fluid_synth_t* synth, const Song& song, int channel, int groups, std::vector<std::vector<float>>* bufs) {
+    std::vector<double> held(128, 0);
+    std::vector<long> velSum(128, 0), velCount(128, 0);
+    for (const NoteEvent& n : song.notes) {
+        if (n.channel != channel) continue;
+        held[static_cast<size_t>(n.key)] += std::min(n.duration, 2.0);
+        velSum[static_cast<size_t>(n.key)] += n.velocity;
+        ++velCount[static_cast<size_t>(n.key)];
+    }
+    std::vector<int> keys;
+    for (int k = 0; k < 128; ++k)
+        if (held[static_cast<size_t>(k)] > 0) keys.push_back(k);
+    std::stable_sort(keys.begin(), keys.end(), [&](int a, int b) { return held[static_cast<size_t>(a)] > held[static_cast<size_t>(b)]; });
+    if (keys.size() > 8) keys.resize(8);
+    StemStats st;
+    const int block = static_cast<int>((*bufs)[0].size());
+    std::vector<float*> out(static_cast<size_t>(2 * groups));
+    for (int k : keys) {
+        const size_t ki = static_cast<size_t>(k);
+        const int vel = static_cast<int>(velSum[ki] / std::max(1L, velCount[ki]));
+        fluid_synth_noteon(synth, channel, k, vel);
+        double ll = 0, rr = 0, lr = 0;
+        for (int b = 0; b < 10; ++b) {  // ~0.9 s of note and release
+            if (b == 7) fluid_synth_noteoff(synth, channel, k);
+            for (auto& v : *bufs) std::fill(v.begin(), v.end(), 0.f);
+            for (size_t i = 0; i < out.size(); ++i) out[i] = (*bufs)[i].data();
+            fluid_synth_process(synth, block, 0, nullptr, static_cast<int>(out.size()), out.data());
+            const float* l = out[static_cast<size_t>(2 * (channel % groups))];
+            const float* r = out[static_cast<size_t>(2 * (channel % groups) + 1)];
+            for (int i = 0; i < block; ++i) ll += l[i] * l[i], rr += r[i] * r[i], lr += l[i] * r[i];
+        }
+        fluid_synth_all_sounds_off(synth, channel);
+        // Each key counts by its held time, whatever its loudness.
+        const double e = ll + rr;
+        if (e <= 0) continue;
+        const double w = held[ki] / e;
+        st.ll += ll * w, st.rr += rr * w, st.lr += lr * w;
+    }
+    return st;
+}
+
+// How one instrument's dry output is mixed: as rendered, or rebuilt around one channel
+// (in phase on both sides, each side keeping its energy) with a little of the old side
+// signal for width, which cancels in mono by construction.
+struct StemFold {
+    bool fold = false;
+    bool fromLeft = true;
+    float gainL = 1, gainR = 1, side = 0;
+};
+
+constexpr double kFoldBelow = 0.6;      // correlation under which a stem is rebuilt
+constexpr double kSideShare = 0.25;     // side energy kept, as a share of the rebuilt mid energy
+constexpr double kChorusShare = 0.35;   // most chorus return energy, as a share of the dry mix
+
+StemFold PlanFold(const StemStats& st) {
+    StemFold f;
+    if (st.ll + st.rr <= 0 || st.Correlation() >= kFoldBelow) return f;
+    f.fold = true;
+    f.fromLeft = st.ll >= st.rr;
+    const double xx = f.fromLeft ? st.ll : st.rr;
+    f.gainL = static_cast<float>(std::sqrt(st.ll / xx));
+    f.gainR = static_cast<float>(std::sqrt(st.rr / xx));
+    // Side (L-R)/2 energy, and the mid energy of the rebuilt stem ((gL+gR)/2 X)^2.
+    const double ss = 0.25 * (st.ll + st.rr - 2 * st.lr);
+    const double mid = 0.25 * (f.gainL + f.gainR) * (f.gainL + f.gainR) * xx;
+    f.side = ss > 0 ? static_cast<float>(std::min(1.0, std::sqrt(kSideShare * mid / ss))) : 0.f;
+    return f;
+}
+
+}  // namespace
+
+bool RenderSong(const Song& song, const std::string& soundfont, StereoAudio* out, std::string* error, std::string* notes) {
     fluid_set_log_function(FLUID_WARN, QuietLog, nullptr);
     fluid_set_log_function(FLUID_INFO, QuietLog, nullptr);
     fluid_set_log_function(FLUID_DBG, QuietLog, nullptr);
+    constexpr int kGroups = 16;  // one dry output per MIDI channel
     std::unique_ptr<fluid_settings_t, SettingsDeleter> settings(new_fluid_settings());
     fluid_settings_setnum(settings.get(), "synth.sample-rate", 44100.0);
     fluid_settings_setnum(settings.get(), "synth.gain", 0.5);
     fluid_settings_setint(settings.get(), "synth.polyphony", 256);
     fluid_settings_setint(settings.get(), "synth.cpu-cores", 1);
+    fluid_settings_setint(settings.get(), "synth.audio-channels", kGroups);
+    fluid_settings_setint(settings.get(), "synth.audio-groups", kGroups);
+    fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading", 1);
     fluid_settings_setint(settings.get(), "synth.reverb.active", 1);
     fluid_settings_setint(settings.get(), "synth.chorus.active", 1);
-    fluid_settings_setnum(settings.get(), "synth.reverb.room-size", 0.55);
+    fluid_settings_setnum(settings.get(), "synth.reverb.room-size", song.reverbRoom);
     fluid_settings_setnum(settings.get(), "synth.reverb.damp", 0.4);
-    fluid_settings_setnum(settings.get(), "synth.reverb.width", 0.9);
+    fluid_settings_setnum(settings.get(), "synth.reverb.width", 0.6);
     fluid_settings_setnum(settings.get(), "synth.reverb.level", 0.7);
     std::unique_ptr<fluid_synth_t, SynthDeleter> synth(new_fluid_synth(settings.get()));
     if (!synth) {
@@ -55,19 +141,55 @@ bool RenderSong(const Song& song, const std::string& soundfont, StereoAudio* out
         *error = "fluidsynth: cannot load the soundfont " + soundfont;
         return false;
     }
-    for (const ChannelSetup& c : song.channels) {
-        if (c.bank == 128) fluid_synth_set_channel_type(synth.get(), c.channel, CHANNEL_TYPE_DRUM);
-        if (fluid_synth_program_select(synth.get(), c.channel, sfid, c.bank, c.program) != FLUID_OK &&
-            fluid_synth_program_select(synth.get(), c.channel, sfid, c.bank, 0) != FLUID_OK) {
-            *error = "fluidsynth: no preset " + std::to_string(c.bank) + ":" + std::to_string(c.program);
-            return false;
+    auto setup = [&](bool dry) -> bool {
+        for (const ChannelSetup& c : song.channels) {
+            if (c.bank == 128) fluid_synth_set_channel_type(synth.get(), c.channel, CHANNEL_TYPE_DRUM);
+            if (fluid_synth_program_select(synth.get(), c.channel, sfid, c.bank, c.program) != FLUID_OK &&
+                fluid_synth_program_select(synth.get(), c.channel, sfid, c.bank, 0) != FLUID_OK) {
+                *error = "fluidsynth: no preset " + std::to_string(c.bank) + ":" + std::to_string(c.program);
+                return false;
+            }
+            fluid_synth_cc(synth.get(), c.channel, 7, c.volume);
+            fluid_synth_cc(synth.get(), c.channel, 10, c.pan);
+            fluid_synth_cc(synth.get(), c.channel, 91, dry ? 0 : c.reverb);
+            fluid_synth_cc(synth.get(), c.channel, 93, dry ? 0 : c.chorus);
+            fluid_synth_cc(synth.get(), c.channel, 11, 110);
         }
-        fluid_synth_cc(synth.get(), c.channel, 7, c.volume);
-        fluid_synth_cc(synth.get(), c.channel, 10, c.pan);
-        fluid_synth_cc(synth.get(), c.channel, 91, c.reverb);
-        fluid_synth_cc(synth.get(), c.channel, 93, c.chorus);
-        fluid_synth_cc(synth.get(), c.channel, 11, 110);
+        return true;
+    };
+    const int block = 4096;
+    std::vector<std::vector<float>> bufs(2 * kGroups + 4, std::vector<float>(block, 0.f));
+
+    // Mono check per instrument, then the song from silence.
+    if (!setup(true)) return false;
+    std::vector<StemFold> folds(kGroups);
+    std::string folded;
+    for (const ChannelSetup& c : song.channels) {
+        const StemStats st = ProbeChannel(synth.get(), song, c.channel, kGroups, &bufs);
+        folds[static_cast<size_t>(c.channel)] = PlanFold(st);
+        if (folds[static_cast<size_t>(c.channel)].fold) {
+            char b[96];
+            std::snprintf(b, sizeof b, "%s%s %.2f", folded.empty() ? "" : ", ", c.role.c_str(), st.Correlation());
+            folded += b;
+        }
     }
+    if (notes) *notes = folded.empty() ? "no stem folded" : "folded to mono-safe: " + folded;
+    fluid_synth_system_reset(synth.get());
+    // The probe notes fed the effects (presets carry their own sends); their tails are
+    // played out so the song starts from true silence.
+    {
+        std::vector<float*> all(bufs.size());
+        for (int quiet = 0, b = 0; quiet < 2 && b < 200; ++b) {
+            for (auto& v : bufs) std::fill(v.begin(), v.end(), 0.f);
+            for (size_t i = 0; i < all.size(); ++i) all[i] = bufs[i].data();
+            fluid_synth_process(synth.get(), block, 4, all.data() + 2 * kGroups, 2 * kGroups, all.data());
+            float peak = 0;
+            for (const auto& v : bufs)
+                for (float x : v) peak = std::max(peak, std::abs(x));
+            quiet = peak < 1e-7f ? quiet + 1 : 0;
+        }
+    }
+    if (!setup(false)) return false;
 
     const double sr = 44100.0;
     std::vector<TimedEvent> events;
@@ -88,6 +210,10 @@ bool RenderSong(const Song& song, const std::string& soundfont, StereoAudio* out
     out->sampleRate = 44100;
     out->left.assign(static_cast<size_t>(total), 0.f);
     out->right.assign(static_cast<size_t>(total), 0.f);
+    std::vector<bool> used(kGroups, false);
+    for (const ChannelSetup& c : song.channels) used[static_cast<size_t>(c.channel % kGroups)] = true;
+    std::vector<float*> dry(2 * kGroups), fx(4);
+    std::vector<float> chorusL(static_cast<size_t>(total)), chorusR(static_cast<size_t>(total));
     long long pos = 0;
     size_t next = 0;
     while (pos < total) {
@@ -99,38 +225,81 @@ bool RenderSong(const Song& song, const std::string& soundfont, StereoAudio* out
         }
         long long until = total;
         if (next < events.size()) until = std::min(until, events[next].frame);
-        const int len = static_cast<int>(std::min<long long>(until - pos, 4096));
+        const int len = static_cast<int>(std::min<long long>(until - pos, block));
         if (len <= 0) continue;
-        fluid_synth_write_float(synth.get(), len, out->left.data() + pos, 0, 1, out->right.data() + pos, 0, 1);
+        for (auto& v : bufs) std::fill(v.begin(), v.begin() + len, 0.f);
+        for (size_t i = 0; i < dry.size(); ++i) dry[i] = bufs[i].data();
+        for (size_t i = 0; i < fx.size(); ++i) fx[i] = bufs[dry.size() + i].data();
+        fluid_synth_process(synth.get(), len, static_cast<int>(fx.size()), fx.data(), static_cast<int>(dry.size()), dry.data());
+        float* L = out->left.data() + pos;
+        float* R = out->right.data() + pos;
+        for (int i = 0; i < len; ++i) {
+            L[i] = fx[0][i];
+            R[i] = fx[1][i];
+        }
+        std::copy(fx[2], fx[2] + len, chorusL.begin() + pos);
+        std::copy(fx[3], fx[3] + len, chorusR.begin() + pos);
+        for (int g = 0; g < kGroups; ++g) {
+            if (!used[static_cast<size_t>(g)]) continue;
+            const float* l = dry[static_cast<size_t>(2 * g)];
+            const float* r = dry[static_cast<size_t>(2 * g + 1)];
+            const StemFold& f = folds[static_cast<size_t>(g)];
+            if (!f.fold) {
+                    for (int i = 0; i < len; ++i) L[i] += l[i], R[i] += r[i];
+                continue;
+            }
+            const float* x = f.fromLeft ? l : r;
+            for (int i = 0; i < len; ++i) {
+                const float side = f.side * 0.5f * (l[i] - r[i]);
+                L[i] += f.gainL * x[i] + side;
+                R[i] += f.gainR * x[i] - side;
+            }
+        }
         pos += len;
     }
 
-    // Level: bring the loudness to about -14 dBFS RMS, then a soft knee keeps peaks below 1.
+    // The chorus return: several presets send to it at full level by their own settings,
+    // and its two sides come out nearly opposite. It is rebuilt like a stem and kept
+    // under the dry sound, so the song is not a wash of modulated copies.
     double sum = 0;
-    float peak = 0;
+    StemStats ch;
     for (size_t i = 0; i < out->left.size(); ++i) {
         sum += out->left[i] * out->left[i] + out->right[i] * out->right[i];
-        peak = std::max({peak, std::abs(out->left[i]), std::abs(out->right[i])});
+        ch.ll += chorusL[i] * chorusL[i], ch.rr += chorusR[i] * chorusR[i], ch.lr += chorusL[i] * chorusR[i];
     }
-    const double rms = std::sqrt(sum / std::max<size_t>(1, 2 * out->left.size()));
-    if (rms <= 1e-6) {
+    if (ch.ll + ch.rr > 0) {
+        const StemFold f = PlanFold(ch);
+        const double share = (ch.ll + ch.rr) / std::max(1e-9, sum);
+        const float scale = static_cast<float>(share > kChorusShare ? std::sqrt(kChorusShare / share) : 1.0);
+        for (size_t i = 0; i < out->left.size(); ++i) {
+            const float l = chorusL[i] * scale, r = chorusR[i] * scale;
+            if (!f.fold) {
+                out->left[i] += l, out->right[i] += r;
+                continue;
+            }
+            const float x = f.fromLeft ? l : r, side = f.side * 0.5f * (l - r);
+            out->left[i] += f.gainL * x + side;
+            out->right[i] += f.gainR * x - side;
+        }
+        if (notes) {
+            char b[160];
+            std::snprintf(b, sizeof b, "; chorus return %.0f%% of the dry energy, corr %.2f%s", 100 * share, ch.Correlation(),
+                          f.fold ? ", folded" : "");
+            *notes += b;
+            if (scale < 1) *notes += ", lowered";
+        }
+    }
+    if (sum <= 1e-6) {
         *error = "rendered audio is silent";
         return false;
     }
-    const float gain = static_cast<float>(std::min(0.2 / rms, 0.98 / std::max(1e-6f, peak) * 2.0));
-    auto limit = [](float x) {
-        const float a = std::abs(x);
-        if (a <= 0.75f) return x;
-        const float y = 0.75f + 0.24f * std::tanh((a - 0.75f) / 0.24f);
-        return x < 0 ? -y : y;
-    };
+    // The last moments fade out (the final chord's tail).
     const size_t fade = static_cast<size_t>(sr * 0.8);
     const size_t n = out->left.size();
-    for (size_t i = 0; i < n; ++i) {
-        float g = gain;
-        if (i + fade > n) g *= static_cast<float>(n - i) / static_cast<float>(fade);
-        out->left[i] = limit(out->left[i] * g);
-        out->right[i] = limit(out->right[i] * g);
+    for (size_t i = n > fade ? n - fade : 0; i < n; ++i) {
+        const float g = static_cast<float>(n - i) / static_cast<float>(fade);
+        out->left[i] *= g;
+        out->right[i] *= g;
     }
     return true;
 }

@@ -4,15 +4,24 @@
 //   songgen --seed N --style edm|piano|pop --bpm B --length SECONDS --out DIR
 //           [--id NAME] [--difficulty easy|normal|hard] [--map FILE] [--beats FILE]
 //           [--spectrogram FILE.png] [--swing R] [--humanize MS] [--soundfont FILE]
+//   songgen --analyse FILE.mp3 [FILE.mp3 ...]
+//
+// --analyse prints the measures of each MP3 (loudness, peaks, stereo correlation, mono
+// loss) and, for several files, how alike each pair is in loudness curve and spectrum.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+#include <algorithm>
 
+#include "AudioDecode.h"
 #include "Composer.h"
 #include "MapDesigner.h"
+#include "Master.h"
+#include "Measure.h"
 #include "Render.h"
 #include "FrequencyImage.h"
 
@@ -23,7 +32,8 @@ int Usage(const char* msg) {
     std::fprintf(stderr,
                  "usage: songgen --seed N --style edm|piano|pop --bpm B --length SECONDS --out DIR\n"
                  "               [--id NAME] [--difficulty easy|normal|hard] [--map FILE] [--beats FILE]\n"
-                 "               [--spectrogram FILE.png] [--swing R] [--humanize MS] [--soundfont FILE]\n");
+                 "               [--spectrogram FILE.png] [--swing R] [--humanize MS] [--soundfont FILE]\n"
+                 "       songgen --analyse FILE.mp3 [FILE.mp3 ...]\n");
     return 2;
 }
 
@@ -35,9 +45,43 @@ bool ParseNumber(const char* s, double* out) {
     return true;
 }
 
+int Analyse(int argc, char** argv) {
+    if (argc < 3) return Usage("--analyse takes one or more MP3 files");
+    struct Item {
+        std::string name;
+        songgen::SongMeasures m;
+    };
+    std::vector<Item> items;
+    for (int i = 2; i < argc; ++i) {
+        mapdesign::StereoSamples audio;
+        std::string error;
+        if (!mapdesign::DecodeMp3Stereo(argv[i], &audio, &error)) {
+            std::fprintf(stderr, "songgen: %s\n", error.c_str());
+            return 1;
+        }
+        items.push_back({argv[i], songgen::Measure(audio.left, audio.right, audio.sampleRate)});
+        std::printf("%s\n", songgen::FormatMeasures(argv[i], items.back().m).c_str());
+    }
+    if (items.size() < 2) return 0;
+    double sumCurve = 0, sumSpec = 0, maxCurve = -1, maxSpec = -1;
+    int pairs = 0;
+    for (size_t a = 0; a < items.size(); ++a)
+        for (size_t b = a + 1; b < items.size(); ++b) {
+            const double c = songgen::Similarity(items[a].m.loudnessCurve, items[b].m.loudnessCurve);
+            const double s = songgen::Similarity(items[a].m.spectrum, items[b].m.spectrum);
+            std::printf("pair %s %s: loudness_curve=%.3f spectrum=%.3f\n", items[a].name.c_str(), items[b].name.c_str(), c, s);
+            sumCurve += c, sumSpec += s, ++pairs;
+            maxCurve = std::max(maxCurve, c), maxSpec = std::max(maxSpec, s);
+        }
+    std::printf("similarity over %d pairs: loudness_curve mean=%.3f max=%.3f spectrum mean=%.3f max=%.3f\n", pairs,
+                sumCurve / pairs, maxCurve, sumSpec / pairs, maxSpec);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "--analyse") return Analyse(argc, argv);
     songgen::ComposeOptions opt;
     std::string outDir, id = "song", mapPath, beatsPath, pngPath;
     std::string soundfont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
@@ -94,18 +138,42 @@ int main(int argc, char** argv) {
 
     const auto t0 = std::chrono::steady_clock::now();
     const songgen::Song song = songgen::Compose(opt);
-    songgen::StereoAudio audio;
-    std::string error;
-    if (!songgen::RenderSong(song, soundfont, &audio, &error)) {
+    songgen::StereoAudio mix, audio;
+    std::string error, stemNotes;
+    if (!songgen::RenderSong(song, soundfont, &mix, &error, &stemNotes)) {
         std::fprintf(stderr, "songgen: %s\n", error.c_str());
         return 1;
     }
     const auto t1 = std::chrono::steady_clock::now();
-    if (!songgen::WriteMp3(audio, mp3Path, &error)) {
-        std::fprintf(stderr, "songgen: %s\n", error.c_str());
-        return 1;
+    // Master, encode, and check the decoded file: the encoder may push peaks a little
+    // over the ceiling, in which case the song is mastered again under a lower one.
+    songgen::MasterOptions mopt;
+    songgen::MasterReport report;
+    songgen::SongMeasures decoded;
+    const double ceiling = mopt.ceilingDbtp;
+    mopt.ceilingDbtp = ceiling - 0.8;  // room for the encoder's overshoot
+    for (int attempt = 0;; ++attempt) {
+        songgen::MasterSong(mix, mopt, &audio, &report);
+        if (!songgen::WriteMp3(audio, mp3Path, &error)) {
+            std::fprintf(stderr, "songgen: %s\n", error.c_str());
+            return 1;
+        }
+        mapdesign::StereoSamples back;
+        if (!mapdesign::DecodeMp3Stereo(mp3Path, &back, &error)) {
+            std::fprintf(stderr, "songgen: the encoded song does not decode: %s\n", error.c_str());
+            return 1;
+        }
+        decoded = songgen::Measure(back.left, back.right, back.sampleRate);
+        const double over = decoded.truePeakDb - ceiling;
+        if (over < 0 || attempt == 3) break;
+        mopt.ceilingDbtp -= over + 0.2;
     }
     const auto t2 = std::chrono::steady_clock::now();
+    if (decoded.truePeakDb >= ceiling) {
+        std::fprintf(stderr, "songgen: the encoded song peaks at %.2f dBTP, over the %.1f dBTP ceiling\n", decoded.truePeakDb,
+                     ceiling);
+        return 1;
+    }
 
     mapdesign::DesignOptions dopt;
     dopt.difficulty = difficulty;
@@ -143,8 +211,11 @@ int main(int argc, char** argv) {
     }
     const double renderS = std::chrono::duration<double>(t1 - t0).count();
     const double encodeS = std::chrono::duration<double>(t2 - t1).count();
-    std::printf("%s: %s; %.2f s audio, %zu tiles (%s); render %.2f s, encode %.2f s\n", id.c_str(), song.summary.c_str(),
+    std::printf("%s: %s; %.2f s audio, %zu tiles (%s); render %.2f s, master and encode %.2f s\n", id.c_str(), song.summary.c_str(),
                 static_cast<double>(audio.Frames()) / audio.sampleRate, entries.size(), mapdesign::DifficultyName(difficulty),
                 renderS, encodeS);
+    std::printf("%s: %s; %s (limiter ceiling %.1f dBTP)\n", id.c_str(), stemNotes.c_str(), report.Summary().c_str(),
+                mopt.ceilingDbtp);
+    std::printf("%s\n", songgen::FormatMeasures(id + ".mp3", decoded).c_str());
     return 0;
 }

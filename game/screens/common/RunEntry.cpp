@@ -1,6 +1,7 @@
 #include "screens/common/RunEntry.h"
 
 #include "gameplay/GameCtrl.h"
+#include "core/ResettableGlobals.h"
 
 void RunEntry::Set(const std::string& type, const std::string& where) {
     enterType = type;
@@ -18,3 +19,10 @@ void RunEntry::Restart() {
     if (restarter) restarter();
     else GameCtrl::Instance().UpdateGameState(GameState::GameRestart);
 }
+
+namespace {
+const bool registered = ResettableGlobals::Add("RunEntry", ResettableGlobals::Phase::Last, [] {
+    RunEntry::starter = nullptr;
+    RunEntry::restarter = nullptr;
+});
+}  // namespace

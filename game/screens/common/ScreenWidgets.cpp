@@ -40,6 +40,7 @@ void SetText(Text* t, const std::string& text) {
 }
 
 std::string Lang(int id) { return LanguageListManager::Instance().GetLanguageById(id); }
+std::string Lang(TextId id) { return Lang(static_cast<int>(id)); }
 
 std::string Commas(std::string text) {
     for (char& c : text)

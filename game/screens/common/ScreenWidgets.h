@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/TextIds.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "services/MetricsParam.h"
@@ -33,7 +34,8 @@ void SetActive(engine::Component* c, bool active);  // the component's object
 void SetEnabled(engine::Component* c, bool enabled);
 void SetText(engine::Text* t, const std::string& text);
 
-// The text of `id` in the current language.
+// The text of `id` in the current language (a number only where a table supplies it).
+std::string Lang(TextId id);
 std::string Lang(int id);
 // Every "*" of a text turned into ",".
 std::string Commas(std::string text);

@@ -8,11 +8,14 @@
 #include "data/SongCommonData.h"
 #include "data/SongList.h"
 #include "data/UserDataCtrl.h"
+#include "engine/core/Report.h"
+#include "engine/core/Time.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "net/WebRequestManager.h"
@@ -200,16 +203,16 @@ void SongItem::SetSelectState(int id) {
 void SongItem::SetRecomondId(int recommondId) { SetActive(itemObj.Get(), recommondId != SongID); }
 
 void SongItem::RefreshLanuage() {
-    SetText(playText_, Lang(1));
-    SetText(adPlayText_, Lang(1));
-    SetText(activityText_, Lang(70));
+    SetText(playText_, Lang(TextId::Play));
+    SetText(adPlayText_, Lang(TextId::Play));
+    SetText(activityText_, Lang(TextId::ObtainElsewhere));
     if (levelText_) {
         const int id = screens::LevelTextId(levelStr, levelId_);
         if (id > 0) levelText_->SetText(Lang(id));
     }
     if (labelText_) {
-        if (labelStr == "hot") labelText_->SetText(Lang(60));
-        else if (labelStr == "piano") labelText_->SetText(Lang(61));
+        if (labelStr == "hot") labelText_->SetText(Lang(TextId::Hot));
+        else if (labelStr == "piano") labelText_->SetText(Lang(TextId::Piano));
     }
 }
 
@@ -218,16 +221,16 @@ void SongItem::OnBuy() {
     if (!screens::CanBuySong(costGold, user.GoldNum())) {
         if (AdsManager::Instance().GetRewardAdReady()) {
             UIPanelManager::Instance().OpenPanel(PanelType::LackPanel);
-            MessageManager::BroadMessage("OnHandleLackType", 1, SongID, 0);
+            Messages::LackType.Broadcast(1, SongID, 0);
         } else {
             UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
-            MessageManager::BroadMessage<std::string>("OnHandleTip", Lang(74));
+            Messages::Tip.Broadcast(Lang(TextId::NotEnoughDiamonds));
         }
         return;
     }
     const int id = SongID, cost = costGold;
     user.UpdateGold(-cost);
-    if (MessageManager::HasMessage("OnHandleGold")) MessageManager::BroadMessage("OnHandleGold");
+    Messages::Gold.BroadcastIfHeard();
     user.AddSongData(id);
     RefreshBtnState(0);
     if (clickCallBack) clickCallBack(id, 1);
@@ -237,8 +240,7 @@ void SongItem::OnBuy() {
 
 void SongItem::OnAdUnlock() {
     const int id = SongID;
-    if (MessageManager::HasMessage("OnHandleRewardType"))
-        MessageManager::BroadMessage<std::string>("OnHandleRewardType", "reward_type=unlocksong&reward_song=" + std::to_string(id));
+    Messages::RewardType.BroadcastIfHeard("reward_type=unlocksong&reward_song=" + std::to_string(id));
     std::weak_ptr<bool> alive = alive_;
     AdsManager::Instance().ShowRewardAd(
         [this, alive, id] {
@@ -264,7 +266,7 @@ void SongItem::PlayAuditionClick() {
     const bool inLocal = SongCommonData::InLocal(id);
     if (!inLocal) AudioGameLinks::ReportSongDown("song_down", id, "audition");
     // The owner's relay resets every row, this one included; it keeps its mask.
-    if (MessageManager::HasMessage("OnHandleAuditionID")) MessageManager::BroadMessage("OnHandleAuditionID", id);
+    Messages::AuditionID.BroadcastIfHeard(id);
     if (shared_) {
         shared_->loadingId = id;
         shared_->loadingFill = 1;
@@ -272,10 +274,16 @@ void SongItem::PlayAuditionClick() {
     ShowMask(true, 1);
     std::weak_ptr<bool> alive = alive_;
     std::shared_ptr<PreviewState> shared = shared_;
-    DownLoadProgress progress(this, "preview progress", [this, alive, shared, id](float p) {
+    auto reported = std::make_shared<bool>(false);
+    DownLoadProgress progress(this, "preview progress", [this, alive, shared, id, reported](float p) {
         if (shared && shared->loadingId == id) shared->loadingFill = 1 - p;
         if (!alive.lock() || SongID != id) return;
         ShowMask(true, 1 - p);
+        // The session report notes the first partial progress each preview shows.
+        if (!*reported && p > 0 && p < 1) {
+            *reported = true;
+            engine::Report::Append("home", {{"t", engine::Time::time()}, {"progress", id}, {"fill", 1 - p}});
+        }
     });
     DownMP3Fail done(this, "preview done", [this, alive, shared, id, inLocal](const std::string& error) {
         const bool mine = shared && shared->loadingId == id;
@@ -291,14 +299,14 @@ void SongItem::PlayAuditionClick() {
             ShowMask(false, 0);
         }
         if (error.empty()) {
-            if (MessageManager::HasMessage("OnHandleDelayAuditionID")) MessageManager::BroadMessage("OnHandleDelayAuditionID", id);
+            Messages::DelayAuditionID.BroadcastIfHeard(id);
             if (here) {
                 SetActive(pauseAuditionBtn, true);
                 SetActive(playAuditionBtn, false);
             }
         } else if (!AudioGameLinks::RunActive()) {
             UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
-            MessageManager::BroadMessage<std::string>("OnHandleErrorTip", Lang(73));
+            Messages::ErrorTip.Broadcast(Lang(TextId::SongLoadError));
         }
     });
     AudioManager::Instance().DownLoadBGMusic(id, progress, done);

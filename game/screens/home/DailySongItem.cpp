@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "net/WebRequestManager.h"
@@ -89,7 +90,7 @@ void DailySongItem::OnHandleAuditionID(int) {
     auditionState = false;
 }
 
-void DailySongItem::RefreshItemLanguage() { SetText(playText, Lang(1)); }
+void DailySongItem::RefreshItemLanguage() { SetText(playText, Lang(TextId::Play)); }
 
 void DailySongItem::ShowMask(bool on, float fill) {
     SetActive(maskObj, on);
@@ -103,7 +104,7 @@ void DailySongItem::StartPreview() {
     auditionState = true;
     const bool inLocal = SongCommonData::InLocal(id);
     if (!inLocal) AudioGameLinks::ReportSongDown("song_down", id, "audition");
-    if (MessageManager::HasMessage("OnHandleAuditionID")) MessageManager::BroadMessage("OnHandleAuditionID", id);
+    Messages::AuditionID.BroadcastIfHeard(id);
     ShowMask(true, 1);
     std::weak_ptr<bool> alive = alive_;
     DownLoadProgress progress(this, "daily preview progress", [this, alive, id](float p) {
@@ -121,14 +122,14 @@ void DailySongItem::StartPreview() {
             ShowMask(false, 0);
         }
         if (error.empty()) {
-            if (MessageManager::HasMessage("OnHandleDelayAuditionID")) MessageManager::BroadMessage("OnHandleDelayAuditionID", id);
+            Messages::DelayAuditionID.BroadcastIfHeard(id);
             if (here) {
                 SetActive(audioBtn, false);
                 SetActive(pauseBtn, true);
             }
         } else if (!AudioGameLinks::RunActive()) {
             UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
-            MessageManager::BroadMessage<std::string>("OnHandleErrorTip", Lang(73));
+            Messages::ErrorTip.Broadcast(Lang(TextId::SongLoadError));
         }
     });
     AudioManager::Instance().DownLoadBGMusic(id, progress, done);

@@ -1,6 +1,7 @@
 #include "screens/home/SongPanel.h"
 
 #include "audio/AudioManager.h"
+#include "core/AudioGameLinks.h"
 #include "data/SongListManager.h"
 #include "data/UserDataCtrl.h"
 #include "engine/core/Time.h"
@@ -12,6 +13,7 @@
 #include "engine/ui/Text.h"
 #include "frame/ClassRegistry.h"
 #include "frame/EventTriggerListener.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/MonoUpdateManager.h"
 #include "frame/UIPanelManager.h"
@@ -193,24 +195,24 @@ void SongPanel::AddListeners() {
     });
     giftListener_ = Delegate<>(this, "SongPanel.OnHandleGiftBtn", [this] { OnGiftBtn(); });
     starListener_ = Delegate<>(this, "SongPanel.RefreshSongStar", [this] { RefreshSongStar(); });
-    MessageManager::AddListener("OnHandleAuditionID", auditionListener_);
-    MessageManager::AddListener("OnHandleDelayAuditionID", delayAuditionListener_);
-    MessageManager::AddListener("OnHandleGold", goldListener_);
-    MessageManager::AddListener("OnHandleEndless", endlessListener_);
-    MessageManager::AddListener("OnHandleGiftBtn", giftListener_);
-    MessageManager::AddListener("RefreshSongStar", starListener_);
+    Messages::AuditionID.Listen(auditionListener_);
+    Messages::DelayAuditionID.Listen(delayAuditionListener_);
+    Messages::Gold.Listen(goldListener_);
+    Messages::Endless.Listen(endlessListener_);
+    Messages::GiftBtn.Listen(giftListener_);
+    Messages::RefreshSongStar.Listen(starListener_);
     listening_ = true;
 }
 
 void SongPanel::RemoveListeners() {
     if (!listening_) return;
     listening_ = false;
-    MessageManager::RemoveListener("OnHandleAuditionID", auditionListener_);
-    MessageManager::RemoveListener("OnHandleDelayAuditionID", delayAuditionListener_);
-    MessageManager::RemoveListener("OnHandleGold", goldListener_);
-    MessageManager::RemoveListener("OnHandleEndless", endlessListener_);
-    MessageManager::RemoveListener("OnHandleGiftBtn", giftListener_);
-    MessageManager::RemoveListener("RefreshSongStar", starListener_);
+    Messages::AuditionID.Unlisten(auditionListener_);
+    Messages::DelayAuditionID.Unlisten(delayAuditionListener_);
+    Messages::Gold.Unlisten(goldListener_);
+    Messages::Endless.Unlisten(endlessListener_);
+    Messages::GiftBtn.Unlisten(giftListener_);
+    Messages::RefreshSongStar.Unlisten(starListener_);
     if (update_) MonoUpdateManager::RemoveUpdate(update_);
     update_ = Action();
     if (scrollRect && scrollListener_) scrollRect->onValueChanged.RemoveListener(scrollListener_);
@@ -222,15 +224,15 @@ void SongPanel::RefreshLanguage() {
     static constexpr int tabText[] = {59, 60, 62, 61};
     for (int i = 0; i < 4; ++i) SetText(tabs_[static_cast<size_t>(i)].label, Lang(tabText[i]));
     for (Header* h : {&music, &gift}) {
-        SetText(h->playText, Lang(1));
-        SetText(h->adText, Lang(1));
+        SetText(h->playText, Lang(TextId::Play));
+        SetText(h->adText, Lang(TextId::Play));
     }
-    SetText(dailyInfo, Lang(33));
-    SetText(dailyCompleteText, Lang(69));
+    SetText(dailyInfo, Lang(TextId::DailyInfo));
+    SetText(dailyCompleteText, Lang(TextId::DailyComplete));
     ForEachRow([](SongItem& r) { r.RefreshLanuage(); });
     for (auto& d : dailyArr) d->RefreshItemLanguage();
     RefreshRecommendLV();
-    SetText(dailyText, Lang(32) + " " + std::to_string(home::DailyPlaysLeft(UserDataCtrl::Instance().DailyNum())) + "/2");
+    SetText(dailyText, Lang(TextId::DailyPlaysLeft) + " " + std::to_string(home::DailyPlaysLeft(UserDataCtrl::Instance().DailyNum())) + "/2");
 }
 
 void SongPanel::ForceRefresh() { RefreshLanguage(); }
@@ -253,7 +255,10 @@ void SongPanel::OnOpenPanel() {
 }
 
 void SongPanel::ClosePanel() {
-    PlayerManager::Instance().DisplayPlayerState(false);
+    // The ball preview is put back only when no run is being readied: the run controller
+    // closes this screen once the run's ball stands on its first tile, and putting the
+    // preview back then would move that ball off the track.
+    if (!AudioGameLinks::RunActive()) PlayerManager::Instance().DisplayPlayerState(false);
     SetActive(shopList, false);
     SetActive(shopPanel, false);
     BasePanel::ClosePanel();

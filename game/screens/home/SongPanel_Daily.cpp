@@ -7,6 +7,7 @@
 #include "data/UserDataCtrl.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Text.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "net/WebRequestManager.h"
@@ -40,7 +41,7 @@ void SongPanel::RefreshDailyArr() {
                                                  [&dic](int id) { return dic.Find(id) != nullptr; });
     SetActive(dailyComplete, plan.complete);
     SetActive(dailyInfoObj, !plan.complete);
-    SetText(dailyText, Lang(32) + " " + std::to_string(plan.playsLeft) + "/2");
+    SetText(dailyText, Lang(TextId::DailyPlaysLeft) + " " + std::to_string(plan.playsLeft) + "/2");
     if (plan.complete) {
         for (auto& d : dailyArr) d->SetItemState(false);
         return;
@@ -81,7 +82,7 @@ void SongPanel::OnHandlePlayBtn(int id) {
     if (!inLocal) AudioGameLinks::ReportSongDown("song_down", id, "down");
     std::weak_ptr<bool> alive = alive_;
     DownLoadProgress progress(this, "daily download progress", [](float p) {
-        MessageManager::BroadMessage("OnHandleDownLoadProgress", p);
+        Messages::DownLoadProgress.Broadcast(p);
     });
     ReadMp3Success success(this, "daily download done", [this, alive, inLocal](int songId, std::shared_ptr<AudioClip>) {
         if (!inLocal) AudioGameLinks::ReportSongDown("song_down_success", songId, "down");
@@ -97,7 +98,7 @@ void SongPanel::OnHandlePlayBtn(int id) {
         if (!inLocal) AudioGameLinks::ReportSongDown("song_down_fail", id, "down", error);
         UIPanelManager::Instance().ClosePanel(PanelType::LoadingPanel);
         UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
-        MessageManager::BroadMessage<std::string>("OnHandleErrorTip", Lang(73));
+        Messages::ErrorTip.Broadcast(Lang(TextId::SongLoadError));
     });
     WebRequestManager::Instance().DownLoadSongByID(id, progress, success, failure, true);
 }

@@ -8,8 +8,11 @@
 #include "data/SongCommonData.h"
 #include "data/SongListManager.h"
 #include "data/UserDataCtrl.h"
+#include "engine/core/Report.h"
+#include "engine/core/Time.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "net/WebRequestManager.h"
@@ -32,6 +35,7 @@ void SongPanel::RefreshRecommendSong() {
     const SongList* song = SongListManager::Instance().GetRecommendSong();
     if (!song) return;
     recommendId = song->id;
+    Report::Append("home", {{"t", Time::time()}, {"recommend", recommendId}});
     for (Header* h : {&music, &gift}) {
         SetText(h->songName, song->name);
         SetText(h->songInfo, song->author);
@@ -113,6 +117,7 @@ void SongPanel::OnHandleAuditionID(int songId) {
     // A new preview: nothing shows as playing or loading until its starter says so.
     preview->playingId = -1;
     preview->loadingId = -1;
+    Report::Append("home", {{"t", Time::time()}, {"preview", songId}});
     ForEachRow([songId](SongItem& r) { r.OnHandleAuditionID(songId); });
     for (auto& d : dailyArr) d->OnHandleAuditionID(songId);
     SetRecommendBtnState();
@@ -121,6 +126,7 @@ void SongPanel::OnHandleAuditionID(int songId) {
 
 void SongPanel::OnHandleDelayAuditionID(int songId) {
     preview->playingId = songId;
+    Report::Append("home", {{"t", Time::time()}, {"playing", songId}});
     ForEachRow([songId](SongItem& r) { r.SongPlayState(songId); });
     for (auto& d : dailyArr) d->SongPlayState(songId);
     const bool card = songId == recommendId;
@@ -152,17 +158,16 @@ void SongPanel::OnRecommendBuy() {
     }
     if (AdsManager::Instance().GetRewardAdReady()) {
         UIPanelManager::Instance().OpenPanel(PanelType::LackPanel);
-        MessageManager::BroadMessage("OnHandleLackType", 1, recommendId, 0);
+        Messages::LackType.Broadcast(1, recommendId, 0);
     } else {
         UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
-        MessageManager::BroadMessage<std::string>("OnHandleTip", Lang(74));
+        Messages::Tip.Broadcast(Lang(TextId::NotEnoughDiamonds));
     }
 }
 
 void SongPanel::OnRecommendAd() {
     const int id = recommendId;
-    if (MessageManager::HasMessage("OnHandleRewardType"))
-        MessageManager::BroadMessage<std::string>("OnHandleRewardType", "reward_type=unlocksong&reward_song=" + std::to_string(id));
+    Messages::RewardType.BroadcastIfHeard("reward_type=unlocksong&reward_song=" + std::to_string(id));
     std::weak_ptr<bool> alive = alive_;
     AdsManager::Instance().ShowRewardAd(
         [this, alive, id] {
@@ -185,7 +190,7 @@ void SongPanel::OnRecommendPreview() {
     const int id = recommendId;
     WebRequestManager::Instance().DisposeDownRequest();
     recommendState = true;
-    MessageManager::BroadMessage("OnHandleAuditionID", id);
+    Messages::AuditionID.Broadcast(id);
     const bool inLocal = SongCommonData::InLocal(id);
     if (!inLocal) AudioGameLinks::ReportSongDown("song_down", id, "audition");
     ShowRecommendMask(true, 1);
@@ -203,14 +208,14 @@ void SongPanel::OnRecommendPreview() {
         recommendState = false;
         ShowRecommendMask(false, 0);
         if (error.empty()) {
-            MessageManager::BroadMessage("OnHandleDelayAuditionID", id);
+            Messages::DelayAuditionID.Broadcast(id);
             for (Header* h : {&music, &gift}) {
                 SetActive(h->playAudio, false);
                 SetActive(h->pauseAudio, true);
             }
         } else if (!AudioGameLinks::RunActive()) {
             UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
-            MessageManager::BroadMessage<std::string>("OnHandleErrorTip", Lang(73));
+            Messages::ErrorTip.Broadcast(Lang(TextId::SongLoadError));
         }
     });
     AudioManager::Instance().DownLoadBGMusic(id, progress, done);

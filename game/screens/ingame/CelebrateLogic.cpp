@@ -6,6 +6,7 @@
 #include "data/SongListManager.h"
 #include "data/UserDataCtrl.h"
 #include "frame/ClassRegistry.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "gameplay/PlayerManager.h"
@@ -76,8 +77,8 @@ void CelebrateLogic::OpenPanel() {
         // The reward dialog comes with its own screen work; until it is built there is
         // nothing to open (and no error to log for it).
         if (ClassRegistry::Exists("RewardLogic")) UIPanelManager::Instance().OpenPanel(PanelType::RewardPanel);
-        if (MessageManager::HasMessage("OnHandleRewardID")) MessageManager::BroadMessage("OnHandleRewardID", 1026, 0);
-        if (MessageManager::HasMessage("OnHandleShowEffect")) MessageManager::BroadMessage("OnHandleShowEffect");
+        Messages::RewardID.BroadcastIfHeard(1026, 0);
+        Messages::ShowEffect.BroadcastIfHeard();
     }
     curSong = SongListManager::Instance().GetSongByID(pm.ToPalyMp3ID);
     const std::string name = curSong ? curSong->name : std::string();
@@ -123,16 +124,13 @@ void CelebrateLogic::OnHandleNextBtn() {
         if (nextSong && !user.HasSong(nextSong->id)) {
             if (AdsManager::Instance().GetRewardAdReady()) {
                 const int id = nextSong->id;
-                if (MessageManager::HasMessage("OnHandleRewardType"))
-                    MessageManager::BroadMessage<std::string>("OnHandleRewardType",
-                                                              "reward_type=next&reward_song=" + std::to_string(id));
+                Messages::RewardType.BroadcastIfHeard("reward_type=next&reward_song=" + std::to_string(id));
                 AdsManager::Instance().ShowRewardAd(
                     [this, id] {
                         UserDataCtrl::Instance().AddSongData(id);
                         playerDownload = true;
                         DownLoadProgress progress(this, "next progress", [](float p) {
-                            if (MessageManager::HasMessage("OnHandleDownLoadProgress"))
-                                MessageManager::BroadMessage("OnHandleDownLoadProgress", p);
+                            Messages::DownLoadProgress.BroadcastIfHeard(p);
                         });
                         ReadMp3Success ok(this, "next ad ok", [this](int songId, std::shared_ptr<engine::AudioClip>) {
                             playerDownload = false;
@@ -142,7 +140,7 @@ void CelebrateLogic::OnHandleNextBtn() {
                             playerDownload = false;
                             UIPanelManager::Instance().ClosePanel(PanelType::LoadingPanel);
                             UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
-                            MessageManager::BroadMessage<std::string>("OnHandleTip", error);
+                            Messages::Tip.Broadcast(error);
                         });
                         WebRequestManager::Instance().DownLoadSongByID(id, progress, ok, fail, true);
                     },
@@ -151,7 +149,7 @@ void CelebrateLogic::OnHandleNextBtn() {
             }
             if (nextSong->goldNum >= user.GoldNum()) {
                 UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
-                MessageManager::BroadMessage<std::string>("OnHandleTip", Lang(74));
+                Messages::Tip.Broadcast(Lang(TextId::NotEnoughDiamonds));
                 return;
             }
             AudioManager::Instance().StopBGMusic();
@@ -172,7 +170,7 @@ void CelebrateLogic::DownloadAndStart(int id, const std::string& entry, bool clo
     if (!inLocal) AudioGameLinks::ReportSongDown("song_down", id, "down");
     playerDownload = true;
     DownLoadProgress progress(this, "play progress", [](float p) {
-        if (MessageManager::HasMessage("OnHandleDownLoadProgress")) MessageManager::BroadMessage("OnHandleDownLoadProgress", p);
+        Messages::DownLoadProgress.BroadcastIfHeard(p);
     });
     ReadMp3Success ok(this, "play ok", [this, inLocal, entry, closeFirst](int songId, std::shared_ptr<engine::AudioClip>) {
         playerDownload = false;
@@ -189,7 +187,7 @@ void CelebrateLogic::DownloadAndStart(int id, const std::string& entry, bool clo
         if (!inLocal) AudioGameLinks::ReportSongDown("song_down_fail", id, "down", error);
         UIPanelManager::Instance().ClosePanel(PanelType::LoadingPanel);
         UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
-        MessageManager::BroadMessage<std::string>("OnHandleErrorTip", Lang(73));
+        Messages::ErrorTip.Broadcast(Lang(TextId::SongLoadError));
     });
     WebRequestManager::Instance().DownLoadSongByID(id, progress, ok, fail, true);
 }
@@ -198,7 +196,7 @@ void CelebrateLogic::OnHandleRestartBtn() {
     if (celebratePanel) celebratePanel->StopPlayDelay();
     RunEntry::Set("replay", "settlement");
     AudioManager::Instance().StopBGMusic();
-    if (MessageManager::HasMessage("OnHandleReplay")) MessageManager::BroadMessage("OnHandleReplay");
+    Messages::Replay.BroadcastIfHeard();
     const std::string name = curSong ? curSong->name : std::string();
     Metrics("overpage_replay",
             {MetricsParam("songname", name, 0), MetricsParam("star", std::to_string(PlayerManager::Instance().StarCount), 1)});

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "frame/ClassRegistry.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "gameplay/GameCtrl.h"
@@ -10,6 +11,7 @@
 #include "screens/ingame/DiedPanel.h"
 #include "screens/common/ScreenWidgets.h"
 #include "services/AdsManager.h"
+#include "core/ResettableGlobals.h"
 
 using namespace engine;
 using namespace screens;
@@ -37,7 +39,7 @@ void DiedLogic::OpenPanel() {
 
 void DiedLogic::OnHandleCallBack(PanelBtnType type) {
     if (type == PanelBtnType::DiePanel_RestartBtn) {
-        if (MessageManager::HasMessage("OnHandleRevivalSuccess")) MessageManager::BroadMessage("OnHandleRevivalSuccess");
+        Messages::RevivalSuccess.BroadcastIfHeard();
         registerTime.Cancel();
         UIPanelManager::Instance().ClosePanel(PanelType::DiedPanel);
         GameCtrl::Instance().UpdateGameState(GameState::GameRevive);
@@ -63,3 +65,7 @@ void DiedLogic::Dispose() {
     registerTime.Cancel();
     BaseLogic::Dispose();
 }
+
+namespace {
+const bool registered = ResettableGlobals::Add("DiedLogic", ResettableGlobals::Phase::Last, [] { DiedLogic::TimeDone = false; });
+}  // namespace

@@ -6,6 +6,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "frame/ClassRegistry.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "gameplay/PlayerManager.h"
@@ -46,8 +47,7 @@ void DiedPanel::OnAwaken() {
             }
             // A returning player revives by watching a video; the count-down waits while it
             // plays and goes on if it is closed early. Without a video: notice 71, no revive.
-            if (MessageManager::HasMessage("OnHandleRewardType"))
-                MessageManager::BroadMessage<std::string>("OnHandleRewardType", "reward_type=revive");
+            Messages::RewardType.BroadcastIfHeard("reward_type=revive");
             auto* logic = UIPanelManager::Instance().GetLogic<DiedLogic>(PanelType::DiedPanel);
             auto& ads = AdsManager::Instance();
             const bool ready = ads.GetRewardAdReady();
@@ -62,10 +62,10 @@ void DiedPanel::OnAwaken() {
 
 void DiedPanel::RefreshLanguage() {
     BasePanel::RefreshLanguage();
-    SetText(thankText, Lang(57));
-    SetText(titleText, Lang(54));
-    SetText(secondText, Lang(55));
-    SetText(freeText, Lang(56));
+    SetText(thankText, Lang(TextId::NoThanks));
+    SetText(titleText, Lang(TextId::DiedTitle));
+    SetText(secondText, Lang(TextId::DiedSecond));
+    SetText(freeText, Lang(TextId::Revive));
 }
 
 void DiedPanel::OnOpenPanel() {

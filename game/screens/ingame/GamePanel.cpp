@@ -18,6 +18,7 @@
 #include "engine/ui/Text.h"
 #include "frame/ClassRegistry.h"
 #include "frame/EventTriggerListener.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/MonoUpdateManager.h"
 #include "frame/UIPanelManager.h"
@@ -26,6 +27,7 @@
 #include "gameplay/PlayerManager.h"
 #include "screens/common/RunEntry.h"
 #include "screens/common/ScreenWidgets.h"
+#include "screens/common/SkinUnlock.h"
 #include "services/AdsManager.h"
 
 using namespace engine;
@@ -116,14 +118,14 @@ void GamePanel::OnAwaken() {
     FindWidgets();
     BindEvents();
     MonoUpdateManager::RegisterUpdate(Action(this, &GamePanel::UpdateHint));
-    MessageManager::AddListener("OnHandleProgress", Delegate<float>(this, &GamePanel::OnHandleProgress));
-    MessageManager::AddListener("OnHandleHit", Delegate<int>(this, &GamePanel::OnHandleHit));
-    MessageManager::AddListener("OnHandleFlyStar", Delegate<int>(this, &GamePanel::OnHandleFlyStar));
-    MessageManager::AddListener("OnHandlePlayDiamondAnimation", Action(this, &GamePanel::OnHandlePlayDiamondAnimation));
-    MessageManager::AddListener("OnHandleReplay", Action(this, &GamePanel::OnHandleReplay));
-    MessageManager::AddListener("OnHandleRevivalSuccess", Action(this, &GamePanel::OnHandleRevivalSuccess));
-    MessageManager::AddListener("OnHandleLackUnlock", Action(this, &GamePanel::OnHandleLackUnlock));
-    MessageManager::AddListener("OnHandlePoint", Delegate<int>(this, &GamePanel::OnHandlePoint));
+    Messages::Progress.Listen(Delegate<float>(this, &GamePanel::OnHandleProgress));
+    Messages::Hit.Listen(Delegate<int>(this, &GamePanel::OnHandleHit));
+    Messages::FlyStar.Listen(Delegate<int>(this, &GamePanel::OnHandleFlyStar));
+    Messages::PlayDiamondAnimation.Listen(Action(this, &GamePanel::OnHandlePlayDiamondAnimation));
+    Messages::Replay.Listen(Action(this, &GamePanel::OnHandleReplay));
+    Messages::RevivalSuccess.Listen(Action(this, &GamePanel::OnHandleRevivalSuccess));
+    Messages::LackUnlock.Listen(Action(this, &GamePanel::OnHandleLackUnlock));
+    Messages::Point.Listen(Delegate<int>(this, &GamePanel::OnHandlePoint));
     listening = true;
     BuildPlayerItems();
 }
@@ -131,14 +133,14 @@ void GamePanel::OnAwaken() {
 void GamePanel::Dispose() {
     if (listening) {
         MonoUpdateManager::RemoveUpdate(Action(this, &GamePanel::UpdateHint));
-        MessageManager::RemoveListener("OnHandleProgress", Delegate<float>(this, &GamePanel::OnHandleProgress));
-        MessageManager::RemoveListener("OnHandleHit", Delegate<int>(this, &GamePanel::OnHandleHit));
-        MessageManager::RemoveListener("OnHandleFlyStar", Delegate<int>(this, &GamePanel::OnHandleFlyStar));
-        MessageManager::RemoveListener("OnHandlePlayDiamondAnimation", Action(this, &GamePanel::OnHandlePlayDiamondAnimation));
-        MessageManager::RemoveListener("OnHandleReplay", Action(this, &GamePanel::OnHandleReplay));
-        MessageManager::RemoveListener("OnHandleRevivalSuccess", Action(this, &GamePanel::OnHandleRevivalSuccess));
-        MessageManager::RemoveListener("OnHandleLackUnlock", Action(this, &GamePanel::OnHandleLackUnlock));
-        MessageManager::RemoveListener("OnHandlePoint", Delegate<int>(this, &GamePanel::OnHandlePoint));
+        Messages::Progress.Unlisten(Delegate<float>(this, &GamePanel::OnHandleProgress));
+        Messages::Hit.Unlisten(Delegate<int>(this, &GamePanel::OnHandleHit));
+        Messages::FlyStar.Unlisten(Delegate<int>(this, &GamePanel::OnHandleFlyStar));
+        Messages::PlayDiamondAnimation.Unlisten(Action(this, &GamePanel::OnHandlePlayDiamondAnimation));
+        Messages::Replay.Unlisten(Action(this, &GamePanel::OnHandleReplay));
+        Messages::RevivalSuccess.Unlisten(Action(this, &GamePanel::OnHandleRevivalSuccess));
+        Messages::LackUnlock.Unlisten(Action(this, &GamePanel::OnHandleLackUnlock));
+        Messages::Point.Unlisten(Delegate<int>(this, &GamePanel::OnHandlePoint));
         listening = false;
     }
     popTweener.Kill();
@@ -171,8 +173,8 @@ void GamePanel::BuildPlayerItems() {
 
 void GamePanel::RefreshLanguage() {
     BasePanel::RefreshLanguage();
-    SetText(dragText, Lang(58));
-    SetText(equipFreeText, Lang(5));
+    SetText(dragText, Lang(TextId::DragToStart));
+    SetText(equipFreeText, Lang(TextId::EquipByVideo));
     RefreshEquipPlayerState();
 }
 
@@ -426,7 +428,7 @@ void GamePanel::OnPauseBtn() {
 
 void GamePanel::OnSettingBtn() {
     UIPanelManager::Instance().OpenPanel(PanelType::SettingPanel);
-    if (MessageManager::HasMessage("OnHandleDontCloseBanner")) MessageManager::BroadMessage("OnHandleDontCloseBanner");
+    Messages::DontCloseBanner.BroadcastIfHeard();
 }
 
 void GamePanel::OnHandlePoint(int id) {
@@ -503,102 +505,43 @@ void GamePanel::OnPlayerItemClick(int id) {
     RefreshEquipPlayerState();
 }
 
-int GamePanel::EquipType(int id) const {
-    auto& user = UserDataCtrl::Instance();
-    if (id == user.PlayerID()) return 3;
-    const PlayerInfo* info = nullptr;
-    for (const PlayerInfo& p : PlayerInfoManager::Instance().ReadData())
-        if (p.id == id) info = &p;
-    if (!info) return 0;
-    if (Owned(*info)) return 0;
-    int lt = info->lockType;
-    if (lt == 2 && !AdsManager::Instance().GetRewardAdReady()) lt = 1;
-    return lt;
-}
-
 void GamePanel::RefreshEquipPlayerState() {
     if (!playerEquipBtn) return;
-    const int type = EquipType(selectPlayerId);
-    SetEnabled(playerEquipText, type == 0 || type == 3 || type == 4 || type == 5);
-    SetActive(playeradObj, type == 2);
-    SetActive(playerJewelObj, type == 1);
-    if (type == 1) SetText(playerJewelText, std::to_string(PlayerInfoManager::Instance().GetJewelValueByID(selectPlayerId)));
+    const EquipState state = SkinUnlock::State(SkinKind::Ball, selectPlayerId);
+    SetEnabled(playerEquipText, state == EquipState::Equip || state == EquipState::Equipped ||
+                                    state == EquipState::SignIn || state == EquipState::Pass);
+    SetActive(playeradObj, state == EquipState::Video);
+    SetActive(playerJewelObj, state == EquipState::Buy);
+    if (state == EquipState::Buy)
+        SetText(playerJewelText, std::to_string(PlayerInfoManager::Instance().GetJewelValueByID(selectPlayerId)));
     static const char* sprites[] = {"equip", "jewelequip", "adlock", "equipped", "adlock", "adlock"};
-    if (type >= 0 && type <= 5) SetSprite(playerEquipBtn->gameObject()->GetComponent<Image>(), "SongPanel", sprites[type]);
+    SetSprite(playerEquipBtn->gameObject()->GetComponent<Image>(), "SongPanel", sprites[static_cast<int>(state)]);
     if (playerEquipText) {
-        if (type == 0) {
-            playerEquipText->SetText(Lang(4));
+        if (state == EquipState::Equip) {
+            playerEquipText->SetText(Lang(TextId::Equip));
             playerEquipText->color = Color::Black();
-        } else if (type == 3) {
-            playerEquipText->SetText(Lang(3));
+        } else if (state == EquipState::Equipped) {
+            playerEquipText->SetText(Lang(TextId::Equipped));
             playerEquipText->color = Color::White();
-        } else if (type == 4 || type == 5) {
-            playerEquipText->SetText(Lang(70));
+        } else if (state == EquipState::SignIn || state == EquipState::Pass) {
+            playerEquipText->SetText(Lang(TextId::ObtainElsewhere));
             playerEquipText->color = Color::Black();
         }
     }
 }
 
 void GamePanel::OnEquipPlayerBtn() {
-    auto& user = UserDataCtrl::Instance();
-    auto& ads = AdsManager::Instance();
-    const int id = selectPlayerId;
-    const PlayerInfo* info = nullptr;
-    for (const PlayerInfo& p : PlayerInfoManager::Instance().ReadData())
-        if (p.id == id) info = &p;
-    if (!info) return;
-    int lt = info->lockType;
-    if (lt == 2 && !ads.GetRewardAdReady()) lt = 1;
-    if (playerJewelObj && playerJewelObj->activeSelf()) lt = 1;
-    if (!Owned(*info)) {
-        switch (lt) {
-            case 1: {
-                const int price = PlayerInfoManager::Instance().GetJewelValueByID(id);
-                if (user.GoldNum() >= price) {
-                    Metrics("diamond_cost", {MetricsParam("pay_shop", std::to_string(id), 0),
-                                             MetricsParam("value", std::to_string(price), 0)});
-                    Tracking("diamond_cost", "pay_shop=" + std::to_string(id) + "&value=" + std::to_string(price));
-                    user.UpdateGold(-price);
-                    SetText(allDiamondText, std::to_string(user.GoldNum()));
-                    Tracking("unlock_skin", "skin_type=ball&skin_name=" + std::to_string(id) +
-                                                "&unlock_way=money&placement=gameplay");
-                    break;
-                }
-                if (ads.GetRewardAdReady()) {
-                    UIPanelManager::Instance().OpenPanel(PanelType::LackPanel);
-                    if (MessageManager::HasMessage("OnHandleLackType")) MessageManager::BroadMessage("OnHandleLackType", 2, id, 2);
-                } else {
-                    UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
-                    if (MessageManager::HasMessage("OnHandleTip")) MessageManager::BroadMessage<std::string>("OnHandleTip", Lang(74));
-                }
-                return;
-            }
-            case 2: {
-                if (MessageManager::HasMessage("OnHandleRewardType"))
-                    MessageManager::BroadMessage<std::string>("OnHandleRewardType",
-                                                              "reward_type=unlockshop&reward_shop=ball_" + std::to_string(id));
-                ads.ShowRewardAd(
-                    [this, id] {
-                        Tracking("unlock_skin", "skin_type=ball&skin_name=" + std::to_string(id) +
-                                                    "&unlock_way=ad&placement=gameplay");
-                        UserDataCtrl::Instance().UpdatePlayerID(id);
-                        if (selectPlayerId == id) OnEquipPlayerBtn();
-                    },
-                    "ball_" + std::to_string(id) + "&prepare");
-                return;
-            }
-            case 4:
-            case 5:
-                UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
-                if (MessageManager::HasMessage("OnHandleTip"))
-                    MessageManager::BroadMessage<std::string>("OnHandleTip", Lang(lt == 4 ? 75 : 111));
-                return;
-            default: break;
-        }
-    }
-    user.UpdatePlayerID(id);
-    const auto& rows = PlayerInfoManager::Instance().ReadData();
-    for (size_t i = 0; i < playerItemArr.size() && i < rows.size(); ++i)
-        playerItemArr[i]->RefreshItem(id, Owned(rows[i]), true);
-    RefreshEquipPlayerState();
+    SkinUnlock::Callbacks cb;
+    cb.goldChanged = [this] { SetText(allDiamondText, std::to_string(UserDataCtrl::Instance().GoldNum())); };
+    cb.equipped = [this] {
+        const int id = selectPlayerId;
+        const auto& rows = PlayerInfoManager::Instance().ReadData();
+        for (size_t i = 0; i < playerItemArr.size() && i < rows.size(); ++i)
+            playerItemArr[i]->RefreshItem(id, Owned(rows[i]), true);
+        RefreshEquipPlayerState();
+    };
+    cb.videoGranted = [this](int id) {
+        if (selectPlayerId == id) OnEquipPlayerBtn();
+    };
+    SkinUnlock::Press(SkinKind::Ball, selectPlayerId, playerJewelObj && playerJewelObj->activeSelf(), HudPlacement, cb);
 }

@@ -125,7 +125,6 @@ private:
     void UpdateHint();
     bool ProjectBall(engine::Transform* onto, engine::Vector3& world) const;
     bool Owned(const PlayerInfo& info) const;
-    int EquipType(int id) const;
     engine::Tween popTweener;
     engine::Tween goldTween;
     engine::Tween tipTween;

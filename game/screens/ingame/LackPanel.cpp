@@ -9,6 +9,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "frame/ClassRegistry.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "gameplay/GameCtrl.h"
@@ -28,7 +29,7 @@ constexpr int kSong = 1, kBall = 2, kScene = 3;
 constexpr int kFromSkins = 1, kFromHud = 2;
 }  // namespace
 
-LackPanel::~LackPanel() { MessageManager::RemoveListener("OnHandleLackType", lackListener_); }
+LackPanel::~LackPanel() { Messages::LackType.Unlisten(lackListener_); }
 
 void LackPanel::OnAwaken() {
     Transform* r = panelTrans.Get();
@@ -44,15 +45,15 @@ void LackPanel::OnAwaken() {
     if (closeBtn) closeBtn->onClick.AddListener([] { UIPanelManager::Instance().ClosePanel(PanelType::LackPanel); });
     if (claimBtn) claimBtn->onClick.AddListener([this] { OnClaim(); });
     lackListener_ = Delegate<int, int, int>(this, "lack type", [this](int t, int id, int o) { OnHandleLackType(t, id, o); });
-    MessageManager::AddListener("OnHandleLackType", lackListener_);
+    Messages::LackType.Listen(lackListener_);
 }
 
 void LackPanel::RefreshLanguage() {
     BasePanel::RefreshLanguage();
-    SetText(adTip, Lang(29));
-    SetText(ballADTip, Lang(29));
-    SetText(titleText, Lang(28));
-    SetText(claimText, Lang(30));
+    SetText(adTip, Lang(TextId::LackVideoTip));
+    SetText(ballADTip, Lang(TextId::LackVideoTip));
+    SetText(titleText, Lang(TextId::LackTitle));
+    SetText(claimText, Lang(TextId::WatchAndClaim));
 }
 
 void LackPanel::OnOpenPanel() {
@@ -86,7 +87,7 @@ void LackPanel::OnClaim() {
     if (type == kSong) reward = "reward_type=unlocksong&reward_song=" + std::to_string(id);
     else if (type == kBall) reward = "reward_type=unlockshop&reward_shop=ball_" + std::to_string(id);
     else reward = "reward_type=unlockshop&reward_shop=scene_" + std::to_string(id);
-    if (MessageManager::HasMessage("OnHandleRewardType")) MessageManager::BroadMessage<std::string>("OnHandleRewardType", reward);
+    Messages::RewardType.BroadcastIfHeard(reward);
     AdsManager::Instance().ShowRewardAd([this, type, id] { OnRewarded(type, id); }, "lack&lack");
 }
 
@@ -98,7 +99,7 @@ void LackPanel::OnRewarded(int type, int id) {
                                     "&unlock_way=ad&placement=lackpanel");
         if (type == kScene) user.UpdateSceneID(id);
         else user.UpdatePlayerID(id);
-        if (MessageManager::HasMessage("OnHandleLackUnlock")) MessageManager::BroadMessage("OnHandleLackUnlock");
+        Messages::LackUnlock.BroadcastIfHeard();
     } else if (type == kSong) {
         RunEntry::Set("ad", "lackpanel");
         user.AddSongData(id);

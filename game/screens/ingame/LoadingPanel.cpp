@@ -7,6 +7,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "frame/ClassRegistry.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "engine/core/Report.h"
@@ -41,10 +42,9 @@ void LoadingPanel::OnAwaken() {
     netTip2Text = Widget<Text>(r, "Anchor/BG/Net/Tip2", kName);
     RandomTipState(1);
     if (closeBtn) closeBtn->onClick.AddListener([this] { OnHandleCloseBtn(); });
-    MessageManager::AddListener("OnHandleOpenLoadingPanle", Action(this, &LoadingPanel::OnHandleOpenLoadingPanle));
-    MessageManager::AddListener("OnHandleDownLoadProgress",
-                                Delegate<float>(this, &LoadingPanel::OnHandleDownLoadProgress));
-    MessageManager::AddListener("OnHandleTimeOut", Action(this, &LoadingPanel::OnHandleTimeOut));
+    Messages::OpenLoadingPanle.Listen(Action(this, &LoadingPanel::OnHandleOpenLoadingPanle));
+    Messages::DownLoadProgress.Listen(Delegate<float>(this, &LoadingPanel::OnHandleDownLoadProgress));
+    Messages::TimeOut.Listen(Action(this, &LoadingPanel::OnHandleTimeOut));
     listening = true;
 }
 
@@ -57,14 +57,14 @@ void LoadingPanel::RandomTipState(int index) {
 
 void LoadingPanel::RefreshLanguage() {
     BasePanel::RefreshLanguage();
-    SetText(titleText, Lang(34));
-    SetText(tapText, Commas(Lang(35)));
-    SetText(makeText, Commas(Lang(36)));
-    SetText(getText, Commas(Lang(37)));
-    SetText(netTipText, Commas(Lang(40)));
-    SetText(orText, Commas(Lang(41)));
-    SetText(netTip1Text, Commas(Lang(42)));
-    SetText(netTip2Text, Lang(43));
+    SetText(titleText, Lang(TextId::LoadingTitle));
+    SetText(tapText, Commas(Lang(TextId::GuideTap)));
+    SetText(makeText, Commas(Lang(TextId::GuideMake)));
+    SetText(getText, Commas(Lang(TextId::GuideGet)));
+    SetText(netTipText, Commas(Lang(TextId::NetTip)));
+    SetText(orText, Commas(Lang(TextId::NetTipOr)));
+    SetText(netTip1Text, Commas(Lang(TextId::NetTip1)));
+    SetText(netTip2Text, Lang(TextId::NetTip2));
 }
 
 void LoadingPanel::OnOpenPanel() {
@@ -72,7 +72,7 @@ void LoadingPanel::OnOpenPanel() {
     RandomTipState(0);
     if (sliderImage) sliderImage->fillAmount = 0;
     SetEnabled(tipText, true);
-    SetText(tipText, Lang(38));
+    SetText(tipText, Lang(TextId::LoadingStatus));
     SetActive(closeBtn, false);
     timer.Cancel();
     timer = Timers::Register(kCloseButtonDelay, [this] { SetActive(closeBtn, true); });
@@ -108,14 +108,14 @@ void LoadingPanel::OnHandleDownLoadProgress(float progress) {
 }
 
 void LoadingPanel::OnHandleTimeOut() {
-    SetText(tipText, Lang(39));
+    SetText(tipText, Lang(TextId::LoadingTimeOut));
     // The status line's notices, for headless sessions to check what the player was told.
-    engine::Report::Append("loadingTips", {{"t", Time::time()}, {"text", 39}});
+    engine::Report::Append("loadingTips", {{"t", Time::time()}, {"text", static_cast<int>(TextId::LoadingTimeOut)}});
 }
 
 void LoadingPanel::OnHandleCloseBtn() {
     Metrics("song_down_fail", "error_message", "user cancle");
-    if (MessageManager::HasMessage("OnHandleCancle")) MessageManager::BroadMessage("OnHandleCancle");
+    Messages::Cancle.BroadcastIfHeard();
     GameCtrl::Instance().ResetGameState();
     UIPanelManager::Instance().ClosePanel(PanelType::LoadingPanel);
 }
@@ -129,10 +129,9 @@ void LoadingPanel::Dispose() {
     timer.Cancel();
     startupTween.Kill();
     if (listening) {
-        MessageManager::RemoveListener("OnHandleOpenLoadingPanle", Action(this, &LoadingPanel::OnHandleOpenLoadingPanle));
-        MessageManager::RemoveListener("OnHandleDownLoadProgress",
-                                       Delegate<float>(this, &LoadingPanel::OnHandleDownLoadProgress));
-        MessageManager::RemoveListener("OnHandleTimeOut", Action(this, &LoadingPanel::OnHandleTimeOut));
+        Messages::OpenLoadingPanle.Unlisten(Action(this, &LoadingPanel::OnHandleOpenLoadingPanle));
+        Messages::DownLoadProgress.Unlisten(Delegate<float>(this, &LoadingPanel::OnHandleDownLoadProgress));
+        Messages::TimeOut.Unlisten(Action(this, &LoadingPanel::OnHandleTimeOut));
         listening = false;
     }
     BasePanel::Dispose();

@@ -38,9 +38,9 @@ void PausePanel::OnAwaken() {
 
 void PausePanel::RefreshLanguage() {
     BasePanel::RefreshLanguage();
-    SetText(pauseText, Lang(132));
-    SetText(quitText, Lang(133));
-    SetText(resumeText, Lang(134));
+    SetText(pauseText, Lang(TextId::Pause));
+    SetText(quitText, Lang(TextId::Quit));
+    SetText(resumeText, Lang(TextId::Resume));
 }
 
 void PausePanel::OnOpenPanel() {

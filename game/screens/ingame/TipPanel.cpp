@@ -4,6 +4,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 #include "frame/ClassRegistry.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "screens/common/ScreenWidgets.h"
@@ -19,8 +20,8 @@ constexpr const char* kName = "TipPanel";
 
 TipPanel::~TipPanel() {
     StopAll();
-    MessageManager::RemoveListener("OnHandleTip", tipListener_);
-    MessageManager::RemoveListener("OnHandleErrorTip", errorListener_);
+    Messages::Tip.Unlisten(tipListener_);
+    Messages::ErrorTip.Unlisten(errorListener_);
 }
 
 void TipPanel::OnAwaken() {
@@ -35,13 +36,13 @@ void TipPanel::OnAwaken() {
     tipErrorText = Widget<Text>(r, "Anchor/ErrorImage/Text", kName);
     tipListener_ = Delegate<std::string>(this, "tip", [this](std::string t) { OnHandleTip(std::move(t)); });
     errorListener_ = Delegate<std::string>(this, "error tip", [this](std::string t) { OnHandleErrorTip(std::move(t)); });
-    MessageManager::AddListener("OnHandleTip", tipListener_);
-    MessageManager::AddListener("OnHandleErrorTip", errorListener_);
+    Messages::Tip.Listen(tipListener_);
+    Messages::ErrorTip.Listen(errorListener_);
 }
 
 void TipPanel::RefreshLanguage() {
     BasePanel::RefreshLanguage();
-    SetText(tipErrorText, Lang(72));
+    SetText(tipErrorText, Lang(TextId::ErrorHeading));
 }
 
 void TipPanel::OnOpenPanel() {

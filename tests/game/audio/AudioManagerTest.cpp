@@ -21,6 +21,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "net/WebRequestManager.h"
@@ -75,10 +76,10 @@ protected:
 
         MessageManager::ClearAllMessage();
         Report::Root()["screens"] = nlohmann::ordered_json::array();
-        MessageManager::AddListener("OnHandleDownLoadProgress", Delegate<float>::Anonymous([this](float p) { progress.push_back(p); }));
-        MessageManager::AddListener("OnHandleErrorTip", Delegate<std::string>::Anonymous([this](std::string t) { tips.push_back(t); }));
-        MessageManager::AddListener("OnHandleAuditionID", Delegate<int>::Anonymous([this](int id) { auditions.push_back(id); }));
-        MessageManager::AddListener("OnHandleTimeOut", Action::Anonymous([] {}));
+        Messages::DownLoadProgress.Listen(Delegate<float>::Anonymous([this](float p) { progress.push_back(p); }));
+        Messages::ErrorTip.Listen(Delegate<std::string>::Anonymous([this](std::string t) { tips.push_back(t); }));
+        Messages::AuditionID.Listen(Delegate<int>::Anonymous([this](int id) { auditions.push_back(id); }));
+        Messages::TimeOut.Listen(Action::Anonymous([] {}));
         AudioGameLinks::GameState = [this] { return state; };
         AudioGameLinks::ResetGameState = [this] {
             state = 0;

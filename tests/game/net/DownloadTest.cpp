@@ -22,6 +22,7 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/FrameLoop.h"
 #include "engine/scene/Scene.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "net/WebRequestManager.h"
@@ -53,7 +54,7 @@ protected:
         Configure("http://127.0.0.1:1/");  // no network unless a test starts a server
         MessageManager::ClearAllMessage();
         Report::Root()["screens"] = nlohmann::ordered_json::array();
-        MessageManager::AddListener("OnHandleTimeOut", Action::Anonymous([this] { ++timeOuts; }));
+        Messages::TimeOut.Listen(Action::Anonymous([this] { ++timeOuts; }));
         DownLoadRequest::timeoutSeconds = 30;
         // The rest of the game, as a fresh install outside a run sees it.
         AudioGameLinks::GameState = [] { return 0; };
@@ -264,7 +265,7 @@ TEST_F(Downloads, CancelDropsTheRequestsInFlightAndThenEnds) {
     Fetch(2002, b);
     Frames(3);
     EXPECT_EQ(WebRequestManager::Instance().RequestCount(), 2u);
-    MessageManager::BroadMessage("OnHandleCancle");
+    Messages::Cancle.Broadcast();
     Fetch(2101, sameFrame);  // started after the cancel, before the next poll: dropped too
     Frames(1);
     EXPECT_EQ(WebRequestManager::Instance().RequestCount(), 0u);

@@ -6,6 +6,7 @@
 #include "data/LanguageListManager.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "frame/GameMessages.h"
 #include "screens/ingame/TipPanel.h"
 #include "services/TrackingManager.h"
 
@@ -98,7 +99,7 @@ TEST_F(Ads, AGrantIsDeliveredOnTheNextFrameOnceAndOnlyTheLatestCallbackRuns) {
     FakeMediation& f = Fake();
     auto& ads = AdsManager::Instance();
     int first = 0, second = 0;
-    MessageManager::BroadMessage<std::string>("OnHandleRewardType", "reward_type=revive");
+    Messages::RewardType.Broadcast("reward_type=revive");
     ads.ShowRewardAd([&] { ++first; }, "ball_4&prepare");
     ads.ShowRewardAd([&] { ++second; }, "ball_6&prepare");
     f.Grant();
@@ -191,7 +192,7 @@ TEST_F(Ads, TheDesktopVideoGrantsWhenWatchedToTheEndAndNothingWhenClosedEarly) {
     ASSERT_TRUE(ads.GetRewardAdReady());
     ads.ShowRewardAd([&] { ++granted; }, "sign&sign");
     Frames(60 * 2);
-    service->Playing()->closeButton()->onClick.Invoke();
+    Press(service->Playing()->closeButton());
     WatchVideo();
     EXPECT_EQ(granted, 1);
     EXPECT_EQ(Events("ad_reward_given"), 2);   // the first video only, both services

@@ -8,6 +8,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "frame/GameMessages.h"
 #include "screens/ingame/LackPanel.h"
 #include "screens/ingame/TipPanel.h"
 
@@ -22,11 +23,11 @@ protected:
     }
     static void Tip(const std::string& t) {
         UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
-        MessageManager::BroadMessage<std::string>("OnHandleTip", t);
+        Messages::Tip.Broadcast(t);
     }
     static void ErrorTip(const std::string& t) {
         UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
-        MessageManager::BroadMessage<std::string>("OnHandleErrorTip", t);
+        Messages::ErrorTip.Broadcast(t);
     }
     static TipPanel* TipView() { return View<TipPanel>(PanelType::TipPanel); }
     std::vector<std::pair<int, int>> started;
@@ -76,11 +77,11 @@ TEST_F(Dialogs, UnlockByVideoClaimPaths) {
     auto& user = UserDataCtrl::Instance();
     auto open = [](int type, int id, int origin) {
         UIPanelManager::Instance().OpenPanel(PanelType::LackPanel);
-        MessageManager::BroadMessage("OnHandleLackType", type, id, origin);
+        Messages::LackType.Broadcast(type, id, origin);
         return View<LackPanel>(PanelType::LackPanel);
     };
     int unlocks = 0;
-    MessageManager::AddListener("OnHandleLackUnlock", Delegate<>(this, "count", [&] { ++unlocks; }));
+    Messages::LackUnlock.Listen(Delegate<>(this, "count", [&] { ++unlocks; }));
 
     // A song: owned and started at once.
     LackPanel* v = open(1, 1063, 0);
@@ -89,7 +90,7 @@ TEST_F(Dialogs, UnlockByVideoClaimPaths) {
     EXPECT_TRUE(v->adTip->gameObject()->activeSelf());
     EXPECT_FALSE(v->ballADTip->gameObject()->activeSelf());
     ASSERT_FALSE(user.HasSong(1063));
-    v->claimBtn->onClick.Invoke();
+    Press(PanelType::LackPanel, "Anchor/ADBtn");
     WatchVideo();
     EXPECT_TRUE(user.HasSong(1063));
     ASSERT_EQ(started.size(), 1u);
@@ -104,7 +105,7 @@ TEST_F(Dialogs, UnlockByVideoClaimPaths) {
     EXPECT_FALSE(v->adTip->gameObject()->activeSelf());
     EXPECT_TRUE(v->ballADTip->gameObject()->activeSelf());
     EXPECT_TRUE(AdsManager::Service().BannerVisible());
-    v->claimBtn->onClick.Invoke();
+    Press(PanelType::LackPanel, "Anchor/ADBtn");
     WatchVideo();
     EXPECT_EQ(user.PlayerID(), 5);
     EXPECT_TRUE(user.IsExistPlayer(5));
@@ -117,7 +118,7 @@ TEST_F(Dialogs, UnlockByVideoClaimPaths) {
     v = open(3, 3, 1);
     EXPECT_TRUE(v->adTip->gameObject()->activeSelf());
     EXPECT_TRUE(v->ballADTip->gameObject()->activeSelf());
-    v->closeBtn->onClick.Invoke();
+    Press(PanelType::LackPanel, "Anchor/CloseBtn");
     Frames(60);
     EXPECT_NE(user.SceneID(), 3);
     EXPECT_EQ(unlocks, 1);

@@ -6,6 +6,7 @@
 #include "data/UserDataCtrl.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "gameplay/GameCtrl.h"
 #include "screens/ingame/LoadingPanel.h"
@@ -64,22 +65,22 @@ TEST_F(Loading, ReturningPlayerGoesToTheHomeScreenAfterThreeSeconds) {
 TEST_F(Loading, ADownloadCoverGetsItsCloseButtonAfterFiveSecondsAndTheButtonAbandonsTheDownload) {
     Until(3.5);
     int cancels = 0;
-    MessageManager::AddListener("OnHandleCancle", Action::Anonymous([&] { ++cancels; }));
+    Messages::Cancle.Listen(Action::Anonymous([&] { ++cancels; }));
     GameCtrl::Instance().curState = GameState::GameReady;  // a run waits for its music
     UIPanelManager::Instance().OpenPanel(PanelType::LoadingPanel);
     auto* v = View<LoadingPanel>(PanelType::LoadingPanel);
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->Progress(), 0);
     EXPECT_EQ(v->tipText->text(), LanguageListManager::Instance().GetLanguageById(38));
-    MessageManager::BroadMessage("OnHandleDownLoadProgress", 0.4f);
+    Messages::DownLoadProgress.Broadcast(0.4f);
     EXPECT_FLOAT_EQ(v->Progress(), 0.4f);
-    MessageManager::BroadMessage("OnHandleTimeOut");
+    Messages::TimeOut.Broadcast();
     EXPECT_EQ(v->tipText->text(), LanguageListManager::Instance().GetLanguageById(39));
     Until(3.5 + 4.9);
     EXPECT_FALSE(v->CloseButtonShown());
     Until(3.5 + 5.1);
     ASSERT_TRUE(v->CloseButtonShown());
-    v->closeBtn->onClick.Invoke();
+    Press(PanelType::LoadingPanel, "Anchor/CloseBtn");
     EXPECT_EQ(cancels, 1);
     EXPECT_FALSE(Open(PanelType::LoadingPanel));
     EXPECT_EQ(GameCtrl::Instance().curState, GameState::None);
@@ -87,7 +88,7 @@ TEST_F(Loading, ADownloadCoverGetsItsCloseButtonAfterFiveSecondsAndTheButtonAban
     ASSERT_FALSE(e.is_null());
     EXPECT_EQ(e["params"]["error_message"], "user cancle");
     // Closed, the screen still follows the download messages; a new opening resets it.
-    MessageManager::BroadMessage("OnHandleDownLoadProgress", 0.7f);
+    Messages::DownLoadProgress.Broadcast(0.7f);
     EXPECT_FLOAT_EQ(v->Progress(), 0.7f);
     EXPECT_FALSE(Open(PanelType::LoadingPanel));
     UIPanelManager::Instance().OpenPanel(PanelType::LoadingPanel);

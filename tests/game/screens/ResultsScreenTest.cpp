@@ -3,6 +3,8 @@
 // that must not cancel the player's own choice.
 #include "ResultsWorld.h"
 
+#include "screens/progression/RewardPanel.h"
+
 #include "data/LanguageListManager.h"
 #include "data/SongCommonData.h"
 #include "data/SongListManager.h"
@@ -38,7 +40,6 @@ protected:
         return View<CelebratePanel>(PanelType::CelebratePanel);
     }
     static CelebrateLogic* Logic() { return UIPanelManager::Instance().GetLogic<CelebrateLogic>(PanelType::CelebratePanel); }
-    static void Click(PanelBtnType b) { EventCallBack::Instance().OnHandleBtnClick(b); }
     static bool Shown(engine::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
     static bool Shown(engine::GameObject* g) { return g && g->activeInHierarchy(); }
     static void MakeReturning() {
@@ -140,7 +141,7 @@ TEST_F(Results, NextRoutes) {
     // New player: the catalogue's first song, whatever the suggestion.
     EndRun(1004, 3);
     Logic()->IsNewPlayer = true;  // as read at the opening of the first results screen
-    Click(PanelBtnType::CelebratePanel_NextBtn);
+    Press(PanelType::CelebratePanel, "Anchor/NextBtn");
     ASSERT_TRUE(WaitFor([&] { return !started.empty(); }));
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].first, SongListManager::Instance().GetSongByIndex(0)->id);
@@ -152,7 +153,9 @@ TEST_F(Results, NextRoutes) {
     AdsManager::Install(std::make_unique<DesktopAdService>(DesktopAdService::Fill::None));
     Frames(60);
     UIPanelManager::Instance().ClosePanel(PanelType::CelebratePanel);
+    UIPanelManager::Instance().ClosePanel(PanelType::LoadingPanel);  // the started run's cover
     started.clear();
+    Logic()->isNext = false;  // not the run a new player's Next started (that one brings the reward dialog)
     EndRun(1004, 1);
     // Only event songs are unowned by the save rule; one of them, priced, as the suggestion.
     static SongList priced = *SongListManager::Instance().GetSongByID(1062);
@@ -163,7 +166,7 @@ TEST_F(Results, NextRoutes) {
     ASSERT_GT(next->goldNum, 0);
     // Diamonds equal to the price: not enough, notice 74, nothing charged.
     user.UpdateGold(next->goldNum - user.GoldNum());
-    Click(PanelBtnType::CelebratePanel_NextBtn);
+    Press(PanelType::CelebratePanel, "Anchor/NextBtn");
     Frames(2);
     EXPECT_TRUE(started.empty());
     EXPECT_EQ(user.GoldNum(), next->goldNum);
@@ -172,7 +175,7 @@ TEST_F(Results, NextRoutes) {
     EXPECT_EQ(View<TipPanel>(PanelType::TipPanel)->tipText->text(), LanguageListManager::Instance().GetLanguageById(74));
     // One more diamond: bought and started.
     user.UpdateGold(1);
-    Click(PanelBtnType::CelebratePanel_NextBtn);
+    Press(PanelType::CelebratePanel, "Anchor/NextBtn");
     ASSERT_TRUE(WaitFor([&] { return !started.empty(); }));
     EXPECT_TRUE(user.HasSong(next->id));
     EXPECT_EQ(user.GoldNum(), 1);
@@ -181,6 +184,7 @@ TEST_F(Results, NextRoutes) {
 
     // A ready video: it unlocks the song and starts it, without charging.
     UIPanelManager::Instance().ClosePanel(PanelType::CelebratePanel);
+    UIPanelManager::Instance().ClosePanel(PanelType::LoadingPanel);  // the started run's cover
     AdsManager::Install(nullptr);
     started.clear();
     EndRun(1004, 1);
@@ -188,7 +192,7 @@ TEST_F(Results, NextRoutes) {
     Logic()->nextSong = next = &byVideo;
     ASSERT_FALSE(user.HasSong(next->id));
     const int gold = user.GoldNum();
-    Click(PanelBtnType::CelebratePanel_NextBtn);
+    Press(PanelType::CelebratePanel, "Anchor/NextBtn");
     ASSERT_TRUE(WaitFor([&] { return !started.empty(); }));  // after the half-second video
     EXPECT_TRUE(user.HasSong(next->id));
     EXPECT_EQ(user.GoldNum(), gold);
@@ -196,23 +200,64 @@ TEST_F(Results, NextRoutes) {
     EXPECT_EQ(started[0].first, next->id);
 }
 
+// The run a new player's first Next started ends with the reward dialog for song 1026;
+// its receive button starts that song, and the dialog is gone (destroyed) after closing.
+TEST_F(Results, TheRunAfterTheFirstNextEndsWithTheRewardDialog) {
+    EndRun(1004, 3);
+    Logic()->IsNewPlayer = true;
+    Press(PanelType::CelebratePanel, "Anchor/NextBtn");
+    ASSERT_TRUE(WaitFor([&] { return !started.empty(); }));
+    started.clear();
+    UIPanelManager::Instance().ClosePanel(PanelType::LoadingPanel);
+    EndRun(1004, 2);
+    ASSERT_TRUE(Open(PanelType::RewardPanel));
+    auto* dialog = View<RewardPanel>(PanelType::RewardPanel);
+    EXPECT_EQ(dialog->rewardId, 1026);
+    EXPECT_EQ(dialog->rewardType, 0);
+    EXPECT_EQ(dialog->songName->text(), SongListManager::Instance().GetSongByID(1026)->name);
+    EXPECT_EQ(dialog->titleText->text(), LanguageListManager::Instance().GetLanguageById(18));
+    EXPECT_FALSE(dialog->closeBtn->gameObject()->activeSelf());  // hidden for four seconds
+    Frames(60 * 4 + 5);
+    EXPECT_TRUE(dialog->closeBtn->gameObject()->activeSelf());
+    Press(PanelType::RewardPanel, "Anchor/ReciveBtn");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].first, 1026);
+    Frames(2);
+    EXPECT_EQ(UIPanelManager::Instance().GetLogic(PanelType::RewardPanel), nullptr);
+
+    // A dialog for gold grants it whether the player receives or closes it; themes 3 and 4
+    // make theme 4 current as soon as they show.
+    int granted = 0;
+    MessageManager::AddListener("OnHandleRewardDiamond", Delegate<int>::Anonymous([&](int n) { granted += n; }));
+    UIPanelManager::Instance().OpenPanel(PanelType::RewardPanel);
+    MessageManager::BroadMessage("OnHandleRewardID", 500, 5);
+    EXPECT_EQ(View<RewardPanel>(PanelType::RewardPanel)->songName->text(), "X500");
+    View<RewardPanel>(PanelType::RewardPanel)->OnClose();
+    EXPECT_EQ(granted, 500);
+    Frames(2);
+    UIPanelManager::Instance().OpenPanel(PanelType::RewardPanel);
+    ASSERT_NE(UserDataCtrl::Instance().SceneID(), 4);
+    MessageManager::BroadMessage("OnHandleRewardID", 1005, 3);
+    EXPECT_EQ(UserDataCtrl::Instance().SceneID(), 4);
+}
+
 TEST_F(Results, ReplayAndHome) {
     MakeReturning();
     EndRun(1005, 2);
-    Click(PanelBtnType::CelebratePanel_RestartBtn);
+    Press(PanelType::CelebratePanel, "Anchor/RestartBtn");
     EXPECT_EQ(restarts, 1);
     EXPECT_FALSE(Open(PanelType::CelebratePanel));
     EXPECT_EQ(RunEntry::EnterType(), "replay");
     EXPECT_EQ(Events("overpage_replay"), 1);
 
     EndRun(1005, 2);
-    Click(PanelBtnType::CelebratePanel_HomeBtn);
+    Press(PanelType::CelebratePanel, "Anchor/HomeBtn");
     EXPECT_FALSE(Open(PanelType::CelebratePanel));
     EXPECT_TRUE(Open(PanelType::SongPanel));
     // The home screen's disc starts the last played song.
     UserDataCtrl::Instance().RecordeSongID(1005);
     ASSERT_NE(View<SongPanel>(PanelType::SongPanel), nullptr);
-    View<SongPanel>(PanelType::SongPanel)->OnDiscIcon();
+    Press(PanelType::SongPanel, "Anchor/SongList/CD/Icon");
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].first, 1005);
 }
@@ -232,7 +277,7 @@ TEST_F(Results, DelayedPreviewNeverFollowsThePlayersChoice) {
         const char* what;
         std::function<void(CelebratePanel*)> choose;
     } choices[] = {
-        {"Next", [](CelebratePanel*) { Click(PanelBtnType::CelebratePanel_NextBtn); }},
+        {"Next", [](CelebratePanel*) { Press(PanelType::CelebratePanel, "Anchor/NextBtn"); }},
         {"row play", [](CelebratePanel* p) { Logic()->OnHandlePlay(p->songItemArr.back()->SongID, 0); }},
     };
     for (const auto& c : choices) {

@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "gameplay/GameCtrl.h"
 #include "gameplay/PlayerManager.h"
@@ -87,7 +88,7 @@ TEST_F(RunScreens, ThePopUpOpensByItselfAtEveryThirdOpeningAndItsFirstPressOnlyC
     hud->OnHandleStartBtn();
     EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameRunning);
     // A revive's re-opening stops before the count: the sixth opening still counts three.
-    MessageManager::BroadMessage("OnHandleRevivalSuccess");
+    Messages::RevivalSuccess.Broadcast();
     Reopen();  // not counted
     hud->OnHandleStartBtn();
     Reopen();  // 1
@@ -102,7 +103,7 @@ TEST_F(RunScreens, AReviveReopensTheReadyLayoutKeepingScoreAndSendsNoStartAnalyt
     hud->OnHandleStartBtn();
     hud->scoreText->SetText("42");
     hud->SetStarCount(2);
-    MessageManager::BroadMessage("OnHandleRevivalSuccess");
+    Messages::RevivalSuccess.Broadcast();
     const int enters = Events("start_enter"), taps = Events("start_tap"), firstSongs = Events("rookie_firstsong");
     Reopen();
     EXPECT_TRUE(hud->StartAreaWaiting());
@@ -169,13 +170,13 @@ TEST_F(RunScreens, PauseResumesAfterThreeTwoOneInGameTimeOrQuits) {
     Reopen();
     hud->OnHandleStartBtn();
     Frames(30);
-    hud->pauseBtn->onClick.Invoke();
+    Press(PanelType::GamePanel, "Anchor/PauseBtn");
     EXPECT_EQ(GameCtrl::Instance().curState, GameState::GamePause);
     ASSERT_TRUE(Open(PanelType::PausePanel));
     auto* pause = View<PausePanel>(PanelType::PausePanel);
     EXPECT_FALSE(pause->timeText->enabled());
     EXPECT_TRUE(Shown(pause->bgTrans));
-    pause->resumeBtn->onClick.Invoke();
+    Press(PanelType::PausePanel, "Anchor/BG/ResumeBtn");
     EXPECT_FALSE(Shown(pause->bgTrans));
     std::vector<std::string> seen;
     for (int i = 0; i < 60 * 3 + 5 && Open(PanelType::PausePanel); ++i) {
@@ -187,10 +188,10 @@ TEST_F(RunScreens, PauseResumesAfterThreeTwoOneInGameTimeOrQuits) {
     EXPECT_FALSE(Open(PanelType::PausePanel));
     EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameResume);
     // Pause again and quit: the run ends.
-    hud->pauseBtn->onClick.Invoke();
+    Press(PanelType::GamePanel, "Anchor/PauseBtn");
     ASSERT_TRUE(Open(PanelType::PausePanel));
     EXPECT_TRUE(Shown(pause->bgTrans));  // a new opening starts in choosing
-    pause->quitBtn->onClick.Invoke();
+    Press(PanelType::PausePanel, "Anchor/BG/QuitBtn");
     EXPECT_FALSE(Open(PanelType::PausePanel));
     EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameEnd);
 }
@@ -237,10 +238,10 @@ TEST_F(RunScreens, WithoutAVideoTheReviveShowsTheNoticeAndTheCountDownEndsTheRun
     AdsManager::Install(std::make_unique<DesktopAdService>(DesktopAdService::Fill::None));
     Frames(60);
     int revived = 0;
-    MessageManager::AddListener("OnHandleRevivalSuccess", Action::Anonymous([&] { ++revived; }));
+    Messages::RevivalSuccess.Listen(Action::Anonymous([&] { ++revived; }));
     DiedLogic::TimeDone = false;
     UIPanelManager::Instance().OpenPanel(PanelType::DiedPanel);
-    View<DiedPanel>(PanelType::DiedPanel)->recoverBtn->onClick.Invoke();
+    Press(PanelType::DiedPanel, "Anchor/Revive");
     ASSERT_TRUE(Open(PanelType::TipPanel));
     EXPECT_EQ(View<TipPanel>(PanelType::TipPanel)->tipText->text(), LanguageListManager::Instance().GetLanguageById(71));
     Frames(60 * 6);
@@ -252,7 +253,7 @@ TEST_F(RunScreens, ReviveAndDeclineOnTheDeathScreen) {
     ToFirstRun();
     UserDataCtrl::Instance().UpdateNewPlayer();
     int revived = 0;
-    MessageManager::AddListener("OnHandleRevivalSuccess", Action::Anonymous([&] { ++revived; }));
+    Messages::RevivalSuccess.Listen(Action::Anonymous([&] { ++revived; }));
     // Revive.
     DiedLogic::TimeDone = false;
     UIPanelManager::Instance().OpenPanel(PanelType::DiedPanel);
@@ -260,7 +261,7 @@ TEST_F(RunScreens, ReviveAndDeclineOnTheDeathScreen) {
     EXPECT_TRUE(Shown(died->noBtn));
     // A returning player's revive is a video: the count-down waits while it plays (it is
     // as long as the count-down) and the revive comes when it was watched to its end.
-    died->recoverBtn->onClick.Invoke();
+    Press(PanelType::DiedPanel, "Anchor/Revive");
     EXPECT_EQ(revived, 0);
     Frames(60 * 4);
     EXPECT_TRUE(Open(PanelType::DiedPanel));
@@ -275,7 +276,7 @@ TEST_F(RunScreens, ReviveAndDeclineOnTheDeathScreen) {
     EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameRevive);
     // Decline.
     UIPanelManager::Instance().OpenPanel(PanelType::DiedPanel);
-    died->noBtn->onClick.Invoke();
+    Press(PanelType::DiedPanel, "Anchor/NoBtn");
     // The run ended without a revive; the results screen that follows clears the flag.
     EXPECT_TRUE(Open(PanelType::CelebratePanel));
     EXPECT_FALSE(DiedLogic::TimeDone);
@@ -296,12 +297,12 @@ TEST_F(RunScreens, ThePopUpsEquipButtonEquipsOwnedBallsAndExplainsTheOthers) {
     user.UpdateNewPlayer();
     user.UpdateGold(350);
     std::vector<std::string> tips;
-    MessageManager::AddListener("OnHandleTip", Delegate<std::string>::Anonymous([&](std::string t) { tips.push_back(t); }));
+    Messages::Tip.Listen(Delegate<std::string>::Anonymous([&](std::string t) { tips.push_back(t); }));
     hud->OpenPop();
     EXPECT_TRUE(hud->showState);
     hud->OnPlayerItemClick(2);
     EXPECT_EQ(hud->playerEquipText->text(), LanguageListManager::Instance().GetLanguageById(4));
-    hud->playerEquipBtn->onClick.Invoke();
+    Press(PanelType::GamePanel, "Anchor/PopBG/PlayerEquipBtn");
     EXPECT_EQ(user.PlayerID(), 2);
     EXPECT_EQ(user.GoldNum(), 350);
     EXPECT_EQ(Events("diamond_cost"), 0);
@@ -312,7 +313,7 @@ TEST_F(RunScreens, ThePopUpsEquipButtonEquipsOwnedBallsAndExplainsTheOthers) {
     for (const auto& o : others) {
         hud->OnPlayerItemClick(o.ball);
         EXPECT_EQ(hud->playerEquipText->text(), LanguageListManager::Instance().GetLanguageById(70));
-        hud->playerEquipBtn->onClick.Invoke();
+        Press(PanelType::GamePanel, "Anchor/PopBG/PlayerEquipBtn");
         EXPECT_EQ(user.PlayerID(), 2);
         ASSERT_FALSE(tips.empty());
         EXPECT_EQ(tips.back(), LanguageListManager::Instance().GetLanguageById(o.text));

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameApp.h"
+#include "core/ResettableGlobals.h"
 #include "engine/core/Random.h"
 #include "engine/core/Report.h"
 #include "engine/core/Time.h"
@@ -27,6 +28,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/Tween.h"
+#include "engine/input/Input.h"
+#include "engine/ui/WidgetPress.h"
 #include "data/UserDataCtrl.h"
 #include "engine/tween/Timer.h"
 #include "frame/AtlasManager.h"
@@ -70,6 +73,7 @@ protected:
         engine::FrameLoop::Reset();
         engine::FrameLoop::Configure(o);
         engine::Tweens::Install();
+        engine::Input::Start();  // presses go through the input layer, as in the game
         engine::Report::Start(o.seed, o.fps);
         engine::RegisterEngineComponents();
         RegisterGameComponents();
@@ -80,36 +84,23 @@ protected:
         // The download manager polls from this scene's frame callbacks: built anew with it.
         ResetDownloads();
         WebRequestManager::Instance();
+        // The engine's parts of this world go with the game's globals: the HTTP client polls
+        // as a subsystem of this world's frame loop, and the scene, loop, tweens and timers
+        // are cleared once the run's moving parts have gone.
+        ResettableGlobals::Register("engine http", ResettableGlobals::Phase::Run, ResettableGlobals::Lifetime::Instance,
+                                    [] { engine::HttpClient::Stop(); });
+        ResettableGlobals::Register("engine scene", ResettableGlobals::Phase::Scene, ResettableGlobals::Lifetime::Instance, [] {
+            engine::Scene::Get().Clear();
+            engine::FrameLoop::Reset();
+            engine::Tweens::Reset();
+            engine::Timers::Reset();
+        });
     }
     void TearDown() override {
         // Song reads still in flight (a preview) finish inside this world, not the next.
         WaitFor([] { return !WebRequestManager::HasInstance() || WebRequestManager::Instance().RequestCount() == 0; });
-        RunMotion::KillAll();
-        // The HTTP client polls as a subsystem of this world's frame loop: the next world
-        // starts its own.
-        engine::HttpClient::Stop();
-        EffectManager::ResetForTests();
-        AudioManager::ResetForTests();
-        engine::Scene::Get().Clear();
-        engine::FrameLoop::Reset();
-        engine::Tweens::Reset();
-        engine::Timers::Reset();
-        // The next test builds the game anew: forget the singletons that point into this one.
-        UIPanelManager::ResetForTests();
-        EventCallBack::ResetForTests();
-        MessageManager::ClearAllMessage();
-        PanelConfigScriptObject::ResetInstance();
-        GameCtrl::ResetForTests();
-        PlayerManager::ResetForTests();
-        BlockManager::ResetForTests();
-        UserDataCtrl::ResetForTests();
-        AtlasManager::ResetForTests();
-        // Last: the services reset above may still reach it while they go.
-        ResetDownloads();
-        RunEntry::starter = nullptr;
-        RunEntry::restarter = nullptr;
-        AdsManager::Install(nullptr);
-        DiedLogic::TimeDone = false;
+        // The next test builds the game anew: every registered global of this one goes.
+        ResettableGlobals::ResetAll();
         std::error_code ec;
         std::filesystem::remove_all(data_, ec);
     }
@@ -143,6 +134,37 @@ protected:
         return true;
     }
     static bool Open(PanelType t) { return UIPanelManager::Instance().IsOpen(t); }
+    // The object path of `go` from its scene root ("Game/UIRoot/FirstLayer/GamePanel(Clone)").
+    static std::string PathOf(engine::GameObject* go) {
+        std::string path;
+        for (engine::Transform* t = go ? go->transform() : nullptr; t; t = t->parent())
+            path = path.empty() ? t->gameObject()->name() : t->gameObject()->name() + "/" + path;
+        return path;
+    }
+    // Presses the widget at `path` below the root of the open screen `t` ("Anchor/PauseBtn")
+    // as a finger does: found by its object path, then pressed and released at its centre
+    // through the input layer (Input::Inject*, as the bot and --script do), one frame each.
+    // The test fails when the widget is missing, hidden or covered; a button whose binding
+    // broke is pressed and simply does nothing, which the test's expectations then catch.
+    static void Press(PanelType t, const std::string& path) {
+        BaseLogic* logic = UIPanelManager::Instance().GetLogic(t);
+        ASSERT_TRUE(logic && logic->uiPanel && logic->uiPanel->panelObj) << "screen " << PanelTypeName(t) << " is not built";
+        PressPath(PathOf(logic->uiPanel->panelObj.Get()) + "/" + path);
+    }
+    // The same, for a widget outside the screens (the video player's close button).
+    static void Press(engine::Component* widget) {
+        ASSERT_NE(widget, nullptr);
+        PressPath(PathOf(widget->gameObject()));
+    }
+    static void PressPath(const std::string& full) {
+        std::string why;
+        const auto at = engine::PressPointOf(full, &why);
+        ASSERT_TRUE(at.has_value()) << why;
+        engine::Input::InjectPointerDown(at->x, at->y);
+        Frames(1);
+        engine::Input::InjectPointerUp(at->x, at->y);
+        Frames(1);
+    }
     template <class T>
     static T* View(PanelType t) {
         BaseLogic* l = UIPanelManager::Instance().GetLogic(t);
