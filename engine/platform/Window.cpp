@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/platform/AppIdentity.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Device.h"
@@ -262,7 +263,7 @@ bool Window::Start(const Options& o, std::string* error) {
     if (fixedScreen) place.rect = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.screenWidth, o.screenHeight};
     else place = InitialPlacement();
     windowedRect = place.rect;
-    window = SDL_CreateWindow("Zimvora", place.rect.x, place.rect.y, place.rect.w, place.rect.h,
+    window = SDL_CreateWindow(AppIdentity::Get().title.c_str(), place.rect.x, place.rect.y, place.rect.w, place.rect.h,
                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
     if (!window) {
         if (error) *error = std::string("cannot open a window: ") + SDL_GetError() + "; run with --headless";
@@ -303,7 +304,7 @@ bool Window::EnsureContext(std::string* error) {
         return false;
     }
     SetGLAttributes();
-    window = SDL_CreateWindow("Zimvora", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    window = SDL_CreateWindow(AppIdentity::Get().title.c_str(), 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window) {
         contextError = std::string("cannot create an offscreen GL surface: ") + SDL_GetError();
         if (error) *error = contextError;
@@ -368,15 +369,17 @@ void Window::PollEvents() {
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
                 {
                     const Vector2 p = ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-                    if (e.type == SDL_MOUSEBUTTONDOWN) Input::InjectPointerDown(p.x, p.y, Input::kMouseFinger);
-                    else Input::InjectPointerUp(p.x, p.y, Input::kMouseFinger);
+                    const double at = Input::TimeFromTicks(e.button.timestamp, SDL_GetTicks());
+                    if (e.type == SDL_MOUSEBUTTONDOWN) Input::InjectPointerDown(p.x, p.y, Input::kMouseFinger, at);
+                    else Input::InjectPointerUp(p.x, p.y, Input::kMouseFinger, at);
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
                 {
                     const Vector2 p = ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-                    Input::InjectPointerMove(p.x, p.y, Input::kMouseFinger);
+                    Input::InjectPointerMove(p.x, p.y, Input::kMouseFinger,
+                                             Input::TimeFromTicks(e.motion.timestamp, SDL_GetTicks()));
                 }
                 break;
             case SDL_FINGERDOWN:
@@ -387,10 +390,11 @@ void Window::PollEvents() {
                 const Vector2 p = ToScreen(e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh));
                 const int id = MapFinger(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
                 if (id < 0) break;
-                if (e.type == SDL_FINGERDOWN) Input::InjectPointerDown(p.x, p.y, id);
-                else if (e.type == SDL_FINGERMOTION) Input::InjectPointerMove(p.x, p.y, id);
+                const double at = Input::TimeFromTicks(e.tfinger.timestamp, SDL_GetTicks());
+                if (e.type == SDL_FINGERDOWN) Input::InjectPointerDown(p.x, p.y, id, at);
+                else if (e.type == SDL_FINGERMOTION) Input::InjectPointerMove(p.x, p.y, id, at);
                 else {
-                    Input::InjectPointerUp(p.x, p.y, id);
+                    Input::InjectPointerUp(p.x, p.y, id, at);
                     std::erase_if(fingerMap, [&](const FingerMap& m) { return m.sdl == e.tfinger.fingerId; });
                 }
                 break;

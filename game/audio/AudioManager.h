@@ -19,7 +19,7 @@
 #include "engine/scene/Object.h"
 #include "frame/Delegate.h"
 #include "frame/Singleton.h"
-#include "net/DownLoadCallBack.h"
+#include "net/DownloadCallbacks.h"
 
 namespace engine {
 class AudioClip;
@@ -39,6 +39,8 @@ public:
 
     // The music source's position in clip seconds (unaffected by pitch).
     float PlayingTime();
+    // The run clock in double precision.
+    double MusicClock();
     bool IsAudiotionPlaying();
 
     void LoadAudio(int _id, AudioLoadSucce _sucess);

@@ -9,6 +9,11 @@ enum class TextId : int {
     Equipped = 3,           // equip button: already equipped
     Equip = 4,              // equip button: equip this owned item
     EquipByVideo = 5,       // equip button: its video part
+    Ball = 15,              // reward word and prize caption: a ball skin
+    LastSignInDay = 16,     // reward word of the last sign-in day; a theme in the reward dialog
+    SongGranted = 18,       // reward dialog title: a song
+    ThemeGranted = 19,      // reward dialog title: a scenery theme
+    Receive = 20,           // claim or receive a reward
     LackTitle = 28,         // unlock-by-video dialog: title
     LackVideoTip = 29,      // unlock-by-video dialog: watch a video to unlock
     WatchAndClaim = 30,     // unlock-by-video dialog: its button
@@ -46,6 +51,7 @@ enum class TextId : int {
     Hard = 65,
     Home = 66,              // results: go home
     Replay = 67,            // results: play again
+    BallGranted = 68,       // reward dialog title: a ball skin
     DailyComplete = 69,     // gift page: today's daily plays are used up
     ObtainElsewhere = 70,   // event-song button; equip button of sign-in and pass items
     NoVideo = 71,           // notice: no rewarded video now
@@ -55,6 +61,7 @@ enum class TextId : int {
     SignInItem = 75,        // notice: this item is a sign-in reward
     EndlessReplay = 78,     // results: play again in endless mode
     Endless = 79,           // endless-lap sign prefix; settings endless switch
+    GoldGranted = 92,       // reward dialog title: an amount of gold
     MusicPass = 111,        // music-pass card title; notice: this item comes from the pass
     Pause = 132,            // pause screen
     Quit = 133,
