@@ -54,6 +54,8 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& o,
     app.add_option("--memory-mb", o.memoryMB, "Device memory in megabytes")->check(CLI::Range(1, 1 << 20));
     app.add_option("--now", o.now, "Device clock at start (Unix seconds); advances with game time when headless")
         ->check(CLI::Range(std::int64_t{0}, std::int64_t{4102444800}));
+    app.add_option("--max-download-mb", o.maxDownloadMB, "Largest download accepted, in megabytes (default 64)")
+        ->check(CLI::Range(1, 4096));
     app.add_option("--until", o.until, "Stop after this much game time")->check(kFinite & CLI::NonNegativeNumber);
     app.add_option("--assets", o.assetsDir, "Built-in resources folder (default: beside the executable)");
     app.add_option("--streaming", o.streamingDir, "Packaged-data folder (default: beside the executable)");

@@ -30,6 +30,7 @@ struct Options {
     std::string deviceModel;
     std::optional<int> memoryMB;        // device memory in megabytes (default: the machine's)
     std::optional<std::int64_t> now;    // device clock at start, Unix seconds
+    int maxDownloadMB = 64;             // a download larger than this fails
     std::optional<double> until;  // stop after this much game time
     std::string assetsDir;        // override of the built-in resources folder
     std::string streamingDir;     // override of the packaged-data folder

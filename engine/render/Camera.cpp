@@ -9,9 +9,11 @@
 namespace engine {
 
 namespace {
+// Never destroyed: cameras owned by objects of static storage (a scene kept for the whole
+// run) unregister themselves during the exit's destruction, after a static vector's end.
 std::vector<Camera*>& Registry() {
-    static std::vector<Camera*> cameras;
-    return cameras;
+    static auto* cameras = new std::vector<Camera*>();
+    return *cameras;
 }
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "engine/core/Report.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptRunner.h"
+#include "engine/net/HttpRequest.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/FrameLoop.h"
 #include "engine/platform/Options.h"
@@ -90,6 +91,7 @@ int RunGame(int argc, char** argv) {
         return busy ? 1 : 2;
     }
     Random::Seed(options.seed);
+    HttpRequest::SetMaxBodyBytes(static_cast<std::int64_t>(options.maxDownloadMB) << 20);
     FrameLoop::Configure(options);
     if (options.now) Time::SetNow(*options.now);
     Tweens::Install();  // tweens and timers, after the components' Update

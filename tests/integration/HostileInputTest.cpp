@@ -48,6 +48,7 @@ TEST(HostileInput, BadValuesExitWithCodeTwoAndSayWhy) {
         {{"--song", "99999"}, "no song of the catalogue has the id 99999"},
         {{"--open-panel", "NoSuchPanel"}, "no screen kind is named \"NoSuchPanel\""},
         {{"--script", "/dev/zero"}, "longer than"},
+        {{"--max-download-mb", "0"}, "max-download-mb"},
         {{"--script", (tmp.path / "long.txt").string()}, "a line longer than"},
     };
     for (const auto& c : cases) {

@@ -182,8 +182,8 @@ TEST_F(Server, AnswersRangesWith206And416) {
 }
 
 TEST_F(Server, StreamsAFileFarLargerThanItWouldHoldInMemory) {
-    // A sparse 64 GB file, and the server limited to 1 GB of address space: read whole
-    // into memory, this could not be answered.
+    // A sparse 64 GB file: read whole into memory, this could not be answered, and the
+    // server's peak memory stays small while it answers.
     const fs::path big = root / "big.bin";
     {
         const int fd = ::open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -192,13 +192,22 @@ TEST_F(Server, StreamsAFileFarLargerThanItWouldHoldInMemory) {
         ASSERT_EQ(::pwrite(fd, "tail", 4, (64ll << 30) - 4), 4);
         ::close(fd);
     }
-    ContentServer server(root.string(), {}, 1ull << 30);
+    ContentServer server(root.string());
     ASSERT_TRUE(server.ok());
     const Reply r = Get(server.port(), "/big.bin", "Range: bytes=-4\r\n");
     EXPECT_EQ(r.status, 206);
     EXPECT_TRUE(r.body == "tail") << r.body.size() << " bytes";
     const Reply head = Request(server.port(), "HEAD /big.bin HTTP/1.1\r\n\r\n");
     EXPECT_EQ(head.Header("Content-Length"), std::to_string(64ll << 30));
+    // Two megabytes of it in full, then the server's peak resident memory.
+    const Reply part = Get(server.port(), "/big.bin", "Range: bytes=0-2097151\r\n");
+    EXPECT_EQ(part.body.size(), 2097152u);
+    std::ifstream status("/proc/" + std::to_string(server.pid()) + "/status");
+    long peakKb = -1;
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) peakKb = std::atol(line.c_str() + 6);
+    ASSERT_GT(peakKb, 0);
+    EXPECT_LT(peakKb, 512 * 1024) << "peak resident memory " << peakKb << " kB";
 }
 
 TEST_F(Server, SlowClientsDoNotHoldUpOthersAndAreDroppedAtTheirDeadline) {

@@ -27,6 +27,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -542,6 +543,12 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+
+    // The server ends with the process that started it (a test that crashed, a script that
+    // was stopped), so that no forgotten server holds the port and its output pipe.
+    const pid_t parent = ::getppid();
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) return 0;
 
     // Signals are taken by a thread with sigwait, so stopping is not done inside a handler.
     sigset_t sigs;

@@ -154,7 +154,7 @@ private:
     float curTime = 0;
     engine::Vector2 beginPoint, beginPos;
     engine::RectTransform* songListRect = nullptr;
-    engine::ScrollRect* scrollRect = nullptr;
+    engine::Ptr<engine::ScrollRect> scrollRect;  // destroyed with the scene, maybe before this panel
     engine::GameObject *shopList = nullptr, *giftList = nullptr, *shopPanel = nullptr, *passAnchor = nullptr;
     engine::Image *musicBtnImg = nullptr, *shopBtnImg = nullptr, *giftBtnImg = nullptr;
     engine::GameObject *shopBtn = nullptr, *musicBtn = nullptr, *giftBtn = nullptr;
