@@ -17,6 +17,13 @@ public:
     // 2 unlocked by video start the song; 4 toggles its favourite; others do nothing here.
     void OnHandleSongId(int songId, int kind);
 
+    // "OnHandlePanelClose": the greeting pop-up closed, the stars may fly.
+    void OnHandlePanelClose();
+    ~SongLogic() override;
+
     SongPanel* songPanel = nullptr;
     bool showState = false;
+
+private:
+    Delegate<> closeListener_;
 };

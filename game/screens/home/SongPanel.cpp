@@ -229,6 +229,7 @@ void SongPanel::RefreshLanguage() {
     SetText(dailyInfo, Lang(TextId::DailyInfo));
     SetText(dailyCompleteText, Lang(TextId::DailyComplete));
     ForEachRow([](SongItem& r) { r.RefreshLanuage(); });
+    progress.RefreshLanguage();
     for (auto& d : dailyArr) d->RefreshItemLanguage();
     RefreshRecommendLV();
     SetText(dailyText, Lang(TextId::DailyPlaysLeft) + " " + std::to_string(home::DailyPlaysLeft(UserDataCtrl::Instance().DailyNum())) + "/2");
@@ -246,6 +247,7 @@ void SongPanel::OnOpenPanel() {
     OnHandleGold();
     RefreshRecommendSong();
     RefreshHeader();
+    progress.OnOpen();
     nextDateTime = UserDataCtrl::Instance().GetNextDailyTime();
     OnMusicBtn();
     RefreshRecommondState();
@@ -320,6 +322,7 @@ void SongPanel::RefreshCDIcon() {
 void SongPanel::OnUpdaten() {
     if (!OpenState) return;
     RefreshDailyTime();
+    progress.RefreshCountdown();
     const float dt = Time::deltaTime();
     for (Image* cd : {music.cdIcon, gift.cdIcon})
         if (cd) {
