@@ -4,11 +4,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/Log.h"
 #include "engine/core/Number.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Device.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/RectTransform.h"
+#include "engine/scene/Scene.h"
 
 namespace engine {
 
@@ -33,6 +37,43 @@ Vector2 ScriptRunner::CanvasToScreen(Vector2 c) {
     const float sx = static_cast<float>(Device::screenWidth()) / kCanvasW;
     const float sy = static_cast<float>(Device::screenHeight()) / kCanvasH;
     return {c.x * sx, (kCanvasH - c.y) * sy};
+}
+
+namespace {
+bool EndsWithPath(const Transform* t, std::string_view path) {
+    // Compare the path's segments from its end with the object and its parents.
+    while (!path.empty()) {
+        const auto slash = path.rfind('/');
+        const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+        if (!t || t->gameObject()->name() != last) return false;
+        t = t->parent();
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+    }
+    return true;
+}
+
+GameObject* FindActiveEndingWith(Transform* t, std::string_view path) {
+    if (!t->IsAlive() || !t->gameObject()->activeSelf()) return nullptr;
+    if (EndsWithPath(t, path)) return t->gameObject();
+    for (int i = 0; i < t->childCount(); ++i)
+        if (GameObject* g = FindActiveEndingWith(t->GetChild(i), path)) return g;
+    return nullptr;
+}
+}  // namespace
+
+std::optional<Vector2> ScriptRunner::ObjectPoint(std::string_view path) {
+    GameObject* go = GameObject::Find(path);
+    if (!go || !go->activeInHierarchy()) {
+        go = nullptr;
+        for (Transform* root : Scene::Get().roots())
+            if ((go = FindActiveEndingWith(root, path))) break;
+    }
+    if (!go) return std::nullopt;
+    const RectTransform* rt = go->rectTransform();
+    if (!rt) return std::nullopt;
+    Vector3 c[4];
+    rt->GetWorldCorners(c);
+    return Vector2{(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
 }
 
 bool ScriptRunner::Parse(std::string_view text, std::string_view file, std::vector<ScriptStep>& out,
@@ -93,6 +134,10 @@ bool ScriptRunner::Parse(std::string_view text, std::string_view file, std::vect
             if (w.size() != 4) return fail("'key' takes one key name");
             if (KeyCodeFromName(w[3]) == KeyCode::None) return fail("unknown key '" + w[3] + "'");
             s.kind = ScriptStep::Kind::Key;
+            s.text = w[3];
+        } else if (cmd == "press") {
+            if (w.size() != 4) return fail("'press' takes one object path");
+            s.kind = ScriptStep::Kind::Press;
             s.text = w[3];
         } else if (cmd == "shot") {
             if (w.size() != 4) return fail("'shot' takes one file name");
@@ -174,6 +219,14 @@ void ScriptRunner::PollEvents() {
             case ScriptStep::Kind::Move: Input::InjectPointerMove(p.x, p.y); break;
             case ScriptStep::Kind::Up: Input::InjectPointerUp(p.x, p.y); break;
             case ScriptStep::Kind::Key: Input::InjectKeyPress(KeyCodeFromName(s.text)); break;
+            case ScriptStep::Kind::Press:
+                if (const auto at = ObjectPoint(s.text)) {
+                    Input::InjectPointerDown(at->x, at->y);
+                    pendingUps_.push_back(*at);
+                } else {
+                    Log::Error("script line " + std::to_string(s.line) + ": nothing to press at " + s.text);
+                }
+                break;
             case ScriptStep::Kind::Shot: Renderer::RequestCapture(s.text); break;
             case ScriptStep::Kind::Quit: FrameLoop::Quit(0); break;
         }

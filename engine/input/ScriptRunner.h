@@ -5,12 +5,17 @@
 //                                       at the second point after 0.3 s
 //   at 4 down 100 1200 / move x y / up x y   the pointer's steps one by one
 //   at 5 key escape                     a key press (escape, back, return, space, ...)
+//   at 5 press SettingPanel/Anchor/CloseBtn   a tap at the centre of the active object at
+//                                       this path (from a root, or the end of a longer
+//                                       path), through Input like a finger; an object
+//                                       that is missing or hidden is an error line
 //   at 6 shot home.png                  write the frame as PNG
 //   at 9 quit                           end the run (exit code 0)
 // Blank lines and lines starting with "#" are skipped. Coordinates are in the 720 x 1560
 // canvas with the origin at the top-left, as one reads a screenshot; they are converted
 // to screen pixels (bottom-left origin) and injected through Input, like real fingers.
 // Times are game time, so a headless run with a script repeats exactly.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,12 +26,12 @@
 namespace engine {
 
 struct ScriptStep {
-    enum class Kind : int { Tap = 0, Drag = 1, Down = 2, Move = 3, Up = 4, Key = 5, Shot = 6, Quit = 7 };
+    enum class Kind : int { Tap = 0, Drag = 1, Down = 2, Move = 3, Up = 4, Key = 5, Shot = 6, Quit = 7, Press = 8 };
     double at = 0;
     Kind kind = Kind::Tap;
     Vector2 from, to;  // canvas units, top-left origin
     double duration = 0;
-    std::string text;  // key name or file
+    std::string text;  // key name, file or object path
     int line = 0;
 };
 
@@ -46,6 +51,10 @@ public:
     static void Schedule(std::vector<ScriptStep> steps);
     // Canvas point (top-left origin, 720 x 1560) to screen pixels (bottom-left origin).
     static Vector2 CanvasToScreen(Vector2 canvas);
+    // The screen point (pixels, bottom-left origin) at the centre of the active object at
+    // `path`: the path from a root, else the first active object, depth-first, whose path
+    // ends with it. Nothing when there is none or it has no rectangle.
+    static std::optional<Vector2> ObjectPoint(std::string_view path);
 
     const char* Name() const override { return "ScriptRunner"; }
     void PollEvents() override;

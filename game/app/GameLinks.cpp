@@ -1,5 +1,7 @@
 #include "app/GameLinks.h"
 
+#include "engine/core/Log.h"
+
 #include "core/AudioGameLinks.h"
 #include "core/GameCommons.h"
 #include "core/LanguageHook.h"
@@ -58,5 +60,8 @@ void InstallGameLinks() {
         UIPanelManager::Instance().OpenPanel(PanelType::LoadingPanel);
         Messages::OpenLoadingPanle.Broadcast();
         UserDataCtrl::Instance().DataCheck();
+        // A chest prize saved but not paid (the app closed before it was collected).
+        const ChestPrize paid = UserDataCtrl::Instance().PayChestPrize();
+        if (!paid.empty()) engine::Log::Info("paid the pending chest prize " + std::to_string(paid.giftId));
     };
 }

@@ -1,6 +1,7 @@
 #include "data/UserData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <limits>
 
@@ -262,6 +263,9 @@ void UserData::ClampValues() {
         field = v;
     };
     const int most = std::numeric_limits<int>::max();
+    // Not-a-number passes any clamp: it takes the default.
+    if (std::isnan(soundVolmue)) soundVolmue = 1.0f;
+    if (std::isnan(sensitivityVal)) sensitivityVal = 8.0f;
     clampTo("soundVolmue", soundVolmue, 0.0f, 1.0f);
     clampTo("sensitivityVal", sensitivityVal, kMinSensitivity, kMaxSensitivity);
     // Counts of things earned cannot be negative (the gold balance has no lower bound).

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "data/JsonDataTool.h"
+#include "engine/core/Log.h"
 #include "engine/core/Report.h"
 #include "engine/platform/Device.h"
 
@@ -125,6 +126,37 @@ bool UserDataCtrl::UpdateFragment(int fragment) {
     const bool full = _data.UpdateFragment(fragment);
     WriteData();
     return full;
+}
+
+ChestPrize UserDataCtrl::FillChest(int fragments, const std::function<ChestPrize(int)>& drawPrize) {
+    const int type = _data.ChestType();
+    const bool full = _data.UpdateFragment(fragments);
+    ChestPrize prize;
+    if (full) {
+        prize = drawPrize ? drawPrize(type) : ChestPrize::Of(ChestPrize::Gold, 100);
+        _data.UpdateTotalFragment();
+        _data.chestState = prize.giftId;
+    }
+    WriteData();
+    return prize;
+}
+
+ChestPrize UserDataCtrl::PayChestPrize() {
+    const ChestPrize prize{_data.chestState};
+    if (prize.empty()) return prize;
+    if (!prize.valid()) {
+        engine::Log::Info("userData: unknown chest prize " + std::to_string(prize.giftId) + " dropped");
+    } else if (prize.kind() == ChestPrize::Gold) {
+        _data.UpdateGoldNum(prize.value());
+    } else if (prize.kind() == ChestPrize::Ball) {
+        _data.playerID = prize.value();
+        _data.AddPlayer(prize.value());
+    } else {
+        _data.AddUserSong(prize.value());
+    }
+    _data.chestState = 0;
+    WriteData();
+    return prize.valid() ? prize : ChestPrize{};
 }
 
 void UserDataCtrl::UpdateTotalFragment() {

@@ -4,9 +4,11 @@
 // gameplay read the player's state through its properties and change it through its
 // operations. Every change writes the whole record at once (file and key-value backup),
 // so what is on disk never lags behind the game. Main thread only.
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "data/ChestPrize.h"
 #include "data/UserData.h"
 #include "frame/Singleton.h"
 
@@ -79,6 +81,15 @@ public:
     bool UpdateFragment(int fragment);
     void UpdateTotalFragment();
     void UpdateChestState(int chestState);
+    // Adds a run's fragments; when they fill the current chest, in the same write, the
+    // chest is counted and its prize, drawn by `drawPrize(chest type)`, is saved as the
+    // pending prize, so that it is paid even if the chest is never opened on screen.
+    // Returns the pending prize of the filled chest, or an empty one.
+    ChestPrize FillChest(int fragments, const std::function<ChestPrize(int chestType)>& drawPrize);
+    // Pays the pending chest prize (diamonds added; a ball owned and equipped; a song
+    // owned) and clears it, in one write. Returns what was paid (empty: nothing pending).
+    ChestPrize PayChestPrize();
+    ChestPrize PendingChestPrize() const { return {_data.chestState}; }
     void UpdateSignDay();
     // One sign-in claim in one write: the day's gold, song or ball and the day counted.
     void ClaimSignDay(int gold, int songId, int ballId);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/input/ScriptRunner.h"
 #include "engine/platform/Options.h"
 #include "gameplay/AutoPlay.h"
 #include "gameplay/GameCtrl.h"
@@ -57,7 +58,8 @@ void RunSession::Update() {
         lastState_ = state;
         stateSince_ = Time::time();
     }
-    if (!bot_ || !FrameLoop::headless()) return;
+    // A bot's session ends with its run, unless a script still has steps to play.
+    if (!bot_ || !FrameLoop::headless() || !ScriptRunner::Get().finished()) return;
     const double in = Time::time() - stateSince_;
     const auto s = static_cast<GameState>(state);
     if ((s == GameState::GameEnd && in >= kEndDelay) || (s == GameState::GameDie && in >= kDeathDelay) ||

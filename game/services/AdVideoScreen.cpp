@@ -42,6 +42,7 @@ T* At(Transform* root, const char* path) {
 AdVideoScreen* AdVideoScreen::Open(Transform* layer, float clipSeconds) {
     GameObject* go = Resources::Instantiate(kTemplate, layer);
     if (!go) return nullptr;
+    go->SetName("AdVideo");  // scripts and tests find it by this name
     auto* screen = go->AddComponent<AdVideoScreen>();
     screen->clipSeconds_ = clipSeconds;
     screen->Find();

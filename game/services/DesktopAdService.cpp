@@ -153,6 +153,7 @@ void DesktopAdService::SetBannerStrip(bool visible) {
         Transform* layer = AdLayer();
         strip = layer ? Resources::Instantiate("Panel/AdBanner", layer) : nullptr;
         if (!strip) return;
+        strip->SetName("AdBanner");
         bannerStrip_ = strip;
     }
     if (strip && visible) {

@@ -8,6 +8,8 @@
 #include "data/SongCommonData.h"
 #include "data/SongList.h"
 #include "data/UserDataCtrl.h"
+#include "engine/core/Report.h"
+#include "engine/core/Time.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Image.h"
@@ -272,10 +274,16 @@ void SongItem::PlayAuditionClick() {
     ShowMask(true, 1);
     std::weak_ptr<bool> alive = alive_;
     std::shared_ptr<PreviewState> shared = shared_;
-    DownLoadProgress progress(this, "preview progress", [this, alive, shared, id](float p) {
+    auto reported = std::make_shared<bool>(false);
+    DownLoadProgress progress(this, "preview progress", [this, alive, shared, id, reported](float p) {
         if (shared && shared->loadingId == id) shared->loadingFill = 1 - p;
         if (!alive.lock() || SongID != id) return;
         ShowMask(true, 1 - p);
+        // The session report notes the first partial progress each preview shows.
+        if (!*reported && p > 0 && p < 1) {
+            *reported = true;
+            engine::Report::Append("home", {{"t", engine::Time::time()}, {"progress", id}, {"fill", 1 - p}});
+        }
     });
     DownMP3Fail done(this, "preview done", [this, alive, shared, id, inLocal](const std::string& error) {
         const bool mine = shared && shared->loadingId == id;

@@ -25,7 +25,6 @@ void SongListView::SetSongs(const std::vector<int>& ids) {
     ids_.reserve(ids.size());
     for (int id : ids)
         if (dic.Find(id)) ids_.push_back(id);
-    EnsurePool();
     if (content_) {
         const float h = padTop_ + static_cast<float>(ids_.size()) * pitch_ + padBottom_;
         content_->SetSizeDelta({content_->sizeDelta().x, h});
@@ -78,6 +77,15 @@ void SongListView::BindRow(size_t slot, int index) {
 }
 
 void SongListView::Layout() {
+    // A tab's rows are made the first time it is shown.
+    if (rows_.size() < ids_.size() && viewport_ && viewport_->gameObject()->activeInHierarchy()) {
+        const size_t before = rows_.size();
+        EnsurePool();
+        if (rows_.size() != before) {
+            std::fill(rowIndex_.begin(), rowIndex_.end(), -2);
+            first_ = -1;
+        }
+    }
     if (!content_ || rows_.empty()) {
         for (size_t s = 0; s < rows_.size(); ++s) BindRow(s, -1);
         return;

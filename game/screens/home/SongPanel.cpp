@@ -1,6 +1,7 @@
 #include "screens/home/SongPanel.h"
 
 #include "audio/AudioManager.h"
+#include "core/AudioGameLinks.h"
 #include "data/SongListManager.h"
 #include "data/UserDataCtrl.h"
 #include "engine/core/Time.h"
@@ -256,7 +257,10 @@ void SongPanel::OnOpenPanel() {
 }
 
 void SongPanel::ClosePanel() {
-    PlayerManager::Instance().DisplayPlayerState(false);
+    // The ball preview is put back only when no run is being readied: the run controller
+    // closes this screen once the run's ball stands on its first tile, and putting the
+    // preview back then would move that ball off the track.
+    if (!AudioGameLinks::RunActive()) PlayerManager::Instance().DisplayPlayerState(false);
     SetActive(shopList, false);
     SetActive(shopPanel, false);
     BasePanel::ClosePanel();

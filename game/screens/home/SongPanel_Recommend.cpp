@@ -8,6 +8,8 @@
 #include "data/SongCommonData.h"
 #include "data/SongListManager.h"
 #include "data/UserDataCtrl.h"
+#include "engine/core/Report.h"
+#include "engine/core/Time.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "frame/GameMessages.h"
@@ -33,6 +35,7 @@ void SongPanel::RefreshRecommendSong() {
     const SongList* song = SongListManager::Instance().GetRecommendSong();
     if (!song) return;
     recommendId = song->id;
+    Report::Append("home", {{"t", Time::time()}, {"recommend", recommendId}});
     for (Header* h : {&music, &gift}) {
         SetText(h->songName, song->name);
         SetText(h->songInfo, song->author);
@@ -114,6 +117,7 @@ void SongPanel::OnHandleAuditionID(int songId) {
     // A new preview: nothing shows as playing or loading until its starter says so.
     preview->playingId = -1;
     preview->loadingId = -1;
+    Report::Append("home", {{"t", Time::time()}, {"preview", songId}});
     ForEachRow([songId](SongItem& r) { r.OnHandleAuditionID(songId); });
     for (auto& d : dailyArr) d->OnHandleAuditionID(songId);
     SetRecommendBtnState();
@@ -122,6 +126,7 @@ void SongPanel::OnHandleAuditionID(int songId) {
 
 void SongPanel::OnHandleDelayAuditionID(int songId) {
     preview->playingId = songId;
+    Report::Append("home", {{"t", Time::time()}, {"playing", songId}});
     ForEachRow([songId](SongItem& r) { r.SongPlayState(songId); });
     for (auto& d : dailyArr) d->SongPlayState(songId);
     const bool card = songId == recommendId;

@@ -4,6 +4,8 @@
 
 #include "data/SongListManager.h"
 #include "data/UserDataCtrl.h"
+#include "engine/core/Report.h"
+#include "engine/core/Time.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
@@ -73,7 +75,13 @@ void SongPanel::RefreshBtnState() {
         scrollRect->SetViewport(sel.viewport);
         scrollRect->SetContent(sel.content);
     }
-    if (SongListView* l = List(btnType)) l->Layout();
+    if (SongListView* l = List(btnType)) {
+        l->Layout();
+        // The session report shows which tab was shown with how many rows.
+        static constexpr const char* names[] = {"All", "Hot", "My", "Piano", "Quor"};
+        Report::Append("home", {{"t", Time::time()}, {"tab", names[static_cast<int>(btnType)]},
+                               {"rows", l->Songs().size()}});
+    }
 }
 
 void SongPanel::RefreshCollectionList(int songId) {

@@ -4,7 +4,13 @@
 
 #include "audio/AudioManager.h"
 #include "data/SongList.h"
+#include "data/ChestListManager.h"
+#include "data/PlayerInfoManager.h"
+#include "data/SongListManager.h"
+#include "screens/common/RunEntry.h"
 #include "data/UserDataCtrl.h"
+#include "engine/core/Report.h"
+#include "engine/core/Time.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/ui/Image.h"
@@ -75,6 +81,9 @@ void CelebratePanel::OnAwaken() {
     chestIcon = Widget<Image>(r, "Anchor/FragmentBG/ChestBG/ChestIcon", kName);
     maskTrans = Node(r, "Anchor/FragmentMask", kName);
     chestMaskTrans = Node(r, "Anchor/ChestMask", kName);
+    if (chestMaskTrans) chestOverlay.Bind(chestMaskTrans->transform(), kName);
+    chestOverlay.onOpened = [this](ChestPrize p) { OnChestOpened(p); };
+    chestOverlay.onCollected = [this](ChestPrize p) { OnChestCollected(p); };
     // Authored places, as anchored positions (the layout turns them into local ones later).
     if (auto* rt = nextBtn ? dynamic_cast<RectTransform*>(nextBtn->transform()) : nullptr) nextBtnOrgPos = rt->anchoredPosition();
     if (auto* rt = restartBtn ? dynamic_cast<RectTransform*>(restartBtn->transform()) : nullptr)
@@ -271,7 +280,7 @@ void CelebratePanel::SetButtonMask(bool on) { SetActive(btnMask, on); }
 
 void CelebratePanel::ResetFragment() {
     SetActive(maskTrans, false);
-    SetActive(chestMaskTrans, false);
+    chestOverlay.Hide();
     fragmentTweener.Kill();
     curChestType = UserDataCtrl::Instance().GetChestType();
     SetSprite(chestIcon, "Celebrate", "chest" + std::to_string(curChestType));
@@ -285,39 +294,86 @@ void CelebratePanel::RefreshFragmentBar() {
     SetText(fragmentText, std::to_string(cur) + "/" + std::to_string(need));
 }
 
+ChestPrize CelebratePanel::DrawPrize(int chestType) {
+    return ChestPrize::Draw(ChestListManager::Instance().GetChestByType(chestType),
+                            PlayerInfoManager::Instance().GetRandomPlayer(), SongListManager::Instance().GetRandomUnlockSong());
+}
+
 void CelebratePanel::AddFragments() {
     auto& user = UserDataCtrl::Instance();
     const int start = user.FragmentNum();
     const int need = user.GetTotalFragment();
-    const bool full = user.UpdateFragment(PlayerManager::Instance().PlayingFragment());
+    const int type = user.GetChestType();
+    // A chest that fills is counted and its prize saved as pending at once: the animation
+    // below only shows what the save already holds.
+    const ChestPrize prize = user.FillChest(PlayerManager::Instance().PlayingFragment(), DrawPrize);
+    if (!prize.empty())
+        engine::Report::Append("chests", {{"t", engine::Time::time()}, {"type", type}, {"prize", prize.giftId}, {"step", "filled"}});
     auto show = [this](float value, int of) {
         if (fragmentSlider) fragmentSlider->fillAmount = of > 0 ? value / static_cast<float>(of) : 0;
         SetText(fragmentText, std::to_string(static_cast<int>(std::lround(value))) + "/" + std::to_string(of));
     };
     fragmentTweener.Kill();
-    if (!full) {
+    if (prize.empty()) {
         const int end = user.FragmentNum();
         fragmentTweener = Tweens::Float(static_cast<float>(start), static_cast<float>(end), 1, [show, need](float v) { show(v, need); });
         SetButtonMask(false);
         return;
     }
-    // A full bar: fill it, count the filled chest, then count the rest against the next one.
+    // A full bar: fill it, burst the chest icon, show the next chest and the rest counted
+    // against it, then the chest overlay.
     std::weak_ptr<bool> alive = alive_;
     fragmentTweener = Tweens::Float(static_cast<float>(start), static_cast<float>(need), 1, [this, need](float v) {
                           if (fragmentSlider) fragmentSlider->fillAmount = v / static_cast<float>(need);
-                      }).OnComplete([this, alive, show] {
+                      }).OnComplete([this, alive, show, type, prize] {
         if (!alive.lock()) return;
         auto& u = UserDataCtrl::Instance();
-        u.UpdateTotalFragment();
         curChestType = u.GetChestType();
         SetSprite(chestIcon, "Celebrate", "chest" + std::to_string(curChestType));
         const int next = u.GetTotalFragment();
-        fragmentTweener = Tweens::Float(0, static_cast<float>(u.FragmentNum()), 0.3f, [show, next](float v) { show(v, next); });
-        SetButtonMask(false);
+        fragmentTweener = Tweens::Float(0, static_cast<float>(u.FragmentNum()), 0.3f, [show, next](float v) { show(v, next); })
+                              .OnComplete([this, alive, type, prize] {
+                                  if (!alive.lock() || !panelObj || !panelObj->activeInHierarchy()) return;
+                                  SetButtonMask(false);
+                                  chestOverlay.Show(type, prize);
+                              });
     });
 }
 
+void CelebratePanel::OnChestOpened(ChestPrize prize) {
+    // A ball or a song is the player's as soon as it shows; diamonds when collected.
+    if (prize.kind() != ChestPrize::Gold) UserDataCtrl::Instance().PayChestPrize();
+}
+
+void CelebratePanel::OnChestCollected(ChestPrize prize) {
+    engine::Report::Append("chests", {{"t", engine::Time::time()}, {"prize", prize.giftId}, {"step", "collected"}});
+    auto& user = UserDataCtrl::Instance();
+    const int value = prize.value();
+    if (prize.kind() == ChestPrize::Gold) {
+        Metrics("diamond_gain", {MetricsParam("shard_chest", "shard_chest", 0), MetricsParam("value", std::to_string(value), 1)});
+        Tracking("diamond_gain", "shard_chest=shard_chest&value=" + std::to_string(value));
+        user.PayChestPrize();
+        RefreshDiamonds();
+        if (anchorRect && diamondText) {
+            Vector3 target = diamondText->transform()->position();
+            target.x -= 0.1f;
+            std::weak_ptr<bool> alive = alive_;
+            EffectManager::Instance().PlayDiamondEffect(anchorRect, target, [this, alive] {
+                if (alive.lock()) RefreshDiamonds();
+            }, PoolType::UIDiamond);
+        }
+        return;
+    }
+    RunEntry::Set("reward", "settlement");
+    AudioManager::Instance().StopBGMusic();
+    RunEntry::StartSong(prize.kind() == ChestPrize::Song ? value : PlayerManager::Instance().ToPalyMp3ID, 1);
+}
+
 void CelebratePanel::ClosePanel() {
+    // A chest still on screen (or still to come) is paid as the screen goes.
+    fragmentTweener.Kill();
+    chestOverlay.Hide();
+    if (!UserDataCtrl::Instance().PendingChestPrize().empty()) UserDataCtrl::Instance().PayChestPrize();
     playDelayTweener.Kill();
     for (auto& t : starTweens_) t.Kill();
     starTweens_.clear();

@@ -11,6 +11,7 @@
 #include "engine/tween/Tween.h"
 #include "frame/BasePanel.h"
 #include "frame/Delegate.h"
+#include "screens/common/ChestOverlay.h"
 #include "screens/common/LastAudition.h"
 #include "screens/common/SongItem.h"
 
@@ -56,6 +57,11 @@ public:
     void ResetFragment();
     void RefreshFragmentBar();
     void AddFragments();
+    // The chest's prize as it shows and as it is collected.
+    void OnChestOpened(ChestPrize prize);
+    void OnChestCollected(ChestPrize prize);
+    // The prize the chest screens draw for a chest of `chestType`.
+    static ChestPrize DrawPrize(int chestType);
 
     engine::RectTransform* anchorRect = nullptr;
     engine::Button* nextBtn = nullptr;
@@ -86,6 +92,8 @@ public:
     engine::GameObject* maskTrans = nullptr;
     engine::GameObject* chestMaskTrans = nullptr;
     std::vector<std::unique_ptr<SongItem>> songItemArr;
+    // The fragment chest: shown when a run's fragments fill it.
+    ChestOverlay chestOverlay;
     engine::Tween playDelayTweener;
     engine::Tween fragmentTweener;
     engine::Vector2 nextBtnOrgPos, restartBtnOrgPos;

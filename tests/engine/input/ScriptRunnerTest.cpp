@@ -6,6 +6,8 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/FrameLoop.h"
 #include "engine/platform/Options.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/RectTransform.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -59,6 +61,8 @@ TEST(ScriptRunner, BadLinesNameFileAndLine) {
         {"at 1 key hyper", "unknown key 'hyper'"},
         {"at 1 shot", "'shot' takes one file name"},
         {"at 1 quit now", "'quit' takes nothing"},
+        {"at 1 press", "'press' takes one object path"},
+        {"at 1 press A/B C", "'press' takes one object path"},
         {"at 1 jump", "unknown command 'jump'"},
         {"at", "expected \"at SECONDS COMMAND"},
     };
@@ -123,6 +127,33 @@ TEST(ScriptRunner, TapAndDragArriveThroughInputOnTheirFrames) {
     Input::Reset();
     Scene::Get().Clear();
     Device::SetScreenSize(720, 1560);
+}
+
+// A press finds its object by the whole path or by the end of one, skips hidden objects,
+// and taps the centre of its rectangle.
+TEST(ScriptRunner, PressFindsTheActiveObjectByPathOrPathEnd) {
+    Scene::Get().Clear();
+    GameObject* root = GameObject::Create("Root", nullptr, true);
+    GameObject* hidden = GameObject::Create("Panel", root->transform(), true);
+    GameObject::Create("Btn", hidden->transform(), true);
+    hidden->SetActive(false);
+    GameObject* shown = GameObject::Create("Panel", root->transform(), true);
+    GameObject* btn = GameObject::Create("Btn", shown->transform(), true);
+    btn->rectTransform()->SetSizeDelta({100, 40});
+    btn->rectTransform()->SetAnchoredPosition({30, 10});
+    Vector3 c[4];
+    btn->rectTransform()->GetWorldCorners(c);
+    const Vector2 centre{(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
+    for (const char* path : {"Root/Panel/Btn", "Panel/Btn", "Btn"}) {
+        const auto p = ScriptRunner::ObjectPoint(path);
+        ASSERT_TRUE(p.has_value()) << path;
+        EXPECT_EQ(*p, centre) << path;
+    }
+    EXPECT_FALSE(ScriptRunner::ObjectPoint("Other/Btn").has_value());
+    EXPECT_FALSE(ScriptRunner::ObjectPoint("Root/Nothing").has_value());
+    shown->SetActive(false);
+    EXPECT_FALSE(ScriptRunner::ObjectPoint("Panel/Btn").has_value());
+    Scene::Get().Clear();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "SaveFixture.h"
 
+#include <cmath>
+
 #include "engine/core/Log.h"
 
 using namespace savetest;
@@ -195,4 +197,26 @@ TEST_F(SaveController, UnknownIdsFromTheFileFallBackToDefaults) {
     EXPECT_EQ(good.LastSongID(), 1010);
     EXPECT_EQ(good.DailyList(), (std::vector<int>{1010, 1011}));
     EXPECT_EQ(good.LanguageIndex(), 10);
+}
+
+TEST_F(SaveController, VolumeAndSensitivityFromTheFileAreClampedToTheirRanges) {
+    const struct {
+        float volume, sensitivity, expectVolume, expectSensitivity;
+    } cases[] = {
+        {0.4f, 8, 0.4f, 8},    {3.5f, -4, 1, 2},     {-0.2f, 40, 0, 18},
+        {0, 2, 0, 2},          {1, 18, 1, 18},       {NAN, NAN, 1, 8},
+    };
+    for (const auto& c : cases) {
+        UserDataCtrl& ctrl = StartWith(SavePath(), [&](UserData& d) {
+            d.soundVolmue = c.volume;
+            d.sensitivityVal = c.sensitivity;
+        });
+        EXPECT_FLOAT_EQ(ctrl.SoundVolume(), c.expectVolume) << c.volume;
+        EXPECT_FLOAT_EQ(ctrl.Sensitivity(), c.expectSensitivity) << c.sensitivity;
+    }
+    UserDataCtrl& ctrl = UserDataCtrl::Instance();
+    ctrl.UpdateSoundVolume(7);
+    ctrl.UpdateSensitivity(0.5f);
+    EXPECT_FLOAT_EQ(ctrl.SoundVolume(), 1);
+    EXPECT_FLOAT_EQ(ctrl.Sensitivity(), 2);
 }

@@ -8,6 +8,7 @@
 
 #include "ContentServer.h"
 #include "ResultsWorld.h"
+#include "data/SongCommonData.h"
 #include "data/SongListManager.h"
 #include "data/UserDataTables.h"
 #include "engine/input/Input.h"
@@ -27,7 +28,9 @@ class Home : public ResultsWorld {
 protected:
     // Downloadable songs come from a content server of their own.
     void Configure(engine::Options& o) override {
-        server_ = std::make_unique<testaudio::ContentServer>(ZIMVORA_TEST_BINARY_DIR "/content");
+        // Throttled, so that a download shows its progress over several frames.
+        server_ = std::make_unique<testaudio::ContentServer>(ZIMVORA_TEST_BINARY_DIR "/content",
+                                                             std::vector<std::string>{"--rate", "3000000"});
         ASSERT_TRUE(server_->ok());
         o.contentUrl = server_->baseUrl();
     }
@@ -250,6 +253,23 @@ TEST_F(Home, OnePreviewAtATimeAcrossRowsAndCard) {
     ASSERT_TRUE(WaitFor([&] { return Shown(ra + "/PauseAudition"); })) << a << " mask " << Shown(ra + "/Mask") << " play " << Shown(ra + "/PlayAudition") << " tip " << Open(PanelType::TipPanel) << " row " << Shown(ra) << " loading " << v->preview->loadingId << " playing " << v->preview->playingId;
     EXPECT_FALSE(Shown(ra + "/Mask"));
     EXPECT_FALSE(Shown("Anchor/SongList/RecommendBG/CD/PauseAudioBtn"));
+    // A downloaded song's preview shows its progress on the row's mask.
+    ASSERT_TRUE(Press("Anchor/SongList/tab/QuorBtn"));
+    const int q = v->List(SongTab::Quor)->Songs().at(0);
+    const std::string rq = RowPath(SongTab::Quor, q);
+    ASSERT_FALSE(SongCommonData::InLocal(q));
+    ASSERT_TRUE(Press(rq + "/PlayAudition"));
+    EXPECT_FALSE(Shown(ra + "/PauseAudition")) << "a second preview stops the first";
+    bool partial = false;
+    ASSERT_TRUE(WaitFor([&] {
+        auto* mask = Obj(rq + "/Mask")->GetComponent<engine::Image>();
+        partial = partial || (Shown(rq + "/Mask") && mask->fillAmount > 0 && mask->fillAmount < 1);
+        return Shown(rq + "/PauseAudition");
+    }));
+    EXPECT_TRUE(partial) << "the mask shrank as the song came in";
+    EXPECT_FALSE(Shown(rq + "/Mask"));
+    EXPECT_GE(Events("song_down_success"), 1);
+    ASSERT_TRUE(Press("Anchor/SongList/tab/AllBtn"));
     // A second preview stops the first.
     ASSERT_TRUE(Press(rb + "/PlayAudition"));
     EXPECT_FALSE(Shown(ra + "/PauseAudition"));
@@ -347,6 +367,13 @@ TEST_F(Home, TheVisualiserWorkerLivesWithTheViewAndIdlesWhenClosed) {
     SongPanel* v = OpenHome();
     ASSERT_TRUE(v->visualiser->Running());
     EXPECT_TRUE(v->visualiser->IsOpen());
+    // The last played song starts a second after the screen opened; the lines follow it.
+    ASSERT_TRUE(WaitFor([] { return AudioManager::Instance().IsAudiotionPlaying(); }));
+    float tallest = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        for (engine::Transform* line : v->music.lines) tallest = std::max(tallest, line->localScale().y);
+        return tallest > 0.11f;  // silence keeps every line at the 0.1 floor
+    })) << "tallest line " << tallest;
     UIPanelManager::Instance().ClosePanel(PanelType::SongPanel);
     EXPECT_FALSE(v->visualiser->IsOpen());
     v->Dispose();

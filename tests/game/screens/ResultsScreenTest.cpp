@@ -3,6 +3,8 @@
 // that must not cancel the player's own choice.
 #include "ResultsWorld.h"
 
+#include "screens/progression/RewardPanel.h"
+
 #include "data/LanguageListManager.h"
 #include "data/SongCommonData.h"
 #include "data/SongListManager.h"
@@ -153,6 +155,7 @@ TEST_F(Results, NextRoutes) {
     UIPanelManager::Instance().ClosePanel(PanelType::CelebratePanel);
     UIPanelManager::Instance().ClosePanel(PanelType::LoadingPanel);  // the started run's cover
     started.clear();
+    Logic()->isNext = false;  // not the run a new player's Next started (that one brings the reward dialog)
     EndRun(1004, 1);
     // Only event songs are unowned by the save rule; one of them, priced, as the suggestion.
     static SongList priced = *SongListManager::Instance().GetSongByID(1062);
@@ -195,6 +198,47 @@ TEST_F(Results, NextRoutes) {
     EXPECT_EQ(user.GoldNum(), gold);
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].first, next->id);
+}
+
+// The run a new player's first Next started ends with the reward dialog for song 1026;
+// its receive button starts that song, and the dialog is gone (destroyed) after closing.
+TEST_F(Results, TheRunAfterTheFirstNextEndsWithTheRewardDialog) {
+    EndRun(1004, 3);
+    Logic()->IsNewPlayer = true;
+    Press(PanelType::CelebratePanel, "Anchor/NextBtn");
+    ASSERT_TRUE(WaitFor([&] { return !started.empty(); }));
+    started.clear();
+    UIPanelManager::Instance().ClosePanel(PanelType::LoadingPanel);
+    EndRun(1004, 2);
+    ASSERT_TRUE(Open(PanelType::RewardPanel));
+    auto* dialog = View<RewardPanel>(PanelType::RewardPanel);
+    EXPECT_EQ(dialog->rewardId, 1026);
+    EXPECT_EQ(dialog->rewardType, 0);
+    EXPECT_EQ(dialog->songName->text(), SongListManager::Instance().GetSongByID(1026)->name);
+    EXPECT_EQ(dialog->titleText->text(), LanguageListManager::Instance().GetLanguageById(18));
+    EXPECT_FALSE(dialog->closeBtn->gameObject()->activeSelf());  // hidden for four seconds
+    Frames(60 * 4 + 5);
+    EXPECT_TRUE(dialog->closeBtn->gameObject()->activeSelf());
+    Press(PanelType::RewardPanel, "Anchor/ReciveBtn");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].first, 1026);
+    Frames(2);
+    EXPECT_EQ(UIPanelManager::Instance().GetLogic(PanelType::RewardPanel), nullptr);
+
+    // A dialog for gold grants it whether the player receives or closes it; themes 3 and 4
+    // make theme 4 current as soon as they show.
+    int granted = 0;
+    MessageManager::AddListener("OnHandleRewardDiamond", Delegate<int>::Anonymous([&](int n) { granted += n; }));
+    UIPanelManager::Instance().OpenPanel(PanelType::RewardPanel);
+    MessageManager::BroadMessage("OnHandleRewardID", 500, 5);
+    EXPECT_EQ(View<RewardPanel>(PanelType::RewardPanel)->songName->text(), "X500");
+    View<RewardPanel>(PanelType::RewardPanel)->OnClose();
+    EXPECT_EQ(granted, 500);
+    Frames(2);
+    UIPanelManager::Instance().OpenPanel(PanelType::RewardPanel);
+    ASSERT_NE(UserDataCtrl::Instance().SceneID(), 4);
+    MessageManager::BroadMessage("OnHandleRewardID", 1005, 3);
+    EXPECT_EQ(UserDataCtrl::Instance().SceneID(), 4);
 }
 
 TEST_F(Results, ReplayAndHome) {

@@ -1,0 +1,11 @@
+#pragma once
+// Controller of the reward dialog: closes it on its close and confirm clicks, and
+// destroys it at every closing, so each opening builds a fresh dialog.
+#include "frame/BaseLogic.h"
+
+class RewardLogic : public BaseLogic {
+public:
+    void SetLogicBtnType() override { btnType = PanelBtnType::RewardPanel; }
+    void OnHandleCallBack(PanelBtnType type) override;
+    void ClosePanel() override;
+};

@@ -1,0 +1,9 @@
+#pragma once
+// Controller of the language screen; its view acts on its own rows and button.
+#include "frame/BaseLogic.h"
+
+class LanguageLogic : public BaseLogic {
+public:
+    void SetLogicBtnType() override { btnType = PanelBtnType::LanguagePanel; }
+    void OnHandleCallBack(PanelBtnType) override {}
+};

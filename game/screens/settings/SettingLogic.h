@@ -1,0 +1,9 @@
+#pragma once
+// Controller of the settings screen: its click channel, and the close button's click.
+#include "frame/BaseLogic.h"
+
+class SettingLogic : public BaseLogic {
+public:
+    void SetLogicBtnType() override { btnType = PanelBtnType::SettingPanel; }
+    void OnHandleCallBack(PanelBtnType type) override;
+};

@@ -1,0 +1,139 @@
+#include "screens/settings/SettingPanel.h"
+
+#include "audio/AudioManager.h"
+#include "core/GameCommons.h"
+#include "data/LanguageConfigManager.h"
+#include "data/UserDataCtrl.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/WebAddress.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "frame/ClassRegistry.h"
+#include "frame/MessageManager.h"
+#include "frame/UIPanelManager.h"
+#include "screens/common/ScreenWidgets.h"
+#include "services/AdsManager.h"
+
+using namespace engine;
+using namespace screens;
+
+REGISTER_PANEL(SettingPanel);
+
+namespace {
+constexpr const char* kName = "SettingPanel";
+constexpr const char* kContent = "Anchor/List/Viewport/Content/";
+
+void Open(const std::string& address) {
+    std::string error;
+    if (!WebAddress::Open(address, &error)) Log::Error("cannot open the page " + address + ": " + error);
+}
+}  // namespace
+
+std::string SettingPanel::PrivacyAddress() { return ZIMVORA_PRIVACY_URL; }
+std::string SettingPanel::TermsAddress() { return ZIMVORA_TERMS_URL; }
+std::string SettingPanel::StoreAddress() { return "market://details?id=" + Device::packageId(); }
+
+SettingPanel::~SettingPanel() { MessageManager::RemoveListener("OnHandleDontCloseBanner", bannerListener_); }
+
+void SettingPanel::OnAwaken() {
+    Transform* r = panelTrans.Get();
+    const std::string c = kContent;
+    closeBtn = Widget<Button>(r, "Anchor/CloseBtn", kName);
+    vibrationBtn = Widget<Button>(r, c + "Vibration/OpenBtn", kName);
+    endlessBtn = Widget<Button>(r, c + "Endless/OpenBtn", kName);
+    endlessObj = Node(r, c + "Endless", kName);
+    privacyBtn = Widget<Button>(r, c + "PrivacyBtn", kName);
+    termsBtn = Widget<Button>(r, c + "TermsBtn", kName);
+    scoreBtn = Widget<Button>(r, c + "ScoreBtn", kName);
+    languageBtn = Widget<Button>(r, c + "LanguageBtn", kName);
+    languageName = Widget<Text>(r, c + "LanguageBtn/Name", kName);
+    versionText = Widget<Text>(r, c + "VersionBtn/Version", kName);
+    musicSlider = Widget<Slider>(r, c + "VolumeSlider/Slider", kName);
+    sensitivitySlider = Widget<Slider>(r, c + "SensitivitySlider/Slider", kName);
+    volumeText = Widget<Text>(r, c + "VolumeSlider/Text", kName);
+    senText = Widget<Text>(r, c + "SensitivitySlider/Text", kName);
+    vibText = Widget<Text>(r, c + "Vibration/Text", kName);
+    endlessText = Widget<Text>(r, c + "Endless/Text", kName);
+    priText = Widget<Text>(r, c + "PrivacyBtn/Text", kName);
+    termsText = Widget<Text>(r, c + "TermsBtn/Text", kName);
+    scoreText = Widget<Text>(r, c + "ScoreBtn/Text", kName);
+    languageText = Widget<Text>(r, c + "LanguageBtn/Text", kName);
+
+    if (closeBtn) closeBtn->onClick.AddListener([this] { SendBtnClickMessage(PanelBtnType::SettingPanel_CloseBtn); });
+    if (vibrationBtn) vibrationBtn->onClick.AddListener([this] { OnVibrationBtn(); });
+    if (endlessBtn) endlessBtn->onClick.AddListener([this] { OnEndlessBtn(); });
+    if (languageBtn) languageBtn->onClick.AddListener([] { UIPanelManager::Instance().OpenPanel(PanelType::LanguagePanel); });
+    if (privacyBtn) privacyBtn->onClick.AddListener([] { Open(PrivacyAddress()); });
+    if (termsBtn) termsBtn->onClick.AddListener([] { Open(TermsAddress()); });
+    if (scoreBtn) scoreBtn->onClick.AddListener([] { Open(StoreAddress()); });
+    if (musicSlider) musicSlider->onValueChanged.AddListener([this](float v) { OnHandleMusicVolume(v); });
+    if (sensitivitySlider) sensitivitySlider->onValueChanged.AddListener([this](float v) { OnHandleSensitivity(v); });
+    bannerListener_ = Delegate<>(this, "dont close banner", [this] { DontCloseBanner = true; });
+    MessageManager::AddListener("OnHandleDontCloseBanner", bannerListener_);
+}
+
+void SettingPanel::RefreshLanguage() {
+    BasePanel::RefreshLanguage();
+    SetText(volumeText, Lang(45));
+    SetText(languageText, Lang(44));
+    SetText(senText, Lang(46));
+    SetText(vibText, Lang(47));
+    SetText(priText, Lang(48));
+    SetText(termsText, Lang(49));
+    SetText(scoreText, Lang(50));
+    SetText(endlessText, Lang(79));
+    SetText(languageName, LanguageConfigManager::Instance().GetLanguageName(UserDataCtrl::Instance().LanguageIndex()));
+}
+
+void SettingPanel::OnOpenPanel() {
+    BasePanel::OnOpenPanel();
+    AdsManager::Instance().HideBannerAd(false);
+    SetText(versionText, "v " + Device::version());
+    SetEnabled(GameCommons::DisplayCamera, false);
+    auto& user = UserDataCtrl::Instance();
+    SetActive(endlessObj, user.EndlessOpenState());
+    vibrationState = user.VibrationState();
+    endlessState = user.EndlessState();
+    ShowSwitch(vibrationBtn, vibrationState);
+    ShowSwitch(endlessBtn, endlessState);
+    // Applied (and saved back) through the handlers, so screen and save agree.
+    OnHandleMusicVolume(user.SoundVolume());
+    OnHandleSensitivity(SensitivityScale::Slider(user.Sensitivity()));
+}
+
+void SettingPanel::ShowSwitch(Button* b, int state) {
+    if (b) SetSprite(b->gameObject()->GetComponent<Image>(), "SongPanel", state == 1 ? "open" : "close");
+}
+
+void SettingPanel::OnHandleMusicVolume(float v) {
+    if (musicSlider) musicSlider->SetValue(v, false);
+    UserDataCtrl::Instance().UpdateSoundVolume(v);
+    AudioManager::Instance().OnHandleVolume(UserDataCtrl::Instance().SoundVolume());
+}
+
+void SettingPanel::OnHandleSensitivity(float v) {
+    if (sensitivitySlider) sensitivitySlider->SetValue(v, false);
+    UserDataCtrl::Instance().UpdateSensitivity(SensitivityScale::Saved(v));
+}
+
+void SettingPanel::OnVibrationBtn() {
+    vibrationState = 1 - vibrationState;
+    ShowSwitch(vibrationBtn, vibrationState);
+    UserDataCtrl::Instance().UpdateVibrationState(vibrationState);
+}
+
+void SettingPanel::OnEndlessBtn() {
+    endlessState = 1 - endlessState;
+    ShowSwitch(endlessBtn, endlessState);
+    UserDataCtrl::Instance().UpdateEndlessState(endlessState);
+    if (MessageManager::HasMessage("OnHandleEndless")) MessageManager::BroadMessage("OnHandleEndless");
+}
+
+void SettingPanel::ClosePanel() {
+    BasePanel::ClosePanel();
+    if (!DontCloseBanner) AdsManager::Instance().HideBannerAd(true);
+    DontCloseBanner = false;
+    SetEnabled(GameCommons::DisplayCamera, true);
+}
