@@ -1,7 +1,11 @@
 #include "screens/progression/PassPanel.h"
 
 #include "core/GameCommons.h"
+#include "audio/AudioManager.h"
+#include "data/ChestListManager.h"
 #include "data/PassListManager.h"
+#include "data/PlayerInfoManager.h"
+#include "data/SongListManager.h"
 #include "data/UserDataCtrl.h"
 #include "engine/render/Camera.h"
 #include "engine/resources/Resources.h"
@@ -16,6 +20,7 @@
 #include "frame/UIPanelManager.h"
 #include "gameplay/BlockManager.h"
 #include "gameplay/EffectManager.h"
+#include "screens/common/RunEntry.h"
 #include "screens/common/ScreenWidgets.h"
 #include "screens/progression/PassLogic.h"
 #include "screens/progression/ProgressionRules.h"
@@ -81,6 +86,19 @@ void PassPanel::OnAwaken() {
     Messages::PassMessage.Listen(passListener_);
     endTime = UserDataCtrl::Instance().GetPassEndTime();
     SetInfoShown(false);
+    chestMaskTrans = Node(r, "Anchor/ChestMask", kName);
+    if (chestMaskTrans) chestOverlay.Bind(chestMaskTrans->transform(), kName);
+    chestOverlay.drawAtOpen = [](int chestType) {
+        // Drawn and saved as pending at the opening: a prize not yet collected is paid at
+        // the next start.
+        const ChestPrize prize = ChestPrize::Draw(ChestListManager::Instance().GetChestByType(chestType),
+                                                  PlayerInfoManager::Instance().GetRandomPlayer(),
+                                                  SongListManager::Instance().GetRandomUnlockSong());
+        UserDataCtrl::Instance().UpdateChestState(prize.giftId);
+        return prize;
+    };
+    chestOverlay.onOpened = [this](ChestPrize p) { OnChestOpened(p); };
+    chestOverlay.onCollected = [this](ChestPrize p) { OnChestCollected(p); };
     update_ = Action(this, "PassPanel.OnUpdate", [this] { OnUpdate(); });
     MonoUpdateManager::RegisterUpdate(update_);
     if (scrollRect) scrollListener_ = scrollRect->onValueChanged.AddListener([this](Vector2 v) { OnScroll(v.y); });
@@ -123,15 +141,45 @@ void PassPanel::OnOpenPanel() {
         PlayItemAnimation();
     }
     ShowGold();
+    chestOverlay.Hide();
     if (GameCommons::DisplayCamera) GameCommons::DisplayCamera->SetEnabled(false);
     Tracking("pass_enter");
 }
 
 void PassPanel::ClosePanel() {
+    // A chest still on screen is paid as the screen goes.
+    chestOverlay.Hide();
+    if (!UserDataCtrl::Instance().PendingChestPrize().empty()) UserDataCtrl::Instance().PayChestPrize();
     BasePanel::ClosePanel();
     if (GameCommons::DisplayCamera) GameCommons::DisplayCamera->SetEnabled(true);
     UserDataCtrl::Instance().UpdateUpLevel(0);
     Tracking("pass_close");
+}
+
+void PassPanel::OpenChest(int chestType) { chestOverlay.Show(chestType); }
+
+void PassPanel::OnChestOpened(ChestPrize prize) {
+    // A ball (equipped) or a song is the player's as soon as it shows; gold when collected.
+    if (prize.kind() != ChestPrize::Gold) UserDataCtrl::Instance().PayChestPrize();
+}
+
+void PassPanel::OnChestCollected(ChestPrize prize) {
+    auto& user = UserDataCtrl::Instance();
+    if (prize.kind() == ChestPrize::Gold) {
+        // Credited and saved before the icons fly.
+        user.PayChestPrize();
+        auto shown = [this] {
+            ShowGold();
+            Messages::Gold.BroadcastIfHeard();
+        };
+        if (!anchorTrans || !goldTarget ||
+            EffectManager::Instance().PlayDiamondEffect(anchorTrans, goldTarget->position(), shown, PoolType::UIDiamond) <= 0)
+            shown();
+        return;
+    }
+    RunEntry::Set("reward", "settlement");
+    AudioManager::Instance().StopBGMusic();
+    RunEntry::StartSong(prize.kind() == ChestPrize::Song ? prize.value() : user.LastSongID(), 1);
 }
 
 void PassPanel::ShowGold() { SetText(diamondText, std::to_string(UserDataCtrl::Instance().GoldNum())); }

@@ -13,6 +13,7 @@
 #include "frame/BasePanel.h"
 #include "frame/Delegate.h"
 #include "frame/MonoUpdateManager.h"
+#include "screens/common/ChestOverlay.h"
 #include "screens/progression/PassItem.h"
 
 namespace engine {
@@ -47,6 +48,10 @@ public:
     void OnScroll(float normalizedY);
     void OnUpdate();
     void SetInfoShown(bool shown);
+    // The prize chest of a chest reward of `chestType` (1-3).
+    void OpenChest(int chestType);
+    void OnChestOpened(ChestPrize prize);
+    void OnChestCollected(ChestPrize prize);
 
     engine::Transform* anchorTrans = nullptr;
     engine::RectTransform* passListTrans = nullptr;
@@ -68,6 +73,8 @@ public:
 
     // Where the gold of a claim flies from and to (set in OnAwaken).
     engine::Transform* goldTarget = nullptr;
+    engine::GameObject* chestMaskTrans = nullptr;
+    ChestOverlay chestOverlay;
 
 private:
     PassItem* RowBefore(int lv);

@@ -103,7 +103,7 @@ void SignPanel::RefreshSignBtn() {
     };
     place(adBtn, -152);
     if (curSignDay <= 6) {
-        Image* face = getBtn ? getBtn->GetComponent<Image>() : nullptr;
+        Image* face = getBtn ? getBtn->gameObject()->GetComponent<Image>() : nullptr;
         const bool video = SignInRules::ShowsVideo({curSignDay, true, f.adReady});
         SetActive(adBtn, video);
         SetActive(getBtn, true);

@@ -111,7 +111,7 @@ TEST(PassRules, BadgeAndRowLooks) {
         R f;
         bool mask, freeClaim, passClaim, freeLock, passLock, freeOpen, unlockBtn;
     } cases[] = {
-        {"first row, free claimable", {1, 1, 0, 0, true}, false, true, false, false, true, true, false},
+        {"first row at the start, free claimable", {1, 1, 0, 1, true}, false, true, false, false, true, true, false},
         {"reached, both claimable", {3, 1, 1, 4, true}, false, true, true, false, false, true, false},
         {"reached, free claimed", {3, 2, 1, 4, true}, false, false, true, true, false, true, false},
         {"not reached: masked and locked", {6, 0, 0, 4, true}, true, false, false, true, true, false, false},
