@@ -86,8 +86,7 @@ std::unique_ptr<PulseOutput> PulseOutput::Open(const Config& config, Render rend
     attr.prebuf = static_cast<std::uint32_t>(-1);  // start once the target is queued
     attr.minreq = static_cast<std::uint32_t>(config.requestFrames * kFrameBytes);
     attr.fragsize = static_cast<std::uint32_t>(-1);
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
-                                                      PA_STREAM_ADJUST_LATENCY);
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
     if (pa_stream_connect_playback(out->stream_, nullptr, &attr, flags, nullptr, nullptr) < 0) {
         pa_threaded_mainloop_unlock(out->loop_);
         return fail(std::string("cannot start a stream: ") + pa_strerror(pa_context_errno(ctx)));
@@ -131,7 +130,7 @@ void PulseOutput::StreamWrite(pa_stream* s, std::size_t bytes, void* user) {
     auto* self = static_cast<PulseOutput*>(user);
     if (self->priority_.load() == 0) self->RaisePriority();
     const double now = Steady();
-    if (self->lastCallback_ >= 0 && now - self->lastCallback_ > self->longestGap_.load())
+    if (self->started_.load() && self->lastCallback_ >= 0 && now - self->lastCallback_ > self->longestGap_.load())
         self->longestGap_.store(now - self->lastCallback_);
     self->lastCallback_ = now;
     while (bytes >= kFrameBytes) {
@@ -179,22 +178,32 @@ PulseOutput::Position PulseOutput::Query() {
     Position p;
     if (!loop_ || !stream_) return p;
     pa_threaded_mainloop_lock(loop_);
-    pa_usec_t t = 0, lat = 0;
-    int negative = 0;
-    if (pa_stream_get_time(stream_, &t) == 0) {
+    // From the server's last timing report: the sample leaving the sink then is the read
+    // index less the sink's latency. It is carried forward by the report's age only while
+    // the read index is seen moving: a suspended or stalled sink is not assumed to play
+    // (PulseAudio's own interpolation runs on through a suspended sink and then stops
+    // until the real position has caught up, seconds later).
+    const pa_timing_info* ti = pa_stream_get_timing_info(stream_);
+    if (ti && !ti->read_index_corrupt && ti->read_index >= 0) {
+        const double readFrames = static_cast<double>(ti->read_index) / kFrameBytes;
+        const double atReport = readFrames - static_cast<double>(ti->sink_usec) * rate_ / 1e6;
+        if (readFrames != lastReadFrames_) {
+            moving_ = lastReadFrames_ >= 0 && readFrames > lastReadFrames_;
+            lastReadFrames_ = readFrames;
+        }
+        double ahead = 0;
+        if (moving_ && ti->playing)
+            ahead = std::min(0.1, static_cast<double>(pa_timeval_age(&ti->timestamp)) / 1e6) * rate_;
         p.valid = true;
-        p.heardFrames = static_cast<double>(t) * rate_ / 1e6;
-        if (pa_stream_get_latency(stream_, &lat, &negative) == 0 && !negative) p.latency = static_cast<double>(lat) / 1e6;
+        p.heardFrames = std::max(0.0, atReport + ahead);
+        const double written = ti->write_index_corrupt ? readFrames : static_cast<double>(ti->write_index) / kFrameBytes;
+        p.latency = std::max(0.0, written - p.heardFrames) / rate_;
     }
+    // The next frame reads a fresh report.
+    if (pa_operation* op = pa_stream_update_timing_info(stream_, nullptr, nullptr)) pa_operation_unref(op);
     pa_threaded_mainloop_unlock(loop_);
     return p;
 }
 
-void PulseOutput::RefreshTiming() {
-    if (!loop_ || !stream_) return;
-    pa_threaded_mainloop_lock(loop_);
-    if (pa_operation* op = pa_stream_update_timing_info(stream_, nullptr, nullptr)) pa_operation_unref(op);
-    pa_threaded_mainloop_unlock(loop_);
-}
 
 }  // namespace engine

@@ -4,7 +4,8 @@
 //
 // Unlike SDL's device, the server tells what has really been played: the stream's time is
 // the position of the sample leaving the sink now (the server's read index less the sink's
-// own latency), interpolated between the server's timing updates. The mixer's clock reads
+// own latency), carried forward from the server's latest timing report (one is asked for
+// every frame) only while that position is seen moving. The mixer's clock reads
 // it once per frame, so every visual and every judgement follows what is heard, a dropout
 // never shifts the beat, and the clock cannot pass what was handed over.
 //
@@ -47,10 +48,9 @@ public:
         double heardFrames = 0;     // stream frames played out of the sink so far
         double latency = 0;         // seconds from a sample being handed over to it being heard
     };
-    // The stream's played position now (main thread; takes the stream's lock briefly).
+    // The stream's played position now (main thread; takes the stream's lock briefly),
+    // and asks the server for a fresh timing report for the next call.
     Position Query();
-    // Asks the server for fresh timing information (the next Query reflects it).
-    void RefreshTiming();
 
     int sampleRate() const { return rate_; }
     int bufferFrames() const { return bufferFrames_; }
@@ -61,7 +61,7 @@ public:
     bool started() const { return started_.load(); }
     // What the stream's thread got when it asked for real-time scheduling.
     std::string threadPriority() const;
-    // Longest gap between two render calls, in seconds.
+    // Longest gap between two render calls once the stream plays, in seconds.
     double longestCallbackGap() const { return longestGap_.load(); }
 
 private:
@@ -86,6 +86,8 @@ private:
     std::atomic<int> priority_{0};  // 0 not asked, 1 real-time, 2 raised nice, 3 unchanged
     std::atomic<double> longestGap_{0};
     double lastCallback_ = -1;
+    double lastReadFrames_ = -1;  // read index of the last distinct timing report
+    bool moving_ = false;         // the read index moved between the last two reports
 };
 
 }  // namespace engine

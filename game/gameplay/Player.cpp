@@ -1,5 +1,8 @@
 #include "gameplay/Player.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/Common.h"
 #include "core/GameCommons.h"
 #include "engine/core/Log.h"
@@ -48,6 +51,13 @@ std::unique_ptr<Player> Player::Create(int id) {
     if (p->shadowTrans) p->shadowOriginPos = p->shadowTrans->localPosition();
     p->glowTrans = anchor->Find("TH_EF_PlayerGlow_001");
     p->effectTrans = anchor->Find("TH_TrailSmoke_001");
+    if (id >= 23 && id <= 26 && anchor != p->playerTrans) {
+        p->animBody = anchor;
+        p->earL = anchor->Find("EarL");
+        p->earR = anchor->Find("EarR");
+        if (p->earL) p->earLRot = p->earL->localEulerAngles();
+        if (p->earR) p->earRRot = p->earR->localEulerAngles();
+    }
     Transform* t = p->playerTrans;
     if (id == 1 || (id >= 5 && id <= 18)) t->SetLocalPosition({0, 0, 0});
     else if (id == 2) {
@@ -85,9 +95,20 @@ void Player::SetOutlineColor(Color color) {
     }
 }
 
-void Player::UpdateAnimatorProgress(std::string_view, float) {
-    // The animated skins' jump poses are scrubbed by the animator of their model; the
-    // procedural skins have none.
+void Player::UpdateAnimatorProgress(std::string_view aniName, float progress) {
+    // The jump clips of skins 23-26 ("MH_Player_6_jump", "MH_Player_7_jump",
+    // "MH_Player_8_jump", "Cat_jump") are one pose curve over the jump: the clip's own
+    // playback stays stopped, the progress alone decides the pose.
+    if (!animBody || aniName.empty()) return;
+    const float f = std::clamp(progress, 0.0f, 1.0f);
+    const float air = std::sin(f * 3.14159265f);                      // 0 at both ends, 1 at the top
+    const float squash = std::max(0.0f, 1 - std::min(f, 1 - f) / 0.12f);  // near take-off and landing
+    const float sy = 1 + 0.18f * air - 0.22f * squash;
+    const float sxz = 1 - 0.08f * air + 0.14f * squash;
+    animBody->SetLocalScale({sxz, sy, sxz});
+    const float swing = 35 * air;
+    if (earL) earL->SetLocalEulerAngles(earLRot + Vector3{-swing, 0, 0});
+    if (earR) earR->SetLocalEulerAngles(earRRot + Vector3{-swing, 0, 0});
 }
 
 void Player::PlayTweener(bool state) {
@@ -142,6 +163,13 @@ void Player::Reset() {
     if (trail) RunServices::Get().ClearTrail(trail);
     SetLocalPos(originalPos);
     SetShadowState(true);
+    RestPose();
+}
+
+void Player::RestPose() {
+    if (animBody) animBody->SetLocalScale(Vector3::One());
+    if (earL) earL->SetLocalEulerAngles(earLRot);
+    if (earR) earR->SetLocalEulerAngles(earRRot);
 }
 
 void Player::SetPlayerState(bool state) {
@@ -149,6 +177,7 @@ void Player::SetPlayerState(bool state) {
     playerObj->SetActive(state);
     if (trail) RunServices::Get().ClearTrail(trail);
     if (glowTrans) glowTrans->gameObject()->SetActive(false);
+    RestPose();
     if (!state) bob.reset();
     else SetLocalPos(originalPos);
 }

@@ -49,4 +49,11 @@ private:
     int roateState = 0;
     engine::Color outline = engine::Color::White();
     std::unique_ptr<RunMotion> bob;
+    // The animated skins' jump, posed from the jump's progress: the body squashes on
+    // take-off and landing and stretches in the air, the ears swing back and return.
+    void RestPose();
+    engine::Transform* animBody = nullptr;
+    engine::Transform* earL = nullptr;
+    engine::Transform* earR = nullptr;
+    engine::Vector3 earLRot, earRRot;
 };

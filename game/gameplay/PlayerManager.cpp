@@ -1,8 +1,11 @@
 #include "gameplay/PlayerManager.h"
 
+#include <algorithm>
+
 #include "core/Common.h"
 #include "core/GameCommons.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -130,13 +133,25 @@ void PlayerManager::GameStart() {
 
 void PlayerManager::HoldForMusic() {
     waitingForMusic = true;
+    releasing = false;
+    heldMusicTime = RunServices::Get().PlayingTime();  // stays here until the music is heard
     if (moveSequence) moveSequence->SetSpeed(0);
 }
 
 void PlayerManager::ReleaseWhenMusicHeard() {
+    if (releasing) {
+        releasing = false;
+        if (moveSequence) moveSequence->SetSpeed(1);
+    }
     if (!waitingForMusic || !RunServices::Get().MusicHeard()) return;
     waitingForMusic = false;
-    if (moveSequence) moveSequence->SetSpeed(1);
+    if (!moveSequence) return;
+    // The music began somewhere inside this frame: the jump advances by what has been heard
+    // of it, not by the whole frame, and at full speed from the next frame on.
+    const float heard = std::max(0.0f, RunServices::Get().PlayingTime() - heldMusicTime);
+    const float step = engine::Time::deltaTime() * RunMotion::GlobalSpeed();
+    moveSequence->SetSpeed(step > 0 ? std::min(1.0f, heard / step) : 1.0f);
+    releasing = true;
 }
 
 void PlayerManager::GamePause() {

@@ -158,6 +158,8 @@ private:
     JumpPlan jump;
     std::unique_ptr<RunMotion> moveSequence;  // the current jump
     bool waitingForMusic = false;             // the jump holds until the music sounds
+    bool releasing = false;                   // the frame after: back to full speed
+    float heldMusicTime = 0;                  // the music's time while it was held
     std::unique_ptr<RunMotion> flySequence;   // death fall or bonus flight
     RunRecord record;
 };

@@ -23,6 +23,7 @@
 #include "frame/MonoUpdateManager.h"
 #include "frame/UIPanelManager.h"
 #include "gameplay/BlockManager.h"
+#include "gameplay/EffectManager.h"
 #include "gameplay/GameCtrl.h"
 #include "gameplay/PlayerManager.h"
 #include "screens/common/RunEntry.h"
@@ -325,8 +326,10 @@ void GamePanel::UpdateGoldNum() {
     const int gold = PlayerManager::Instance().PlayingGoldNum;
     SetText(goldNum, std::to_string(gold));
     if (gold != Common::MaxDiamondValue && goldTrans) {
+        // A bump about the counter's own centre, small enough to stay clear of the score
+        // and the fragment icon beside it.
         goldTween.Kill();
-        goldTrans->SetLocalScale(Vector3::One() * 3.0f);
+        goldTrans->SetLocalScale(Vector3::One() * kGoldBump);
         goldTween = Tweens::Scale(goldTrans, 1.0f, 0.2f);
     }
 }
@@ -415,7 +418,10 @@ void GamePanel::OnHandleFlyStar(int index) {
 
 void GamePanel::OnHandlePlayDiamondAnimation() {
     Vector3 at;
-    if (diamondTrans && ProjectBall(diamondTrans, at)) diamondTrans->SetPosition(at);
+    if (diamondTrans && goldTrans && ProjectBall(diamondTrans, at)) {
+        diamondTrans->SetPosition(at);
+        EffectManager::Instance().PlayDiamondEffect(diamondTrans, goldTrans->position(), {}, PoolType::UIDiamond);
+    }
     UpdateGoldNum();
 }
 

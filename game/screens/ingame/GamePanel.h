@@ -25,6 +25,8 @@ struct PointerEventData;
 
 class GamePanel : public BasePanel {
 public:
+    // The run diamond counter's bump on every pickup and landing (scaled back to 1 in 0.2 s).
+    static constexpr float kGoldBump = 1.35f;
     static constexpr float moveRate = 400;
     static constexpr engine::Color shadowColor{1, 0.32941177f, 0.98039216f, 1};
     static constexpr engine::Color blueShadow{0.44705883f, 0.7921569f, 0.95686275f, 1};

@@ -28,6 +28,7 @@
 #include "gameplay/BlockManager.h"
 #include "gameplay/ItemBase.h"
 #include "gameplay/GameCtrl.h"
+#include "gameplay/Player.h"
 #include "gameplay/PlayerManager.h"
 #include "gameplay/RunMotion.h"
 #include "gameplay/RunServices.h"
@@ -76,7 +77,7 @@ public:
     void SlowStopMusic() override { StopMusic(); }
     bool IsEndless(int) override { return endless; }
     std::vector<BeatEntry> BeatMap(int) override { return map; }
-    std::string SkinPath(int id) override { return id == 1 ? "TestBall" : ""; }
+    std::string SkinPath(int id) override { return id == 1 ? "TestBall" : id == 26 ? "TestCat" : ""; }
 
     GameObject* Acquire(PoolType t) override {
         std::erase_if(pooled, [](auto& e) { return e.first == nullptr; });
@@ -175,6 +176,9 @@ struct Run : ::testing::Test {
         assets = std::filesystem::temp_directory_path() / ("zimvora_gameplay_run_test_" + std::to_string(::getpid()));
         std::filesystem::create_directories(assets / "Players");
         std::ofstream(assets / "Players" / "TestBall.json") << R"({ "name": "TestBall" })";
+        std::ofstream(assets / "Players" / "TestCat.json")
+            << R"({ "name": "TestCat", "children": [ { "name": "body", "children": [
+                   { "name": "EarL", "rotation": [0, 0, 40] }, { "name": "EarR", "rotation": [0, 0, -40] } ] } ] })";
         Resources::SetRoot(assets);
         Options o;
         o.headless = true;
@@ -429,6 +433,30 @@ TEST_F(Run, TilesStandEightJumpsAheadWithTheirDiamondsInPlace) {
     EXPECT_FALSE(parked(20));
     EXPECT_EQ(near(20), 2);
     bm.GameEnd(true);
+}
+
+TEST_F(Run, AnAnimatedSkinTakesItsJumpPoseFromTheJumpsProgress) {
+    auto cat = Player::Create(26);
+    ASSERT_TRUE(cat);
+    Transform* body = GameCommons::PlayerTrans()->Find("TestCat/body");
+    ASSERT_NE(body, nullptr);
+    Transform* ear = body->Find("EarL");
+    const struct {
+        float progress;
+        float minY, maxY;  // the body's height scale
+    } poses[] = {{0.0f, 0.7f, 0.9f}, {0.5f, 1.1f, 1.3f}, {1.0f, 0.7f, 0.9f}};
+    for (const auto& p : poses) {
+        cat->UpdateAnimatorProgress("Cat_jump", p.progress);
+        EXPECT_GE(body->localScale().y, p.minY) << p.progress;
+        EXPECT_LE(body->localScale().y, p.maxY) << p.progress;
+    }
+    cat->UpdateAnimatorProgress("Cat_jump", 0.5f);
+    EXPECT_GT(std::fabs(ear->localEulerAngles().x), 10.0f) << "the ears swing in the air";
+    // At rest the skin stands in its authored pose again.
+    cat->Reset();
+    EXPECT_FLOAT_EQ(body->localScale().y, 1.0f);
+    EXPECT_NEAR(ear->localEulerAngles().z, 40.0f, 1e-3f);
+    cat->Dispose();
 }
 
 TEST(AutoPlayParse, Modes) {

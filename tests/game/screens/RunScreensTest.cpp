@@ -4,6 +4,7 @@
 
 #include "data/LanguageListManager.h"
 #include "data/UserDataCtrl.h"
+#include "engine/scene/RectTransform.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
@@ -135,9 +136,36 @@ TEST_F(RunScreens, TheDiamondCounterPunchesExceptAtTheCap) {
         pm.PlayingGoldNum = gold;
         hud->OnHandleHit(0);
         EXPECT_EQ(hud->goldNum->text(), std::to_string(gold));
-        EXPECT_FLOAT_EQ(hud->GoldScale(), gold == 1500 ? 1.0f : 3.0f) << gold;
+        EXPECT_FLOAT_EQ(hud->GoldScale(), gold == 1500 ? 1.0f : GamePanel::kGoldBump) << gold;
         Frames(20);
         EXPECT_FLOAT_EQ(hud->GoldScale(), 1.0f);
+    }
+    // At the top of its bump the counter stays clear of the score and the fragment icon.
+    pm.PlayingGoldNum = 7;
+    hud->OnHandleHit(0);
+    const auto box = [](const engine::Transform* t) {
+        engine::Vector3 c[4];
+        static_cast<const engine::RectTransform*>(t)->GetWorldCorners(c);
+        return std::pair{c[0], c[2]};  // bottom-left, top-right
+    };
+    const auto [gLo, gHi] = box(hud->goldNum->transform()->parent());
+    const auto apart = [&](engine::Vector3 lo, engine::Vector3 hi) {
+        return gHi.x <= lo.x || hi.x <= gLo.x || gHi.y <= lo.y || hi.y <= gLo.y;
+    };
+    const auto [iLo, iHi] = box(hud->fragmentIcon->transform());
+    EXPECT_TRUE(apart(iLo, iHi)) << "fragment icon";
+    // The score's digits (five of them, a long song's score), centred in its box, where a
+    // new player's HUD keeps it and where a returning player's running layout moves it.
+    hud->scoreText->SetText("88888");
+    auto* scoreRect = static_cast<engine::RectTransform*>(hud->scoreText->transform());
+    for (const float x : {scoreRect->localPosition().x, 55.0f}) {
+        scoreRect->SetLocalPosition({x, scoreRect->localPosition().y, 0});
+        auto [sLo, sHi] = box(scoreRect);
+        const float mid = (sLo.x + sHi.x) / 2;
+        const float half = (sHi.x - sLo.x) / 2 * hud->scoreText->PreferredWidth() / scoreRect->rect().width;
+        sLo.x = mid - half;
+        sHi.x = mid + half;
+        EXPECT_TRUE(apart(sLo, sHi)) << "score at x " << x;
     }
 }
 

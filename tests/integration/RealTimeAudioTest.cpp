@@ -1,0 +1,124 @@
+// The game in real time on a real sound server: a private PulseAudio server with a null
+// sink (started by the test), the game's frame loop on the wall clock, the bot playing a
+// whole song. The run's clock is the position the sink has played, so the landings fall
+// on the beat as heard; a sink that is slow to start holds the run instead of letting the
+// ball land ahead of the music.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <numeric>
+#include <thread>
+
+#include "IntegrationSupport.h"
+#include "PulseServer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs the game in real time (a window on SDL's offscreen driver) against the server.
+// `whileRunning` is called once the process is up. Returns the exit code.
+int RunRealTime(const testaudio::PulseServer& server, const std::vector<std::string>& args, const std::string& log,
+                const std::function<void()>& whileRunning = {}) {
+    const int pid = fork();
+    if (pid == 0) {
+        setenv("PULSE_SERVER", server.address().c_str(), 1);
+        unsetenv("SDL_AUDIODRIVER");
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::freopen(log.c_str(), "w", stdout);
+        dup2(fileno(stdout), fileno(stderr));
+        std::vector<std::string> all = {GameBinary()};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (whileRunning) whileRunning();
+    int status = 0;
+    for (int i = 0; i < 3000; ++i) {  // at most 300 s
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(100ms);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+std::vector<double> LandingErrors(const nlohmann::json& report) {
+    std::vector<double> e;
+    for (const auto& run : report["runs"])
+        for (const auto& l : run["landings"]) e.push_back(l["errorMs"].get<double>());
+    return e;
+}
+
+double Mean(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size()); }
+
+class RealTimeAudio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!server.running()) GTEST_SKIP() << server.error();
+    }
+    std::vector<std::string> Args(double until) const {
+        return {"--song", "1004", "--autoplay", "perfect", "--screen", "360x780", "--data-dir", data.path.string(),
+                "--report", (data.path / "report.json").string(), "--until", std::to_string(until)};
+    }
+    testaudio::PulseServer server;
+    TempDir data;
+};
+
+TEST_F(RealTimeAudio, AWholeSongWithTheBotLandsOnTheBeatAsTheSinkPlaysIt) {
+    const std::string log = (data.path / "game.log").string();
+    ASSERT_EQ(RunRealTime(server, Args(85), log), 0) << "see " << log;
+    const auto r = ReadJson(data.path / "report.json");
+    ASSERT_TRUE(r.is_object());
+    const auto& audio = r["audio"];
+    ASSERT_EQ(audio["device"], "pulseaudio") << audio.dump();
+    // The device's latency is measured and taken off the clock.
+    EXPECT_GT(audio["outputLatencyMs"].get<double>(), 5.0);
+    EXPECT_LT(audio["outputLatencyMs"].get<double>(), 200.0);
+    // Underruns are counted; the audio thread runs at high priority with tens of
+    // milliseconds of slack, so a whole song on a busy machine has at most one.
+    EXPECT_LE(audio["underruns"].get<int>(), 1) << audio.dump();
+
+    ASSERT_EQ(r["runs"].size(), 1u);
+    EXPECT_EQ(r["runs"][0]["outcome"], "finished");
+    const auto e = LandingErrors(r);
+    ASSERT_GT(e.size(), 60u) << "every tile of the song";
+    // The clock is the position being heard: no landing comes before its beat is heard,
+    // and on average a landing is late by at most the frame that noticed it (judged between
+    // frames, it is on the beat within 2 ms).
+    const double frameMs = r["frames"]["p50Ms"].get<double>();
+    std::printf("%zu landings: mean %.2f ms, min %.2f, max %.2f; frames p50 %.1f ms; latency %.1f ms; underruns %d\n",
+                e.size(), Mean(e), *std::min_element(e.begin(), e.end()), *std::max_element(e.begin(), e.end()), frameMs,
+                audio["outputLatencyMs"].get<double>(), audio["underruns"].get<int>());
+    EXPECT_GT(*std::min_element(e.begin(), e.end()), -3.0);
+    EXPECT_GT(Mean(e), -2.0);
+    EXPECT_LT(Mean(e), 2.0 + frameMs) << "mean " << Mean(e) << " ms, frames " << frameMs << " ms";
+}
+
+TEST_F(RealTimeAudio, ASinkThatStartsLateHoldsTheRunInsteadOfLandingEarly) {
+    // The sink is suspended before the game starts and woken 8 s later, well after the bot
+    // has started the run: until then nothing is heard.
+    ASSERT_TRUE(server.SuspendSink(true));
+    const std::string log = (data.path / "game.log").string();
+    const int code = RunRealTime(server, Args(22), log, [this] {
+        std::this_thread::sleep_for(8s);
+        server.SuspendSink(false);
+    });
+    ASSERT_EQ(code, 0) << "see " << log;
+    const auto r = ReadJson(data.path / "report.json");
+    ASSERT_TRUE(r.is_object());
+    const auto e = LandingErrors(r);
+    ASSERT_GE(e.size(), 5u) << "the run went on once the sink played";
+    EXPECT_GT(*std::min_element(e.begin(), e.end()), -3.0) << "the first landings are not early";
+    EXPECT_LT(e.front(), 100.0) << "nor far late";
+}
+
+}  // namespace

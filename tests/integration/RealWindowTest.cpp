@@ -1,0 +1,163 @@
+// The game in a real X window (Xvfb), driven through X's input layer by xdotool as a player
+// with a mouse would: start-up, a drag-steered run, a resize, focus loss pausing, and closing
+// the window, after which the window's placement and the save are on disk. Screenshots of
+// the screen go to build/<preset>/window-test/.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "IntegrationSupport.h"
+#include "XDisplay.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The game's process with its own environment; its output goes to a log file.
+struct GameProcess {
+    int pid = -1;
+    GameProcess(const std::string& display, const std::vector<std::string>& args, const std::string& log) {
+        pid = fork();
+        if (pid == 0) {
+            setenv("DISPLAY", display.c_str(), 1);
+            unsetenv("SDL_VIDEODRIVER");
+            unsetenv("WAYLAND_DISPLAY");
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            std::freopen(log.c_str(), "w", stdout);
+            dup2(fileno(stdout), fileno(stderr));
+            std::vector<std::string> all = {GameBinary()};
+            all.insert(all.end(), args.begin(), args.end());
+            std::vector<char*> argv;
+            for (auto& a : all) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    // Exit code, or -1 when it did not end within `seconds` (then it is killed).
+    int Wait(double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        int status = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return -1;
+    }
+    ~GameProcess() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            int status;
+            waitpid(pid, &status, 0);
+        }
+    }
+};
+
+std::string ShotDir() {
+    const std::string dir = std::string(ZIMVORA_TEST_BINARY_DIR) + "/window-test";
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+bool IsDark(long rgb) { return rgb >= 0 && ((rgb >> 16) & 0xff) < 24 && ((rgb >> 8) & 0xff) < 24 && (rgb & 0xff) < 24; }
+
+TEST(RealWindow, StartSteerResizeLoseFocusAndCloseAsAPlayerWould) {
+    testaudio::XDisplay x(1366, 768);  // a common laptop screen
+    if (!x.running()) GTEST_SKIP() << x.error();
+    TempDir data;
+    const auto report = data.path / "report.json";
+    const std::string log = (data.path / "game.log").string();
+    GameProcess game(x.name(), {"--data-dir", data.path.string(), "--report", report.string()}, log);
+    const unsigned long win = x.WaitForWindow("Zimvora", 30);
+    ASSERT_NE(win, 0u) << "no window; see " << log;
+
+    // Start-up: the window fits the screen with room for a title bar, at the game's aspect.
+    auto g = x.WindowGeometry(win);
+    EXPECT_GE(g.y, 20) << "room for the title bar";
+    EXPECT_LE(g.y + g.h, 768);
+    EXPECT_NEAR(static_cast<double>(g.w) / g.h, 720.0 / 1560.0, 0.01);
+    EXPECT_GT(g.h, 600) << "as large as the screen allows";
+
+    // A new player's first run is readied after the loading screen.
+    std::this_thread::sleep_for(6s);
+    ASSERT_TRUE(x.Screenshot(ShotDir() + "/1-ready.png"));
+
+    // A drag-steered run: press in the lower part of the window, sway left and right.
+    const int cx = g.x + g.w / 2, cy = g.y + g.h * 3 / 4;
+    x.Xdotool("mousemove " + std::to_string(cx) + " " + std::to_string(cy));
+    x.Xdotool("mousedown 1");
+    for (int i = 0; i < 60; ++i) {
+        const int dx = static_cast<int>(std::lround(25 * std::sin(i * 0.35)));
+        x.Xdotool("mousemove " + std::to_string(cx + dx) + " " + std::to_string(cy));
+        std::this_thread::sleep_for(50ms);
+        if (i == 40) x.Screenshot(ShotDir() + "/2-run.png");
+    }
+    x.Xdotool("mouseup 1");
+
+    // A resize to a wide window: the picture is letterboxed with bars at the sides.
+    x.Xdotool("windowsize " + std::to_string(win) + " 700 600");
+    std::this_thread::sleep_for(1500ms);
+    g = x.WindowGeometry(win);
+    EXPECT_EQ(g.w, 700);
+    EXPECT_EQ(g.h, 600);
+    ASSERT_TRUE(x.Screenshot(ShotDir() + "/3-resized.png"));
+    const int picW = static_cast<int>(std::lround(600 * 720.0 / 1560.0));
+    const int barW = (700 - picW) / 2;
+    EXPECT_TRUE(IsDark(x.Pixel(g.x + barW / 2, g.y + 300))) << "left bar";
+    EXPECT_TRUE(IsDark(x.Pixel(g.x + 700 - barW / 2, g.y + 300))) << "right bar";
+
+    // Focus moves to another window: the run pauses.
+    const std::string other = "DISPLAY=" + x.name() + " xmessage -geometry +10+10 other >/dev/null 2>&1 &";
+    ASSERT_EQ(std::system(other.c_str()), 0);
+    const unsigned long msg = x.WaitForWindow("xmessage", 10);
+    ASSERT_NE(msg, 0u);
+    x.Xdotool("windowfocus --sync " + std::to_string(msg));
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(x.Screenshot(ShotDir() + "/4-focus-lost.png"));
+    x.Xdotool("windowkill " + std::to_string(msg));
+
+    // Closed as a window manager's close button does.
+    ASSERT_TRUE(x.RequestClose(win));
+    EXPECT_EQ(game.Wait(20), 0) << "see " << log;
+
+    const auto r = ReadJson(report);
+    ASSERT_TRUE(r.is_object()) << "no report";
+    // The drag reached the game: the run started and landed tiles.
+    ASSERT_FALSE(r["runs"].empty());
+    EXPECT_GE(r["runs"][0]["landings"].size(), 3u);
+    bool pausedOnFocusLoss = false;
+    for (const auto& s : r["screens"])
+        if (s.dump().find("PausePanel") != std::string::npos) pausedOnFocusLoss = true;
+    EXPECT_TRUE(pausedOnFocusLoss);
+    // Frames were paced, not spun as fast as the CPU allows (a slow machine only makes them
+    // longer).
+    EXPECT_GT(r["frames"]["count"].get<int>(), 100);
+    EXPECT_GE(r["frames"]["p50Ms"].get<double>(), 12.0);
+    EXPECT_TRUE(r["audio"].is_object());
+
+    // Closing saved the window's placement and left a readable save.
+    const auto place = ReadJson(data.path / "window.json");
+    EXPECT_EQ(place.value("width", 0), 700);
+    EXPECT_EQ(place.value("height", 0), 600);
+    EXPECT_TRUE(ReadJson(data.path / "json" / "userData.json").is_object());
+
+    // The next start comes back where the player left it.
+    GameProcess again(x.name(), {"--data-dir", data.path.string(), "--until", "3"}, log + ".2");
+    const unsigned long win2 = x.WaitForWindow("Zimvora", 30);
+    ASSERT_NE(win2, 0u);
+    const auto g2 = x.WindowGeometry(win2);
+    EXPECT_EQ(g2.w, 700);
+    EXPECT_EQ(g2.h, 600);
+    EXPECT_EQ(again.Wait(30), 0);
+}
+
+}  // namespace
