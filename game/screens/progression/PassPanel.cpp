@@ -112,6 +112,7 @@ void PassPanel::InitePassList(const std::vector<PassItemList>& itemArr) {
     for (size_t i = 0; i < itemArr.size(); ++i) {
         GameObject* obj = Resources::Instantiate(i == 0 ? itemPath1 : itemPath, passListTrans);
         if (!obj) continue;
+        obj->SetName("PassItem_" + std::to_string(itemArr[i].lv));  // one path per level row
         auto item = std::make_unique<PassItem>(obj, itemArr[i], [this](int code, int value) { OnHandleItemClick(code, value); });
         item->grant = [this](int type, int value) { DrawLottery(type, value); };
         item->unlockPressed = [this] { OnUnlockByVideo(); };
@@ -122,6 +123,7 @@ void PassPanel::InitePassList(const std::vector<PassItemList>& itemArr) {
 
 void PassPanel::RefreshLanguage() {
     BasePanel::RefreshLanguage();
+    if (Transform* t = anchorTrans ? anchorTrans->Find("Title") : nullptr) SetText(t->gameObject()->GetComponent<Text>(), Lang(TextId::MusicPass));
     SetText(closeText, Lang(TextId::PassClose));
     SetText(tapText, Lang(TextId::TapToContinue));
     SetText(endsText, Lang(TextId::PassEnds));
