@@ -10,7 +10,7 @@
 #include "frame/UIPanelManager.h"
 #include "gameplay/EffectManager.h"
 #include "screens/common/ScreenWidgets.h"
-#include "screens/progression/ProgressionRules.h"
+#include "screens/common/ProgressionRules.h"
 
 using namespace engine;
 using namespace screens;

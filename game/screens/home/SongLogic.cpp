@@ -43,13 +43,14 @@ void SongLogic::OpenPanel() {
         UIPanelManager::Instance().OpenPanel(PanelType::GradePanel);
     }
     user.UpdateGameFirstOpen();
-    if (!showState && songPanel) songPanel->progress.PlayFlyStarAnimation();
+    // The view as it is now (it may have been destroyed and rebuilt since it registered).
+    if (auto* view = dynamic_cast<SongPanel*>(uiPanel.get()); !showState && view) view->progress.PlayFlyStarAnimation();
 }
 
 void SongLogic::OnHandlePanelClose() {
     if (!showState) return;
     showState = false;
-    if (songPanel) songPanel->progress.PlayFlyStarAnimation();
+    if (auto* view = dynamic_cast<SongPanel*>(uiPanel.get())) view->progress.PlayFlyStarAnimation();
 }
 
 void SongLogic::OnHandleCallBack(PanelBtnType type) {

@@ -12,7 +12,7 @@
 #include "frame/UIPanelManager.h"
 #include "screens/common/ScreenWidgets.h"
 #include "screens/progression/GradeLogic.h"
-#include "screens/progression/ProgressionRules.h"
+#include "screens/common/ProgressionRules.h"
 #include "services/AdsManager.h"
 
 using namespace engine;

@@ -23,7 +23,7 @@
 #include "screens/common/RunEntry.h"
 #include "screens/common/ScreenWidgets.h"
 #include "screens/progression/PassLogic.h"
-#include "screens/progression/ProgressionRules.h"
+#include "screens/common/ProgressionRules.h"
 #include "services/AdsManager.h"
 
 using namespace engine;

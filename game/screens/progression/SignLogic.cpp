@@ -4,7 +4,7 @@
 #include "data/UserDataCtrl.h"
 #include "engine/core/Log.h"
 #include "frame/ClassRegistry.h"
-#include "screens/progression/ProgressionRules.h"
+#include "screens/common/ProgressionRules.h"
 
 REGISTER_LOGIC(SignLogic);
 

@@ -13,7 +13,7 @@
 #include "frame/UIPanelManager.h"
 #include "screens/common/RunEntry.h"
 #include "screens/common/ScreenWidgets.h"
-#include "screens/progression/ProgressionRules.h"
+#include "screens/common/ProgressionRules.h"
 #include "screens/progression/SignLogic.h"
 #include "services/AdsManager.h"
 

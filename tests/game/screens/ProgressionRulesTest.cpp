@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "data/UserData.h"
-#include "screens/progression/ProgressionRules.h"
+#include "screens/common/ProgressionRules.h"
 
 namespace {
 std::int64_t Local(int y, int mo, int d, int h, int mi) {

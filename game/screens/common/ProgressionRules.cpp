@@ -1,4 +1,4 @@
-#include "screens/progression/ProgressionRules.h"
+#include "screens/common/ProgressionRules.h"
 
 #include <algorithm>
 
