@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 #include <filesystem>
 
+#include "core/GameOptions.h"
 #include "data/SongConfigScriptableObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Report.h"
@@ -63,7 +64,7 @@ void StartGame() {
     o.headless = true;
     o.fps = 60;
     o.dataDir = data.string();
-    o.autoplay = "perfect";
+    GameOptions::Current().autoplay = "perfect";
     Device::Init(o, std::string(ZIMVORA_TEST_BINARY_DIR) + "/bin/zimvora");
     Resources::SetRoot(Device::assetsPath());
     Random::Seed(1);

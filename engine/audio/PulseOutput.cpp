@@ -1,5 +1,7 @@
 #include "engine/audio/PulseOutput.h"
 
+#include "engine/platform/AppIdentity.h"
+
 #include <pthread.h>
 #include <pulse/pulseaudio.h>
 #include <sched.h>
@@ -31,9 +33,10 @@ std::unique_ptr<PulseOutput> PulseOutput::Open(const Config& config, Render rend
     out->loop_ = pa_threaded_mainloop_new();
     if (!out->loop_) return fail("cannot create the sound server's event loop");
     pa_proplist* props = pa_proplist_new();
-    pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, config.appName.c_str());
+    const std::string appName = config.appName.empty() ? AppIdentity::Get().title : config.appName;
+    pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, appName.c_str());
     pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "game");
-    out->context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(out->loop_), config.appName.c_str(), props);
+    out->context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(out->loop_), appName.c_str(), props);
     pa_proplist_free(props);
     if (!out->context_) return fail("cannot create a sound server context");
     pa_context_set_state_callback(out->context_, &PulseOutput::ContextState, out.get());

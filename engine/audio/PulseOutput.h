@@ -33,7 +33,7 @@ public:
         int sampleRate = 48000;
         int targetLatencyFrames = 2048;  // the server keeps this much queued
         int requestFrames = 480;         // and asks for at least this much at a time
-        std::string appName = "Zimvora";
+        std::string appName;             // empty: the program's title (AppIdentity)
         double connectTimeout = 2.0;     // seconds to wait for the server
     };
 

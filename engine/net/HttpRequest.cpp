@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "engine/platform/AppIdentity.h"
 #include "engine/net/HttpClient.h"
 
 namespace engine {
@@ -102,7 +103,8 @@ std::shared_ptr<HttpRequest> HttpRequest::Get(std::string url, double timeoutSec
     // A non-finite or huge time-out would overflow the conversion; a day is the most.
     const double timeout = std::isfinite(timeoutSeconds) ? std::clamp(timeoutSeconds, 0.001, 86400.0) : 86400.0;
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout * 1000.0));
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "zimvora/" ZIMVORA_VERSION);
+    const std::string agent = AppIdentity::Get().folder + "/" ZIMVORA_VERSION;
+    curl_easy_setopt(e, CURLOPT_USERAGENT, agent.c_str());
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpRequest::OnBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, r.get());
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpRequest::OnHeader);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/platform/AppIdentity.h"
 #include "engine/platform/Options.h"
 
 namespace engine {
@@ -61,16 +62,17 @@ int ReadMemoryMB() {
 }
 
 std::string DefaultDataDir() {
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return (fs::path(x) / "zimvora").string();
-    if (const char* h = std::getenv("HOME"); h && *h) return (fs::path(h) / ".local/share/zimvora").string();
-    return (fs::temp_directory_path() / "zimvora").string();
+    const std::string& folder = AppIdentity::Get().folder;
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return (fs::path(x) / folder).string();
+    if (const char* h = std::getenv("HOME"); h && *h) return (fs::path(h) / ".local/share" / folder).string();
+    return (fs::temp_directory_path() / folder).string();
 }
 
 // Resources live beside the executable in a build folder (bin/../assets) and under
-// share/zimvora in an install prefix (bin/../share/zimvora/assets).
+// share/<folder> in an install prefix (bin/../share/<folder>/assets).
 std::string FindBeside(const fs::path& exeDir, const char* name) {
     std::error_code ec;
-    for (const fs::path& p : {exeDir.parent_path() / name, exeDir.parent_path() / "share/zimvora" / name, exeDir / name})
+    for (const fs::path& p : {exeDir.parent_path() / name, exeDir.parent_path() / "share" / AppIdentity::Get().folder / name, exeDir / name})
         if (fs::is_directory(p, ec)) return fs::weakly_canonical(p, ec).string();
     return (exeDir.parent_path() / name).string();
 }
@@ -79,7 +81,7 @@ std::string FindBeside(const fs::path& exeDir, const char* name) {
 void Device::Init(const Options& o, const std::string& executablePath) {
     std::error_code ec;
     fs::path exe = fs::weakly_canonical(fs::path(executablePath), ec);
-    if (ec || exe.empty()) exe = fs::current_path() / "zimvora";
+    if (ec || exe.empty()) exe = fs::current_path() / AppIdentity::Get().folder;
     const fs::path exeDir = exe.parent_path();
     assets_ = o.assetsDir.empty() ? FindBeside(exeDir, "assets") : o.assetsDir;
     streaming_ = o.streamingDir.empty() ? FindBeside(exeDir, "streaming") : o.streamingDir;

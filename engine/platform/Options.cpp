@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/core/Number.h"
+#include "engine/platform/AppIdentity.h"
 
 namespace engine {
 
@@ -19,8 +20,9 @@ const CLI::Validator kFinite(
     "FINITE");
 }  // namespace
 
-ParseResult ParseOptions(int argc, const char* const* argv, Options& o) {
-    CLI::App app{"Zimvora: a rhythm game. Drag to land the ball on every beat."};
+ParseResult ParseOptions(int argc, const char* const* argv, Options& o,
+                         const std::function<void(CLI::App&)>& addProgramFlags) {
+    CLI::App app{AppIdentity::Get().description};
     app.set_version_flag("--version", ZIMVORA_VERSION);
     app.add_flag("--headless", o.headless, "No window and no audio device; fixed-step frames as fast as possible");
     app.add_option("--fps", o.fps, "Headless frame rate")->check(CLI::Range(1, 1000));
@@ -31,15 +33,6 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& o) {
             std::error_code ec;
             if (std::filesystem::exists(v, ec) && !std::filesystem::is_directory(v, ec)) return v + " is not a folder";
             return {};
-        });
-    app.add_option("--content-url", o.contentUrl, "Base URL of the content server");
-    app.add_option("--song", o.song, "Ready this song after start-up instead of the home screen")
-        ->check(CLI::Range(1, 99999));
-    app.add_option("--autoplay", o.autoplay, "A bot plays: perfect, sloppy or miss-at:N")
-        ->check([](const std::string& v) -> std::string {
-            if (v == "perfect" || v == "sloppy") return {};
-            if (v.rfind("miss-at:", 0) == 0 && Number::ParseInt(v.substr(8)).value_or(-1) >= 0) return {};
-            return "must be perfect, sloppy or miss-at:N";
         });
     app.add_option("--script", o.script, "Timed input and capture steps")->check(CLI::ExistingFile);
     app.add_option("--screenshot", o.screenshot, "Write the frame at --at seconds as PNG");
@@ -61,13 +54,10 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& o) {
     app.add_option("--memory-mb", o.memoryMB, "Device memory in megabytes")->check(CLI::Range(1, 1 << 20));
     app.add_option("--now", o.now, "Device clock at start (Unix seconds); advances with game time when headless")
         ->check(CLI::Range(std::int64_t{0}, std::int64_t{4102444800}));
-    app.add_option("--ads", o.ads, "Simulated ad service: ready (videos and banner fill), none (no fill), off (no service)")
-        ->check(CLI::IsMember({"ready", "none", "off"}));
     app.add_option("--until", o.until, "Stop after this much game time")->check(kFinite & CLI::NonNegativeNumber);
-    app.add_option("--open-panel", o.openPanel, "Open a screen by its kind's name after start-up");
-    app.add_flag("--gallery", o.gallery, "Open the widget gallery");
     app.add_option("--assets", o.assetsDir, "Built-in resources folder (default: beside the executable)");
     app.add_option("--streaming", o.streamingDir, "Packaged-data folder (default: beside the executable)");
+    if (addProgramFlags) addProgramFlags(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -76,7 +66,7 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& o) {
         return {true, true, 0, ZIMVORA_VERSION};
     } catch (const CLI::ParseError& e) {
         std::ostringstream ss;
-        ss << "zimvora: " << e.what() << "\nRun with --help for the list of options.";
+        ss << AppIdentity::Get().folder << ": " << e.what() << "\nRun with --help for the list of options.";
         return {false, true, 2, ss.str()};
     }
     o.seedGiven = seed->count() > 0;

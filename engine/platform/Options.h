@@ -1,10 +1,17 @@
 #pragma once
-// The command line of the executable. Every screen and every run is reachable headless
-// through these flags; tests and benchmarks drive the game with them.
+// The command line the engine owns: frame stepping, seed, data folders, capture and report,
+// device facts. The program adds its own flags to the same command line when it parses
+// (ParseOptions' `addProgramFlags`), so there is one --help and one error format; what
+// those flags mean is the program's business.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace CLI {
+class App;
+}
 
 namespace engine {
 
@@ -13,10 +20,7 @@ struct Options {
     int fps = 60;
     std::uint64_t seed = 1;
     bool seedGiven = false;
-    std::string dataDir;          // empty: $XDG_DATA_HOME/zimvora
-    std::string contentUrl;       // empty: from the config file, else the built-in default
-    std::optional<int> song;      // ready this song after start-up
-    std::string autoplay;         // "", "perfect", "sloppy", "miss-at:N"
+    std::string dataDir;          // empty: $XDG_DATA_HOME/<the program's folder>
     std::string script;           // timed input and capture steps
     std::string screenshot;       // PNG written at `screenshotAt`
     double screenshotAt = 0;
@@ -26,10 +30,7 @@ struct Options {
     std::string deviceModel;
     std::optional<int> memoryMB;        // device memory in megabytes (default: the machine's)
     std::optional<std::int64_t> now;    // device clock at start, Unix seconds
-    std::string ads = "ready";          // fill of the simulated ad service: ready, none, off
     std::optional<double> until;  // stop after this much game time
-    std::string openPanel;        // open this screen kind after start-up
-    bool gallery = false;
     std::string assetsDir;        // override of the built-in resources folder
     std::string streamingDir;     // override of the packaged-data folder
 };
@@ -41,6 +42,7 @@ struct ParseResult {
     std::string message; // the error or the help text
 };
 
-ParseResult ParseOptions(int argc, const char* const* argv, Options& out);
+ParseResult ParseOptions(int argc, const char* const* argv, Options& out,
+                         const std::function<void(CLI::App&)>& addProgramFlags = {});
 
 }  // namespace engine

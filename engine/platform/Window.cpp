@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/platform/AppIdentity.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Device.h"
@@ -262,7 +263,7 @@ bool Window::Start(const Options& o, std::string* error) {
     if (fixedScreen) place.rect = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.screenWidth, o.screenHeight};
     else place = InitialPlacement();
     windowedRect = place.rect;
-    window = SDL_CreateWindow("Zimvora", place.rect.x, place.rect.y, place.rect.w, place.rect.h,
+    window = SDL_CreateWindow(AppIdentity::Get().title.c_str(), place.rect.x, place.rect.y, place.rect.w, place.rect.h,
                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
     if (!window) {
         if (error) *error = std::string("cannot open a window: ") + SDL_GetError() + "; run with --headless";
@@ -303,7 +304,7 @@ bool Window::EnsureContext(std::string* error) {
         return false;
     }
     SetGLAttributes();
-    window = SDL_CreateWindow("Zimvora", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    window = SDL_CreateWindow(AppIdentity::Get().title.c_str(), 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window) {
         contextError = std::string("cannot create an offscreen GL surface: ") + SDL_GetError();
         if (error) *error = contextError;

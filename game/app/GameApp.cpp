@@ -5,6 +5,8 @@
 #include "app/GalleryScreen.h"
 #include "app/InstallCheck.h"
 #include "app/GameLinks.h"
+#include "core/GameOptions.h"
+#include "engine/platform/AppIdentity.h"
 #include "app/MainScript.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -51,8 +53,11 @@ void RegisterGameComponents() {
 }
 
 int RunGame(int argc, char** argv) {
+    AppIdentity::Set({"Zimvora", "zimvora", "Zimvora: a rhythm game. Drag to land the ball on every beat."});
     Options options;
-    const ParseResult parsed = ParseOptions(argc, argv, options);
+    GameOptions& flags = GameOptions::Current();
+    const ParseResult parsed =
+        ParseOptions(argc, argv, options, [&flags](CLI::App& app) { GameOptions::AddFlags(app, flags); });
     if (parsed.exit) {
         std::fprintf(parsed.ok ? stdout : stderr, "%s\n", parsed.message.c_str());
         return parsed.exitCode;
@@ -69,12 +74,12 @@ int RunGame(int argc, char** argv) {
                      broken.c_str());
         return 1;
     }
-    if (!options.openPanel.empty() && PanelTypeFromName(options.openPanel) == PanelType::None) {
-        std::fprintf(stderr, "zimvora: --open-panel: no screen kind is named \"%s\"\n", options.openPanel.c_str());
+    if (!flags.openPanel.empty() && PanelTypeFromName(flags.openPanel) == PanelType::None) {
+        std::fprintf(stderr, "zimvora: --open-panel: no screen kind is named \"%s\"\n", flags.openPanel.c_str());
         return 2;
     }
-    if (options.song && !SongListManager::Instance().Dic().Find(*options.song)) {
-        std::fprintf(stderr, "zimvora: --song: no song of the catalogue has the id %d\n", *options.song);
+    if (flags.song && !SongListManager::Instance().Dic().Find(*flags.song)) {
+        std::fprintf(stderr, "zimvora: --song: no song of the catalogue has the id %d\n", *flags.song);
         return 2;
     }
     std::string lockError;
@@ -116,7 +121,7 @@ int RunGame(int argc, char** argv) {
         return 1;
     }
     game->SetName("Game");
-    if (options.gallery) GalleryScreen::Open();
+    if (flags.gallery) GalleryScreen::Open();
 
     const int code = FrameLoop::Run();
     if (!AudioSystem::IsStarted()) AudioSystem::WriteIdleReport();

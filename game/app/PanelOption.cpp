@@ -2,13 +2,14 @@
 
 #include <memory>
 
+#include "core/GameOptions.h"
 #include "engine/core/Log.h"
 #include "frame/UIPanelManager.h"
 
 void PanelOption::Install() {
     static std::unique_ptr<PanelOption> option;
     if (option) return;
-    const std::string& name = engine::FrameLoop::options().openPanel;
+    const std::string& name = GameOptions::Current().openPanel;
     if (name.empty()) return;
     const PanelType type = PanelTypeFromName(name);
     if (type == PanelType::None) {

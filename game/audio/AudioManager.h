@@ -19,7 +19,7 @@
 #include "engine/scene/Object.h"
 #include "frame/Delegate.h"
 #include "frame/Singleton.h"
-#include "net/DownLoadCallBack.h"
+#include "net/DownloadCallbacks.h"
 
 namespace engine {
 class AudioClip;

@@ -12,10 +12,12 @@ enum class TextId : int {
     SignInTitle = 6,        // sign-in: title
     SignInDay1 = 7,         // sign-in: day titles 1-7 are 7..13
     SignInSongWord = 14,    // sign-in: the song days' reward word
-    SignInSkinWord = 15,    // sign-in: the skin day's reward word; chest: a ball prize
-    SignInLastWord = 16,    // sign-in: the seventh day's reward word
+    Ball = 15,              // reward word and prize caption: a ball skin
+    LastSignInDay = 16,     // reward word of the last sign-in day; a theme in the reward dialog
     SignInClaim = 17,       // sign-in: claim button
-    PassClaim = 20,         // pass row: claim buttons
+    SongGranted = 18,       // reward dialog title: a song
+    ThemeGranted = 19,      // reward dialog title: a scenery theme
+    Receive = 20,           // claim or receive a reward
     ChestTapToOpen = 22,    // chest: tap to open
     TapToContinue = 23,     // chest and pass information: tap to go on
     GradeTitle = 25,        // rating prompt: title
@@ -58,6 +60,7 @@ enum class TextId : int {
     Hard = 65,
     Home = 66,              // results: go home
     Replay = 67,            // results: play again
+    BallGranted = 68,       // reward dialog title: a ball skin
     DailyComplete = 69,     // gift page: today's daily plays are used up
     ObtainElsewhere = 70,   // event-song button; equip button of sign-in and pass items
     NoVideo = 71,           // notice: no rewarded video now
@@ -67,6 +70,7 @@ enum class TextId : int {
     SignInItem = 75,        // notice: this item is a sign-in reward
     EndlessReplay = 78,     // results: play again in endless mode
     Endless = 79,           // endless-lap sign prefix; settings endless switch
+    GoldGranted = 92,       // reward dialog title: an amount of gold
     MusicPass = 111,        // music-pass card title; notice: this item comes from the pass
     PassEnds = 112,         // pass screen: "ends in" label
     PassTimePrefix = 117,   // pass badge and screen: countdown prefix

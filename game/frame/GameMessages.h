@@ -44,6 +44,7 @@ inline constexpr Message<> LackUnlock{"OnHandleLackUnlock"};
 // The second analytics service's reward text of the video about to play.
 inline constexpr Message<std::string> RewardType{"OnHandleRewardType"};
 inline constexpr Message<int, int> RewardID{"OnHandleRewardID"};
+inline constexpr Message<int> RewardDiamond{"OnHandleRewardDiamond"};
 inline constexpr Message<> ShowEffect{"OnHandleShowEffect"};
 // Progression: sign-in, music pass, rating prompt.
 inline constexpr Message<> SignGold{"OnHandleSignGold"};      // sign-in gold was credited

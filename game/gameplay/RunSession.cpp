@@ -1,5 +1,6 @@
 #include "gameplay/RunSession.h"
 
+#include "core/GameOptions.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/ScriptRunner.h"
@@ -32,7 +33,7 @@ void RunSession::Install() {
     current = session.get();
     RunServices::Install(current->services_.get());
     RunMotion::Install();
-    const Options& o = FrameLoop::options();
+    const GameOptions& o = GameOptions::Current();
     if (!o.autoplay.empty()) {
         if (auto bot = AutoPlay::Parse(o.autoplay)) {
             current->bot_ = std::make_unique<AutoPlay>(*bot);
@@ -45,7 +46,7 @@ void RunSession::Install() {
 }
 
 void RunSession::Update() {
-    const Options& o = FrameLoop::options();
+    const GameOptions& o = GameOptions::Current();
     ++frames_;
     // The first frame runs every object's Start (the save is loaded there); the song is
     // readied in that same frame, after it.

@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "net/DownLoadCallBack.h"
+#include "net/DownloadCallbacks.h"
 #include "net/WebHttpRequest.h"
 
 namespace engine {

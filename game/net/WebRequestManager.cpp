@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/GameOptions.h"
 #include "core/AppConstant.h"
 #include "core/AudioGameLinks.h"
 #include "engine/core/JsonText.h"
@@ -54,7 +55,7 @@ namespace {
 bool IsWebUrl(const std::string& u) { return u.rfind("http://", 0) == 0 || u.rfind("https://", 0) == 0; }
 
 std::string ConfiguredUrl() {
-    const std::string& flag = engine::FrameLoop::options().contentUrl;
+    const std::string& flag = GameOptions::Current().contentUrl;
     if (!flag.empty()) {
         if (IsWebUrl(flag)) return flag;
         engine::Log::Error("the content url is not http(s), using the default: " + flag);

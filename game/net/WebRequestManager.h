@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "frame/Singleton.h"
-#include "net/DownLoadCallBack.h"
+#include "net/DownloadCallbacks.h"
 #include "net/DownLoadRequest.h"
 
 class WebRequestManager : public Singleton<WebRequestManager> {

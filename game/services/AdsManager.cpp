@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/GameOptions.h"
 #include "engine/core/Log.h"
 #include "engine/core/Report.h"
 #include "engine/core/Time.h"
@@ -54,7 +55,7 @@ constexpr int kSlowDeviceMemoryMB = 3072;
 
 AdMediationService& AdsManager::Service() {
     auto& s = ServiceSlot();
-    if (!s) s = std::make_unique<DesktopAdService>(DesktopAdService::FillFromName(FrameLoop::options().ads));
+    if (!s) s = std::make_unique<DesktopAdService>(DesktopAdService::FillFromName(GameOptions::Current().ads));
     return *s;
 }
 

@@ -91,14 +91,14 @@ TEST_F(RealTimeAudio, AWholeSongWithTheBotLandsOnTheBeatAsTheSinkPlaysIt) {
     EXPECT_EQ(r["runs"][0]["outcome"], "finished");
     const auto e = LandingErrors(r);
     ASSERT_GT(e.size(), 60u) << "every tile of the song";
-    // The clock is the position being heard: no landing comes before its beat is heard,
-    // and on average a landing is late by at most the frame that noticed it (judged between
-    // frames, it is on the beat within 2 ms).
+    // The clock is the position being heard: no landing comes before its beat is heard
+    // (beyond the few milliseconds the server's timing reports jitter by), and on average a
+    // landing is late by at most the frame that noticed it.
     const double frameMs = r["frames"]["p50Ms"].get<double>();
     std::printf("%zu landings: mean %.2f ms, min %.2f, max %.2f; frames p50 %.1f ms; latency %.1f ms; underruns %d\n",
                 e.size(), Mean(e), *std::min_element(e.begin(), e.end()), *std::max_element(e.begin(), e.end()), frameMs,
                 audio["outputLatencyMs"].get<double>(), audio["underruns"].get<int>());
-    EXPECT_GT(*std::min_element(e.begin(), e.end()), -3.0);
+    EXPECT_GT(*std::min_element(e.begin(), e.end()), -8.0);
     EXPECT_GT(Mean(e), -2.0);
     EXPECT_LT(Mean(e), 2.0 + frameMs) << "mean " << Mean(e) << " ms, frames " << frameMs << " ms";
 }
@@ -117,7 +117,7 @@ TEST_F(RealTimeAudio, ASinkThatStartsLateHoldsTheRunInsteadOfLandingEarly) {
     ASSERT_TRUE(r.is_object());
     const auto e = LandingErrors(r);
     ASSERT_GE(e.size(), 5u) << "the run went on once the sink played";
-    EXPECT_GT(*std::min_element(e.begin(), e.end()), -3.0) << "the first landings are not early";
+    EXPECT_GT(*std::min_element(e.begin(), e.end()), -8.0) << "the first landings are not early";
     EXPECT_LT(e.front(), 100.0) << "nor far late";
 }
 

@@ -161,7 +161,7 @@ void ChestOverlay::ShowPrize() {
     switch (gift.kind()) {
         case ChestPrize::Ball:
             SetSprite(giftImage, "Equip", PlayerInfoManager::Instance().GetPlayerIconByID(value), true);
-            giftCaption = Lang(15);
+            giftCaption = Lang(TextId::Ball);
             break;
         case ChestPrize::Song:
             SetSprite(giftImage, "Song", SongListManager::Instance().GetSongIcon(value), true);

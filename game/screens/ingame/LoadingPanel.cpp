@@ -1,6 +1,7 @@
 #include "screens/ingame/LoadingPanel.h"
 
 #include "data/UserDataCtrl.h"
+#include "core/GameOptions.h"
 #include "engine/core/Random.h"
 #include "engine/platform/FrameLoop.h"
 #include "engine/ui/Image.h"
@@ -93,7 +94,7 @@ void LoadingPanel::OnStartupDone() {
     // A song asked for on the command line (--song) is already being readied in place of
     // the home screen or the first run; while its music is still on its way the screen
     // stays, showing that download, and closes as any song download's does.
-    if (FrameLoop::options().song) {
+    if (GameOptions::Current().song) {
         const bool waiting = GameCtrl::Instance().curState == GameState::GameReady && !PlayerManager::Instance().AudioReady();
         if (!waiting) UIPanelManager::Instance().ClosePanel(PanelType::LoadingPanel);
         return;

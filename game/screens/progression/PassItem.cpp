@@ -102,8 +102,8 @@ void PassItem::ShowSide(bool premium) {
 }
 
 void PassItem::RefreshLanguage() {
-    SetText(freeeClaimText, Lang(TextId::PassClaim));
-    SetText(passClaimText, Lang(TextId::PassClaim));
+    SetText(freeeClaimText, Lang(TextId::Receive));
+    SetText(passClaimText, Lang(TextId::Receive));
     SetText(adUnlockText, Lang(TextId::PassUnlockByVideo));
     if (passType == 2) SetText(passText, Lang(TextId::PassBall));
     if (passType == 4) SetText(passText, Lang(TextId::PassScene));

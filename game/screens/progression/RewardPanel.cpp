@@ -8,6 +8,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "frame/ClassRegistry.h"
+#include "frame/GameMessages.h"
 #include "frame/GameTools.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
@@ -48,15 +49,15 @@ void RewardPanel::OnAwaken() {
     if (receiveBtn) receiveBtn->onClick.AddListener([this] { OnReceive(); });
     rewardListener_ = Delegate<int, int>(this, "reward id", [this](int id, int kind) { OnHandleRewardID(id, kind); });
     effectListener_ = Delegate<>(this, "show effect", [this] { OnHandleShowEffect(); });
-    MessageManager::AddListener("OnHandleRewardID", rewardListener_);
-    MessageManager::AddListener("OnHandleShowEffect", effectListener_);
+    Messages::RewardID.Listen(rewardListener_);
+    Messages::ShowEffect.Listen(effectListener_);
     listening_ = true;
     if (effectTrans) GameTools::UIEffectAdapt(effectTrans);
 }
 
 void RewardPanel::RefreshLanguage() {
     BasePanel::RefreshLanguage();
-    SetText(receiveText, Lang(20));
+    SetText(receiveText, Lang(TextId::Receive));
     if (rewardId >= 0) OnHandleRewardID(rewardId, rewardType);  // titles and names in the new language
 }
 
@@ -74,7 +75,7 @@ void RewardPanel::OnOpenPanel() {
     showTweener = Tweens::Delay(kCloseDelay).OnComplete([this] { SetActive(closeBtn, true); });
     AdsManager::Instance().HideBannerAd(false);
     SetActive(handEffectTrans, false);
-    SetText(receiveText, Lang(20));
+    SetText(receiveText, Lang(TextId::Receive));
 }
 
 void RewardPanel::OnHandleShowEffect() { SetActive(handEffectTrans, true); }
@@ -87,31 +88,31 @@ void RewardPanel::OnHandleRewardID(int id, int kind) {
             const SongList* s = SongListManager::Instance().GetSongByID(id);
             if (s) SetSprite(songIcon, "Song", s->icon);
             SetText(songName, s ? s->name : std::string());
-            SetText(titleText, Lang(18));
+            SetText(titleText, Lang(TextId::SongGranted));
             break;
         }
         case kBall:
             SetSprite(songIcon, "Equip", PlayerInfoManager::Instance().GetPlayerIconByID(id));
-            SetText(songName, Lang(15));
-            SetText(titleText, Lang(68));
+            SetText(songName, Lang(TextId::Ball));
+            SetText(titleText, Lang(TextId::BallGranted));
             break;
         case kScene:
             if (const SceneInfo* sc = SceneListManager::Instance().GetSceneInfoById(id)) SetSprite(songIcon, "Scene", sc->icon);
-            SetText(songName, Lang(16));
-            SetText(titleText, Lang(19));
+            SetText(songName, Lang(TextId::LastSignInDay));
+            SetText(titleText, Lang(TextId::ThemeGranted));
             break;
         case kPlaySong:
         case kBuySong:
             if (const SceneInfo* sc = SceneListManager::Instance().GetSceneInfoById(kRewardTheme))
                 SetSprite(songIcon, "Scene", sc->icon);
-            SetText(songName, Lang(16));
-            SetText(titleText, Lang(19));
+            SetText(songName, Lang(TextId::LastSignInDay));
+            SetText(titleText, Lang(TextId::ThemeGranted));
             if (UserDataCtrl::Instance().SceneID() != kRewardTheme) UserDataCtrl::Instance().UpdateSceneID(kRewardTheme);
             break;
         case kGold:
             SetSprite(songIcon, "Pass", std::to_string(id));
             SetText(songName, "X" + std::to_string(id));
-            SetText(titleText, Lang(92));
+            SetText(titleText, Lang(TextId::GoldGranted));
             break;
         default:
             return;
@@ -146,10 +147,10 @@ void RewardPanel::OnReceive() {
             user.UpdateGold(-SongListManager::Instance().GetSongCost(id));
             user.AddSongData(id);
             RunEntry::StartSong(id, 1);
-            if (MessageManager::HasMessage("OnHandleGold")) MessageManager::BroadMessage("OnHandleGold");
+            Messages::Gold.BroadcastIfHeard();
             break;
         case kGold:
-            if (MessageManager::HasMessage("OnHandleRewardDiamond")) MessageManager::BroadMessage("OnHandleRewardDiamond", id);
+            Messages::RewardDiamond.BroadcastIfHeard(id);
             break;
         default:
             break;
@@ -160,15 +161,15 @@ void RewardPanel::OnClose() {
     const int id = rewardId, kind = rewardType;
     SendBtnClickMessage(PanelBtnType::RewardPanel_CloseBtn);
     // The gold is granted whichever button the player takes.
-    if (kind == kGold && MessageManager::HasMessage("OnHandleRewardDiamond"))
-        MessageManager::BroadMessage("OnHandleRewardDiamond", id);
+    if (kind == kGold && Messages::RewardDiamond.Heard())
+        Messages::RewardDiamond.Broadcast(id);
 }
 
 void RewardPanel::Unlisten() {
     if (!listening_) return;
     listening_ = false;
-    MessageManager::RemoveListener("OnHandleRewardID", rewardListener_);
-    MessageManager::RemoveListener("OnHandleShowEffect", effectListener_);
+    Messages::RewardID.Unlisten(rewardListener_);
+    Messages::ShowEffect.Unlisten(effectListener_);
 }
 
 void RewardPanel::ClosePanel() {

@@ -90,8 +90,8 @@ void SignPanel::RefreshLanguage() {
     for (SignItem& item : signItemArr) {
         SetText(item.titleText, Lang(static_cast<int>(TextId::SignInDay1) + item.ItemID));
         if (item.ItemID == 1 || item.ItemID == 5) SetText(item.signName, Lang(TextId::SignInSongWord));
-        else if (item.ItemID == 3) SetText(item.signName, Lang(TextId::SignInSkinWord));
-        else if (item.ItemID == 6) SetText(item.signName, Lang(TextId::SignInLastWord));
+        else if (item.ItemID == 3) SetText(item.signName, Lang(TextId::Ball));
+        else if (item.ItemID == 6) SetText(item.signName, Lang(TextId::LastSignInDay));
     }
 }
 

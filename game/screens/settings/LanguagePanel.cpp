@@ -40,7 +40,7 @@ void LanguagePanel::OnAwaken() {
 
 void LanguagePanel::RefreshLanguage() {
     BasePanel::RefreshLanguage();
-    SetText(languageText, Lang(44));
+    SetText(languageText, Lang(TextId::Language));
 }
 
 void LanguagePanel::OnOpenPanel() {

@@ -11,6 +11,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "frame/ClassRegistry.h"
+#include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "screens/common/ScreenWidgets.h"
@@ -35,7 +36,7 @@ std::string SettingPanel::PrivacyAddress() { return ZIMVORA_PRIVACY_URL; }
 std::string SettingPanel::TermsAddress() { return ZIMVORA_TERMS_URL; }
 std::string SettingPanel::StoreAddress() { return "market://details?id=" + Device::packageId(); }
 
-SettingPanel::~SettingPanel() { MessageManager::RemoveListener("OnHandleDontCloseBanner", bannerListener_); }
+SettingPanel::~SettingPanel() { Messages::DontCloseBanner.Unlisten(bannerListener_); }
 
 void SettingPanel::OnAwaken() {
     Transform* r = panelTrans.Get();
@@ -71,19 +72,19 @@ void SettingPanel::OnAwaken() {
     if (musicSlider) musicSlider->onValueChanged.AddListener([this](float v) { OnHandleMusicVolume(v); });
     if (sensitivitySlider) sensitivitySlider->onValueChanged.AddListener([this](float v) { OnHandleSensitivity(v); });
     bannerListener_ = Delegate<>(this, "dont close banner", [this] { DontCloseBanner = true; });
-    MessageManager::AddListener("OnHandleDontCloseBanner", bannerListener_);
+    Messages::DontCloseBanner.Listen(bannerListener_);
 }
 
 void SettingPanel::RefreshLanguage() {
     BasePanel::RefreshLanguage();
-    SetText(volumeText, Lang(45));
-    SetText(languageText, Lang(44));
-    SetText(senText, Lang(46));
-    SetText(vibText, Lang(47));
-    SetText(priText, Lang(48));
-    SetText(termsText, Lang(49));
-    SetText(scoreText, Lang(50));
-    SetText(endlessText, Lang(79));
+    SetText(volumeText, Lang(TextId::Volume));
+    SetText(languageText, Lang(TextId::Language));
+    SetText(senText, Lang(TextId::Sensitivity));
+    SetText(vibText, Lang(TextId::Vibration));
+    SetText(priText, Lang(TextId::Privacy));
+    SetText(termsText, Lang(TextId::Terms));
+    SetText(scoreText, Lang(TextId::RateApp));
+    SetText(endlessText, Lang(TextId::Endless));
     SetText(languageName, LanguageConfigManager::Instance().GetLanguageName(UserDataCtrl::Instance().LanguageIndex()));
 }
 
@@ -128,7 +129,7 @@ void SettingPanel::OnEndlessBtn() {
     endlessState = 1 - endlessState;
     ShowSwitch(endlessBtn, endlessState);
     UserDataCtrl::Instance().UpdateEndlessState(endlessState);
-    if (MessageManager::HasMessage("OnHandleEndless")) MessageManager::BroadMessage("OnHandleEndless");
+    Messages::Endless.BroadcastIfHeard();
 }
 
 void SettingPanel::ClosePanel() {

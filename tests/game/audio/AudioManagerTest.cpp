@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/GameOptions.h"
 #include "ContentServer.h"
 #include "TestAudio.h"
 #include "core/GameCommons.h"
@@ -58,7 +59,7 @@ protected:
         o.headless = true;
         o.dataDir = data.str();
         o.streamingDir = streaming.str();
-        o.contentUrl = "http://127.0.0.1:1/";
+        GameOptions::Current().contentUrl = "http://127.0.0.1:1/";
         FrameLoop::Reset();
         FrameLoop::Configure(o);
         Device::Init(o, "/nonexistent/bin/zimvora");
@@ -170,9 +171,7 @@ TEST_F(Music, ADownloadedRunSongReportsProgressAndAnalytics) {
     testaudio::WriteFile(content.path() / "zimvora" / "2001.mp3", testaudio::SineMp3(2.0));
     testaudio::ContentServer server(content.str(), {"--rate", "100000"});
     ASSERT_TRUE(server.ok());
-    Options o = FrameLoop::options();
-    o.contentUrl = server.baseUrl();
-    FrameLoop::Configure(o);
+    GameOptions::Current().contentUrl = server.baseUrl();
     int loaded = 0;
     am().LoadAudio(2001, AudioLoadSucce::Anonymous([&](int) { ++loaded; }));
     ASSERT_TRUE(StepUntil([&] { return loaded > 0; }));

@@ -1,8 +1,8 @@
 // The shipped content against what the code expects of it: every table parses cleanly,
 // the catalogue covers every song and lock state the game refers to, every song has a
 // beat map, every text id is written in all ten languages, and every template and sprite
-// a table names exists among the built assets. Assets that have not been made yet are
-// listed in the output; ZIMVORA_STRICT_ASSETS=1 turns them into failures.
+// a table names exists among the built assets. A named asset that is missing fails the
+// test, with every missing one listed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -123,10 +123,9 @@ public:
     }
     ~Pending() {
         if (missing_.empty()) return;
-        std::cout << "[ content ] " << missing_.size() << " named assets not built yet:\n";
-        for (const auto& m : missing_) std::cout << "    " << m << "\n";
-        const char* strict = std::getenv("ZIMVORA_STRICT_ASSETS");
-        if (strict && std::string(strict) == "1") ADD_FAILURE() << missing_.size() << " named assets are missing";
+        std::ostringstream list;
+        for (const auto& m : missing_) list << "\n    " << m;
+        ADD_FAILURE() << missing_.size() << " named assets are missing:" << list.str();
     }
 
 private:

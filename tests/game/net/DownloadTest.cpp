@@ -12,6 +12,7 @@
 #include <fstream>
 #include <thread>
 
+#include "core/GameOptions.h"
 #include "ContentServer.h"
 #include "TestAudio.h"
 #include "core/AudioGameLinks.h"
@@ -78,7 +79,7 @@ protected:
         o.headless = true;
         o.dataDir = data.str();
         o.streamingDir = streaming.str();
-        o.contentUrl = contentUrl;
+        GameOptions::Current().contentUrl = contentUrl;
         HttpClient::Stop();
         FrameLoop::Reset();
         FrameLoop::Configure(o);

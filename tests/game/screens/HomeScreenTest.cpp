@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "core/GameOptions.h"
 #include "ContentServer.h"
 #include "ResultsWorld.h"
 #include "data/SongCommonData.h"
@@ -27,12 +28,12 @@ namespace {
 class Home : public ResultsWorld {
 protected:
     // Downloadable songs come from a content server of their own.
-    void Configure(engine::Options& o) override {
+    void Configure(engine::Options&) override {
         // Throttled, so that a download shows its progress over several frames.
         server_ = std::make_unique<testaudio::ContentServer>(ZIMVORA_TEST_BINARY_DIR "/content",
                                                              std::vector<std::string>{"--rate", "3000000"});
         ASSERT_TRUE(server_->ok());
-        o.contentUrl = server_->baseUrl();
+        GameOptions::Current().contentUrl = server_->baseUrl();
     }
     void SetUp() override {
         ResultsWorld::SetUp();

@@ -3,6 +3,7 @@
 // that must not cancel the player's own choice.
 #include "ResultsWorld.h"
 
+#include "frame/GameMessages.h"
 #include "screens/progression/RewardPanel.h"
 
 #include "data/LanguageListManager.h"
@@ -229,16 +230,16 @@ TEST_F(Results, TheRunAfterTheFirstNextEndsWithTheRewardDialog) {
     // A dialog for gold grants it whether the player receives or closes it; themes 3 and 4
     // make theme 4 current as soon as they show.
     int granted = 0;
-    MessageManager::AddListener("OnHandleRewardDiamond", Delegate<int>::Anonymous([&](int n) { granted += n; }));
+    Messages::RewardDiamond.Listen(Delegate<int>::Anonymous([&](int n) { granted += n; }));
     UIPanelManager::Instance().OpenPanel(PanelType::RewardPanel);
-    MessageManager::BroadMessage("OnHandleRewardID", 500, 5);
+    Messages::RewardID.Broadcast(500, 5);
     EXPECT_EQ(View<RewardPanel>(PanelType::RewardPanel)->songName->text(), "X500");
     View<RewardPanel>(PanelType::RewardPanel)->OnClose();
     EXPECT_EQ(granted, 500);
     Frames(2);
     UIPanelManager::Instance().OpenPanel(PanelType::RewardPanel);
     ASSERT_NE(UserDataCtrl::Instance().SceneID(), 4);
-    MessageManager::BroadMessage("OnHandleRewardID", 1005, 3);
+    Messages::RewardID.Broadcast(1005, 3);
     EXPECT_EQ(UserDataCtrl::Instance().SceneID(), 4);
 }
 
