@@ -22,6 +22,7 @@
 #include "engine/tween/Tween.h"
 #include "frame/BasePanel.h"
 #include "frame/Delegate.h"
+#include "screens/home/HomeProgress.h"
 #include "screens/home/DailySongItem.h"
 #include "screens/common/SongItem.h"
 #include "screens/home/SongListView.h"
@@ -142,6 +143,8 @@ public:
         engine::GameObject *passBtn = nullptr, *fragmentBG = nullptr, *signAnchor = nullptr, *settingBtn = nullptr;
     };
     Header music, gift;
+    // The pass badge, fragment bar and sign-in button of both headers.
+    HomeProgress progress;
 
 private:
     void FindHeader(Header& h, engine::Transform* page, const char* what);
