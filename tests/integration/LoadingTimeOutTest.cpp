@@ -50,9 +50,11 @@ TEST(LoadingTimeOut, TheScreenShowsTheTimeOutAndStaysUntilItsCloseButton) {
     // No failure reached the run's caller: no error notice, nothing closed the screen
     // before the close button was pressed, and no run began.
     EXPECT_FALSE(Has(screens, "open", "TipPanel")) << screens.dump();
-    for (const auto& e : screens)
-        if (e.value("close", "") == "LoadingPanel" && e["t"].get<double>() > 0.1)
+    for (const auto& e : screens) {
+        if (e.value("close", "") == "LoadingPanel" && e["t"].get<double>() > 0.1) {
             EXPECT_GE(e["t"].get<double>(), 600) << "the screen closed before its button was pressed";
+        }
+    }
     EXPECT_TRUE(j["runs"].empty());
     // The close button abandoned the download, as the analytics say.
     EXPECT_TRUE(Has(screens, "close", "LoadingPanel", 600)) << screens.dump();

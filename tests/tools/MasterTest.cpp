@@ -31,7 +31,6 @@ std::vector<float> Noise(uint64_t seed, double amp, size_t n) {
     return v;
 }
 
-double Db(double x) { return 20 * std::log10(x); }
 
 }  // namespace
 

@@ -118,15 +118,21 @@ TEST(BeatmapTool, FollowsSwungHumanisedAndFastMaterial) {
         ASSERT_EQ(b.code, 0) << b.out;
         const double tempo = PrintedTempo(b.out);
         const bool half = c.halfTimeOk && std::abs(tempo - c.bpm / 2.0) < c.bpm * 0.005;
-        if (!half) EXPECT_NEAR(tempo, c.bpm, c.bpm * 0.005) << b.out;
+        if (!half) {
+            EXPECT_NEAR(tempo, c.bpm, c.bpm * 0.005) << b.out;
+        }
         const auto ref = Times(dir / "beats.csv"), found = Times(dir / "found.csv");
         ASSERT_GT(found.size(), 8u);
         // Every detected beat is a composed beat, and (at the full tempo) every composed
         // beat inside the detected span is found.
         for (double t : found) EXPECT_LE(Nearest(ref, t), 0.020) << "detected beat at " << t;
-        if (!half)
-            for (double t : ref)
-                if (t >= found.front() && t <= found.back()) EXPECT_LE(Nearest(found, t), 0.020) << "beat at " << t;
+        if (!half) {
+            for (double t : ref) {
+                if (t >= found.front() && t <= found.back()) {
+                    EXPECT_LE(Nearest(found, t), 0.020) << "beat at " << t;
+                }
+            }
+        }
     }
 }
 
