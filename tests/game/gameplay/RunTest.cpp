@@ -253,15 +253,21 @@ struct Run : ::testing::Test {
         services->map = TestMap(tiles);
         PlayMap(b, songFrames, endless);
     }
-    void PlayMap(AutoPlay b, int songFrames, bool endless) {
+    // Plays the services' map until the run ends (or, with untilDeath, until the death
+    // screen would take over, two seconds after the miss so the fall is framed too).
+    void PlayMap(AutoPlay b, int songFrames, bool endless, bool untilDeath = false) {
         services->endless = endless;
         Random::Seed(7);
         bot = b;
         FrameLoop::AddSubsystem(&bot, 90);
         GameCtrl::Instance().GameReady(1004, 1);
+        int afterDeath = -1;
         for (int i = 0; i < songFrames; ++i) {
             FrameLoop::Step();
-            if (GameCtrl::Instance().curState == GameState::GameEnd) break;
+            const GameState st = GameCtrl::Instance().curState;
+            if (st == GameState::GameEnd) break;
+            if (untilDeath && st == GameState::GameDie && afterDeath < 0) afterDeath = 120;
+            if (afterDeath >= 0 && afterDeath-- == 0) break;
         }
         FrameLoop::RemoveSubsystem(&bot);
     }
@@ -449,11 +455,17 @@ TEST_F(Run, TheCameraKeepsTheBallInTheMiddleOfTheScreenOnEveryShippedMap) {
         EXPECT_GT(ready->y, 0.2f) << id << ": the waiting ball is in view, above the bottom edge";
         EXPECT_LT(ready->y, 0.5f) << id;
         GameCtrl::Instance().UpdateGameState(GameState::GameEnd);
-        PlayMap(*AutoPlay::Parse("sloppy"), 60 * 400, false);
-        const auto& r = Rec();
-        EXPECT_EQ(r.outcome, "finished") << id;
-        checkLaps(r, "song " + std::to_string(id));
-        EXPECT_GE(r.tilesAheadMin, 7) << id;
+        // Every tile of the map, landed at its centre.
+        PlayMap(*AutoPlay::Parse("perfect"), 60 * 400, false);
+        EXPECT_EQ(Rec().outcome, "finished") << id;
+        checkLaps(Rec(), "song " + std::to_string(id) + " (perfect)");
+        EXPECT_GE(Rec().tilesAheadMin, 7) << id;
+        GameCtrl::Instance().UpdateGameState(GameState::GameEnd);
+        // Landings off centre swing the ball further. A sloppy player may miss on a hard
+        // map's widest step; the framing holds for every frame up to the miss and while
+        // the ball falls.
+        PlayMap(*AutoPlay::Parse("sloppy"), 60 * 400, false, true);
+        checkLaps(Rec(), "song " + std::to_string(id) + " (sloppy)");
         GameCtrl::Instance().UpdateGameState(GameState::GameEnd);
     }
     // Ten endless laps of a shipped song, each faster than the one before.
