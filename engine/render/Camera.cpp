@@ -92,11 +92,16 @@ void Camera::RegisterComponent() {
         c->backgroundColor = p.Colour("background", c->backgroundColor);
         if (p.Has("clear")) {
             const std::string clear = p.String("clear");
-            if (clear == "color") c->clearFlags = CameraClear::SolidColor;
-            else if (clear == "depth") c->clearFlags = CameraClear::Depth;
-            else if (clear == "nothing") c->clearFlags = CameraClear::Nothing;
-            else if (clear == "skybox") c->clearFlags = CameraClear::Skybox;
-            else p.Fail("'clear' must be color, depth, nothing or skybox");
+            if (clear == "color")
+                c->clearFlags = CameraClear::SolidColor;
+            else if (clear == "depth")
+                c->clearFlags = CameraClear::Depth;
+            else if (clear == "nothing")
+                c->clearFlags = CameraClear::Nothing;
+            else if (clear == "skybox")
+                c->clearFlags = CameraClear::Skybox;
+            else
+                p.Fail("'clear' must be color, depth, nothing or skybox");
         }
         if (p.Has("cullingMask")) c->cullingMask = static_cast<unsigned>(p.Int("cullingMask", -1));
         if (p.Has("rect")) {

@@ -31,7 +31,8 @@ TEST(LoadingTimeOut, TheScreenShowsTheTimeOutAndStaysUntilItsCloseButton) {
     // A transfer gives up after a tenth of a second of silence. Headless frames run far
     // faster than real time (tens of game seconds per wall second on this screen), so the
     // button is pressed after ten game minutes: the time-out comes long before.
-    std::ofstream(data / "config.json") << R"({"contentUrl": ")" << stalling.baseUrl() << R"(", "downloadTimeout": 0.1})";
+    std::ofstream(data / "config.json") << R"({"contentUrl": ")" << stalling.baseUrl()
+                                        << R"(", "downloadTimeout": 0.1})";
     // The close button sits in the top-right corner of the canvas.
     std::ofstream(dir.path / "script.txt") << "at 600 tap 648 72\nat 602 quit\n";
     const fs::path report = dir.path / "report.json";

@@ -1,12 +1,12 @@
 #include "ContentServer.h"
 
-#include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 
 extern char** environ;
 

@@ -103,11 +103,11 @@ protected:
 };
 
 TEST_F(Server, ServesOnlyRegularFilesInsideTheRoot) {
-    fs::create_directory_symlink(dir.path(), root / "up");                       // a folder outside
-    fs::create_symlink(dir.path() / "secret.txt", root / "secret.txt");          // a file outside
-    fs::create_symlink(root / "zimvora" / "7.mp3", root / "alias.mp3");          // a file inside
+    fs::create_directory_symlink(dir.path(), root / "up");               // a folder outside
+    fs::create_symlink(dir.path() / "secret.txt", root / "secret.txt");  // a file outside
+    fs::create_symlink(root / "zimvora" / "7.mp3", root / "alias.mp3");  // a file inside
     fs::create_directories(root / "folder");
-    ASSERT_EQ(::mkfifo((root / "pipe").c_str(), 0644), 0);                      // would block a reader
+    ASSERT_EQ(::mkfifo((root / "pipe").c_str(), 0644), 0);  // would block a reader
     ContentServer server(root.string());
     ASSERT_TRUE(server.ok());
     const struct {
@@ -162,8 +162,8 @@ TEST_F(Server, AnswersRangesWith206And416) {
         {"bytes=100000-", 416, 0, 0, "bytes */" + n},
         {"bytes=200000-200010", 416, 0, 0, "bytes */" + n},
         {"bytes=-0", 416, 0, 0, "bytes */" + n},
-        {"bytes=10-5", 200, 0, body.size(), ""},         // not a valid range: ignored
-        {"bytes=0-1,5-6", 200, 0, body.size(), ""},      // several: the whole body
+        {"bytes=10-5", 200, 0, body.size(), ""},     // not a valid range: ignored
+        {"bytes=0-1,5-6", 200, 0, body.size(), ""},  // several: the whole body
         {"lines=0-5", 200, 0, body.size(), ""},
     };
     for (const auto& c : cases) {

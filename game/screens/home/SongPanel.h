@@ -22,11 +22,11 @@
 #include "engine/tween/Tween.h"
 #include "frame/BasePanel.h"
 #include "frame/Delegate.h"
-#include "screens/home/HomeProgress.h"
-#include "screens/home/DailySongItem.h"
 #include "screens/common/SongItem.h"
-#include "screens/home/SongListView.h"
 #include "screens/common/SongRules.h"
+#include "screens/home/DailySongItem.h"
+#include "screens/home/HomeProgress.h"
+#include "screens/home/SongListView.h"
 
 namespace engine {
 class Button;

@@ -26,8 +26,8 @@
 #include "gameplay/AutoPlay.h"
 #include "gameplay/BlockBase.h"
 #include "gameplay/BlockManager.h"
-#include "gameplay/ItemBase.h"
 #include "gameplay/GameCtrl.h"
+#include "gameplay/ItemBase.h"
 #include "gameplay/Player.h"
 #include "gameplay/PlayerManager.h"
 #include "gameplay/RunMotion.h"
@@ -224,7 +224,8 @@ struct Run : ::testing::Test {
         // hold for what ships.
         GameObject* cam = GameObject::Create("SceneCamera", game->transform());
         GameObject* ballCam = GameObject::Create("PlayerCamera", cam->transform());
-        const nlohmann::json scene = ReadJson(std::filesystem::path(ZIMVORA_TEST_SOURCE_DIR) / "assets/Scene/Game.json");
+        const nlohmann::json scene =
+            ReadJson(std::filesystem::path(ZIMVORA_TEST_SOURCE_DIR) / "assets/Scene/Game.json");
         for (const auto& node : scene["children"])
             if (node["name"] == "SceneCamera") {
                 const auto& p = node["position"];
@@ -273,7 +274,8 @@ struct Run : ::testing::Test {
     }
     void TearDown() override {
         FrameLoop::RemoveSubsystem(&bot);
-        if (GameCtrl::Instance().curState != GameState::GameEnd) GameCtrl::Instance().UpdateGameState(GameState::GameEnd);
+        if (GameCtrl::Instance().curState != GameState::GameEnd)
+            GameCtrl::Instance().UpdateGameState(GameState::GameEnd);
         RunMotion::SetGlobalSpeed(1);
     }
     static const RunRecord& Rec() { return PlayerManager::Instance().Record(); }
@@ -344,7 +346,8 @@ TEST_F(Run, MissAtDiesThereAndARevivedRunResumesOnThatTile) {
     services->events.clear();
     GameCtrl::Instance().UpdateGameState(GameState::GameRevive);
     // Both analytics services hear of the revive; the second's text keeps "&" out.
-    EXPECT_EQ(services->events, std::vector<std::string>{"revival_success songname=Salt & Light | song_name=Salt * Light"});
+    EXPECT_EQ(services->events,
+              std::vector<std::string>{"revival_success songname=Salt & Light | song_name=Salt * Light"});
     auto perfect = *AutoPlay::Parse("perfect");
     FrameLoop::AddSubsystem(&perfect, 90);
     for (int i = 0; i < 60 * 120 && GameCtrl::Instance().curState != GameState::GameEnd; ++i) FrameLoop::Step();
@@ -487,14 +490,17 @@ TEST_F(Run, TilesStandEightJumpsAheadWithTheirDiamondsInPlace) {
     auto& bm = BlockManager::Instance();
     bm.LoadConfigByID(1004);
     const auto& blocks = bm.Blocks();
-    const auto parked = [&](int i) { return blocks[static_cast<size_t>(i)]->TransPos().z > blocks[static_cast<size_t>(i)]->ZValue() + 100; };
+    const auto parked = [&](int i) {
+        return blocks[static_cast<size_t>(i)]->TransPos().z > blocks[static_cast<size_t>(i)]->ZValue() + 100;
+    };
     for (int i = 0; i <= BlockManager::TilesAhead; ++i) EXPECT_FALSE(parked(i)) << "tile " << i;
     EXPECT_TRUE(parked(BlockManager::TilesAhead + 1));
     const auto near = [&](int tile) {
         int n = 0;
         for (const ItemBase* d : bm.diamondList) {
             const float z = d->ItemPos().z;
-            if (z > blocks[static_cast<size_t>(tile)]->ZValue() && z < blocks[static_cast<size_t>(tile + 1)]->ZValue()) ++n;
+            if (z > blocks[static_cast<size_t>(tile)]->ZValue() && z < blocks[static_cast<size_t>(tile + 1)]->ZValue())
+                ++n;
         }
         return n;
     };
