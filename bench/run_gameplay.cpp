@@ -89,7 +89,15 @@ struct Session {
     bool ok = false;
 };
 Session RunExecutable(const std::vector<std::string>& extra) {
-    const fs::path data = fs::path(Device::persistentDataPath());
+    // Every session starts from a new player's folder holding only the music: a folder a
+    // finished run has written to would carry its save (and its endless switch) into the next.
+    static int sessions = 0;
+    const fs::path prepared = fs::path(Device::persistentDataPath());
+    const fs::path data = prepared / ("session_" + std::to_string(++sessions));
+    fs::remove_all(data);
+    fs::create_directories(data / "mp3");
+    const std::string mp3 = "mp3/" + std::to_string(song) + ".mp3";
+    fs::copy_file(prepared / mp3, data / mp3);
     const fs::path report = data / "bench_report.json";
     std::string cmd = std::string(ZIMVORA_TEST_BINARY_DIR) + "/bin/zimvora --headless --song " + std::to_string(song) +
                       " --autoplay perfect --data-dir '" + data.string() + "' --report '" + report.string() + "'";
@@ -104,6 +112,7 @@ Session RunExecutable(const std::vector<std::string>& extra) {
     s.ok = rc == 0 && j.is_object();
     if (s.ok) s.gameTime = j.value("gameTime", 0.0);
     if (s.ok && extra.empty()) s.ok = !j["runs"].empty() && j["runs"][0]["outcome"] == "finished";
+    fs::remove_all(data);
     return s;
 }
 

@@ -142,6 +142,7 @@ struct AudioSystem::Voice {
     struct OneShot {
         Stream stream;
         float scale = 1;
+        double startFrame = -1;  // device frame it started at; -1 until it reaches the output
     };
     std::vector<std::unique_ptr<OneShot>> oneShots;
 };
@@ -231,6 +232,7 @@ void AudioSystem::Mix(float* out, int frames, double segStart) {
             v.main.Render(out, frames, ratioBase / v.segPitch, gain, v.loop, scratch_);
         }
         for (auto& os : v.oneShots) {
+            if (os->startFrame < 0) os->startFrame = segStart;
             const double r = static_cast<double>(rate_) / os->stream.clip->frequency() / std::max(0.01f, v.pitch);
             os->stream.Render(out, frames, r, v.mute ? 0.0f : v.volume * os->scale, false, scratch_);
         }
@@ -245,6 +247,80 @@ void AudioSystem::Mix(float* out, int frames, double segStart) {
     }
 }
 
+namespace {
+// Output frames per clip frame of a one-shot on a voice of this pitch.
+double OneShotRatio(int deviceRate, const AudioClip& clip, float pitch) {
+    return static_cast<double>(deviceRate) / clip.frequency() / std::max(0.01f, pitch);
+}
+}  // namespace
+
+void AudioSystem::AdvanceUnheard(std::int64_t frames, double segStart) {
+    const double end = static_cast<double>(framesMixed_ + frames);
+    for (auto& [id, vp] : voices_) {
+        Voice& v = *vp;
+        if (v.state == VoiceState::Playing && v.clip) {
+            if (v.segPending) {
+                v.segFrame = segStart;
+                v.segPending = false;
+                v.resegPending = false;
+            } else if (v.resegPending) {
+                v.segPos = MapTime(v, segStart);
+                v.segFrame = segStart;
+                v.segPitch = v.pitch;
+                v.resegPending = false;
+            }
+        }
+        for (auto& os : v.oneShots)
+            if (os->startFrame < 0) os->startFrame = segStart;
+        const float pitch = v.pitch;
+        std::erase_if(v.oneShots, [&](const auto& os) {
+            const AudioClip& c = *os->stream.clip;
+            return end - os->startFrame >= static_cast<double>(c.samples()) * OneShotRatio(rate_, c, pitch);
+        });
+    }
+    framesMixed_ += frames;
+    ringStale_ = true;
+}
+
+void AudioSystem::RenderRecent(int count) const {
+    if (!null_ || (!ringStale_ && count <= ringFilled_)) return;
+    ringStale_ = false;
+    // At least a little more than asked: the resampler settles over its first few frames.
+    constexpr int kPreRoll = 1024;
+    const auto n = static_cast<int>(
+        std::min<std::int64_t>(std::clamp(count + kPreRoll, 1, static_cast<int>(kRingFrames)), framesMixed_));
+    ringFilled_ = n - kPreRoll;
+    // Device frame of the window's first sample, as the output is heard: an artificial
+    // output delay shows the mix of that much earlier.
+    const double from = static_cast<double>(framesMixed_ - n) - static_cast<double>(delayLine_.size() / 2);
+    std::fill(ring_.begin(), ring_.end(), 0.0f);
+    float* out = ring_.data() + (kRingFrames - static_cast<std::size_t>(n)) * 2;  // newest frame last in the ring
+    for (const auto& [id, vp] : voices_) {
+        const Voice& v = *vp;
+        if (v.state == VoiceState::Playing && v.clip && !v.segPending) {
+            // Silent before the segment began; from there on, the clip where the clock puts it.
+            const int skip = static_cast<int>(std::clamp(std::ceil(v.segFrame - from), 0.0, static_cast<double>(n)));
+            Stream st;
+            st.clip = v.clip;
+            st.Reset(std::llround(MapTime(v, from + skip) * v.clip->frequency()));
+            const double ratio = static_cast<double>(rate_) / v.clip->frequency() / v.segPitch;
+            st.Render(out + static_cast<std::ptrdiff_t>(skip) * 2, n - skip, ratio, v.mute ? 0.0f : v.volume, v.loop,
+                      scratch_);
+        }
+        for (const auto& os : v.oneShots) {
+            if (os->startFrame < 0) continue;
+            const AudioClip& c = *os->stream.clip;
+            const double r = OneShotRatio(rate_, c, v.pitch);
+            const int skip = static_cast<int>(std::clamp(std::ceil(os->startFrame - from), 0.0, static_cast<double>(n)));
+            Stream st;
+            st.clip = os->stream.clip;
+            st.Reset(std::llround((from + skip - os->startFrame) / r));
+            st.Render(out + static_cast<std::ptrdiff_t>(skip) * 2, n - skip, r, v.mute ? 0.0f : v.volume * os->scale,
+                      false, scratch_);
+        }
+    }
+    ringPos_ = 0;
+}
 
 void AudioSystem::PollEvents() {
     if (null_) {
@@ -255,14 +331,7 @@ void AudioSystem::PollEvents() {
         clock_ = target;
         if (due > 0) {
             std::lock_guard lock(mutex_);
-            std::int64_t left = due;
-            std::vector<float> buf;
-            while (left > 0) {
-                const int n = static_cast<int>(std::min<std::int64_t>(left, 4096));
-                buf.resize(static_cast<std::size_t>(n) * 2);
-                Mix(buf.data(), n, segStart);
-                left -= n;
-            }
+            AdvanceUnheard(due, segStart);
         }
     } else {
         UpdateDeviceClock();
@@ -478,6 +547,7 @@ AudioSystem::SegmentInfo AudioSystem::DebugSegment(const AudioSource& source) co
 void AudioSystem::GetOutputData(float* samples, int count, int channel) const {
     count = std::clamp(count, 0, static_cast<int>(kRingFrames));
     std::lock_guard lock(mutex_);
+    RenderRecent(count);
     std::size_t pos = (ringPos_ + kRingFrames - static_cast<std::size_t>(count)) % kRingFrames;
     for (int i = 0; i < count; ++i) {
         const float l = ring_[pos * 2], r = ring_[pos * 2 + 1];

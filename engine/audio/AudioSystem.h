@@ -8,9 +8,11 @@
 //     clock follows directly;
 //   - an SDL2 audio device (stereo float, 48 kHz asked, 512-frame buffers), mixed on SDL's
 //     audio thread;
-//   - the null device, used headless (and when no SDL device opens): nothing is heard, the
-//     mix is computed on the main thread each frame for exactly the simulated time that
-//     passed, so the clock advances by simulated time x pitch and runs repeat exactly.
+//   - the null device, used headless (and when no SDL device opens): nothing is heard, so
+//     nothing is mixed as time passes. Each frame the clock advances by exactly the
+//     simulated time that passed (x pitch), the voices' segments and one-shots follow it,
+//     and runs repeat exactly. Only when the output is read back (GetOutputData, the
+//     spectrum) are the last samples mixed, from where the clock says each voice is.
 //
 // The clock. Every voice maps "device frames played" to its clip position through a
 // segment (position, device frame, pitch) that is re-based on play, seek, pause and pitch
@@ -161,6 +163,12 @@ private:
     void DelayOutput(float* out, int frames);
     // Mixes `frames` frames into `out`; pending segments start at device frame `segStart`.
     void Mix(float* out, int frames, double segStart);
+    // Null device: `frames` frames pass unheard. Segments and one-shots are brought up to
+    // date as Mix would, without reading a sample.
+    void AdvanceUnheard(std::int64_t frames, double segStart);
+    // Null device: mixes the newest `count` output frames into the ring from the voices'
+    // clock positions, unless they are there already. Under `mutex_`.
+    void RenderRecent(int count) const;
     void UpdateSdlClock();
     double MapTime(const Voice& v, double frames) const;
 
@@ -205,9 +213,13 @@ private:
     std::vector<CallbackStamp> stamps_;  // recent callbacks (ring, newest last)
     bool recordAll_ = false;
     std::vector<CallbackStamp> recorded_;
-    std::vector<float> ring_;  // last kRingFrames output frames, interleaved stereo
-    std::size_t ringPos_ = 0;
-    std::vector<float> scratch_;
+    // Last kRingFrames output frames, interleaved stereo; on the null device filled only
+    // when read (ringStale_: frames passed since).
+    mutable std::vector<float> ring_;
+    mutable std::size_t ringPos_ = 0;
+    mutable bool ringStale_ = false;
+    mutable int ringFilled_ = 0;  // newest frames the null device has mixed into the ring
+    mutable std::vector<float> scratch_;
 
     // Main-thread clock state.
     double clock_ = 0;           // device frames, smoothed, monotonic

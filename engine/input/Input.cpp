@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/Time.h"
+
 namespace engine {
 
 Input& Input::Get() {
@@ -59,10 +61,63 @@ bool Input::GetKeyUp(KeyCode k) {
 
 const std::vector<PointerEvent>& Input::pointerEvents() { return Get().events_; }
 
-void Input::InjectPointerDown(float x, float y, int f) { Get().queue_.push_back({0, f, {x, y}, KeyCode::None}); }
-void Input::InjectPointerMove(float x, float y, int f) { Get().queue_.push_back({1, f, {x, y}, KeyCode::None}); }
-void Input::InjectPointerUp(float x, float y, int f) { Get().queue_.push_back({2, f, {x, y}, KeyCode::None}); }
-void Input::InjectPointerCancel(int f) { Get().queue_.push_back({3, f, {}, KeyCode::None}); }
+namespace {
+double Stamp(double when) { return when >= 0 ? when : Time::realtimeSinceStartup(); }
+constexpr double kPathKeep = 2.0;  // seconds of the primary pointer's path kept
+}  // namespace
+
+void Input::InjectPointerDown(float x, float y, int f, double when) {
+    Get().queue_.push_back({0, f, {x, y}, KeyCode::None, Stamp(when)});
+}
+void Input::InjectPointerMove(float x, float y, int f, double when) {
+    Get().queue_.push_back({1, f, {x, y}, KeyCode::None, Stamp(when)});
+}
+void Input::InjectPointerUp(float x, float y, int f, double when) {
+    Get().queue_.push_back({2, f, {x, y}, KeyCode::None, Stamp(when)});
+}
+void Input::InjectPointerCancel(int f) { Get().queue_.push_back({3, f, {}, KeyCode::None, Stamp(-1)}); }
+
+double Input::TimeFromTicks(std::uint32_t eventTicks, std::uint32_t nowTicks) {
+    // Unsigned difference: right across the 49-day wrap too. An event cannot be later than now.
+    const std::uint32_t ago = nowTicks - eventTicks;
+    const double back = ago > 0x7fffffffu ? 0.0 : ago / 1000.0;
+    return std::max(0.0, Time::realtimeSinceStartup() - back);
+}
+
+void Input::AddPathSample(double time, bool press) {
+    // Moments never go backwards along the path (events of one frame are applied in order;
+    // a stamp older than the last one kept is taken as that one).
+    if (!path_.empty()) time = std::max(time, path_.back().time);
+    path_.push_back({time, mousePos_, primary_ >= 0, press});
+    const double horizon = time - kPathKeep;
+    std::size_t drop = 0;
+    while (drop + 1 < path_.size() && path_[drop + 1].time < horizon) ++drop;
+    if (drop > 0) path_.erase(path_.begin(), path_.begin() + static_cast<std::ptrdiff_t>(drop));
+}
+
+Input::PointerAt Input::PrimaryAt(double when) {
+    const auto& path = Get().path_;
+    PointerAt at;
+    if (path.empty()) {
+        at.held = Get().primary_ >= 0;
+        at.position = Get().mousePos_;
+        return at;
+    }
+    // The last sample at or before `when`; before the first one kept, the first one.
+    auto it = std::upper_bound(path.begin(), path.end(), when,
+                               [](double t, const PathSample& s) { return t < s.time; });
+    const auto& s = it == path.begin() ? *it : *(it - 1);
+    at.held = s.held;
+    at.position = s.position;
+    for (auto j = it; j != path.end(); ++j)
+        if (j->press) at.pressedSince = true;
+    if (it == path.begin() && it->press) {
+        // The first sample kept is itself a press after `when`: nothing was held then.
+        at.held = false;
+        at.pressedSince = true;
+    }
+    return at;
+}
 void Input::InjectKey(KeyCode k, bool down) { Get().queue_.push_back({down ? 4 : 5, 0, {}, k}); }
 void Input::InjectKeyPress(KeyCode k) {
     auto& in = Get();
@@ -83,7 +138,10 @@ void Input::Apply(const Queued& q) {
                 // A second press of a finger that is already down: a move.
                 f->position = q.pos;
                 if (f->phase != TouchPhase::Began) f->phase = TouchPhase::Moved;
-                if (q.finger == primary_) mousePos_ = q.pos;
+                if (q.finger == primary_) {
+                    mousePos_ = q.pos;
+                    AddPathSample(q.time, false);
+                }
                 events_.push_back({PointerEventKind::Move, q.finger, q.pos, q.finger == primary_});
                 break;
             }
@@ -94,6 +152,7 @@ void Input::Apply(const Queued& q) {
                 primary_ = q.finger;
                 primaryDown_ = true;
                 mousePos_ = q.pos;
+                AddPathSample(q.time, true);
             }
             events_.push_back({PointerEventKind::Down, q.finger, q.pos, becomesPrimary});
             break;
@@ -107,7 +166,10 @@ void Input::Apply(const Queued& q) {
             }
             f->position = q.pos;
             if (f->phase != TouchPhase::Began) f->phase = TouchPhase::Moved;
-            if (q.finger == primary_) mousePos_ = q.pos;
+            if (q.finger == primary_) {
+                mousePos_ = q.pos;
+                AddPathSample(q.time, false);
+            }
             events_.push_back({PointerEventKind::Move, q.finger, q.pos, q.finger == primary_});
             break;
         }
@@ -124,6 +186,7 @@ void Input::Apply(const Queued& q) {
                 primary_ = -1;
                 primaryUp_ = true;
                 promotePending_ = true;
+                AddPathSample(q.time, false);
             }
             events_.push_back({PointerEventKind::Up, q.finger, f->position, wasPrimary});
             break;
@@ -157,6 +220,7 @@ void Input::ChoosePrimary() {
     primary_ = oldest->id;
     primaryDown_ = true;
     mousePos_ = oldest->position;
+    AddPathSample(frameTime_, true);
     events_.push_back({PointerEventKind::Down, oldest->id, oldest->position, true});
 }
 
@@ -172,6 +236,7 @@ void Input::ProcessFrame() {
     in.keysDown_.clear();
     in.keysUp_.clear();
     in.primaryDown_ = in.primaryUp_ = false;
+    in.frameTime_ = Time::realtimeSinceStartup();
     in.ChoosePrimary();
 
     auto queue = std::move(in.queue_);
@@ -199,6 +264,8 @@ void Input::Reset() {
     in.keysHeld_.clear();
     in.keysDown_.clear();
     in.keysUp_.clear();
+    in.path_.clear();
+    in.frameTime_ = 0;
 }
 
 }  // namespace engine

@@ -82,10 +82,26 @@ public:
     // these, so a press and release inside one frame still make a click).
     static const std::vector<PointerEvent>& pointerEvents();
 
-    // Queued input, applied at the next input step.
-    static void InjectPointerDown(float x, float y, int fingerId = kMouseFinger);
-    static void InjectPointerMove(float x, float y, int fingerId = kMouseFinger);
-    static void InjectPointerUp(float x, float y, int fingerId = kMouseFinger);
+    // Queued input, applied at the next input step. `when` is the event's moment on the
+    // realtimeSinceStartup clock; a negative one means "now" (the current frame's time).
+    static void InjectPointerDown(float x, float y, int fingerId = kMouseFinger, double when = -1);
+    static void InjectPointerMove(float x, float y, int fingerId = kMouseFinger, double when = -1);
+    static void InjectPointerUp(float x, float y, int fingerId = kMouseFinger, double when = -1);
+    // The realtimeSinceStartup moment of an SDL event timestamp (milliseconds of SDL_GetTicks),
+    // given SDL_GetTicks now.
+    static double TimeFromTicks(std::uint32_t eventTicks, std::uint32_t nowTicks);
+
+    // The primary pointer at moment `when` (realtimeSinceStartup clock), from its recent
+    // path: whether a finger was holding it then, and where it was (the last position
+    // at or before that moment). `pressedSince` tells whether a new press of the primary
+    // pointer began after that moment. Moments older than the kept path (about two
+    // seconds) answer with the oldest state kept.
+    struct PointerAt {
+        bool held = false;
+        Vector2 position;
+        bool pressedSince = false;
+    };
+    static PointerAt PrimaryAt(double when);
     static void InjectPointerCancel(int fingerId);
     static void InjectKey(KeyCode key, bool down);
     // A key press and release (scripts): down this frame, up the next.
@@ -105,6 +121,13 @@ private:
         int finger;
         Vector2 pos;
         KeyCode key;
+        double time = 0;
+    };
+    struct PathSample {
+        double time;
+        Vector2 position;
+        bool held;
+        bool press;  // a new press of the primary pointer began here
     };
     struct Finger {
         int id;
@@ -116,6 +139,7 @@ private:
     void Apply(const Queued& q);
     Finger* FindFinger(int id);
     void ChoosePrimary();
+    void AddPathSample(double time, bool press);
 
     std::vector<Queued> queue_, delayed_;
     std::vector<Finger> fingers_;
@@ -126,6 +150,8 @@ private:
     Vector2 mousePos_;
     std::int64_t pressSerial_ = 0;
     std::vector<KeyCode> keysHeld_, keysDown_, keysUp_;
+    std::vector<PathSample> path_;  // primary pointer, oldest first
+    double frameTime_ = 0;           // moment of this frame's input step
 };
 
 }  // namespace engine

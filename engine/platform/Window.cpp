@@ -369,15 +369,17 @@ void Window::PollEvents() {
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
                 {
                     const Vector2 p = ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-                    if (e.type == SDL_MOUSEBUTTONDOWN) Input::InjectPointerDown(p.x, p.y, Input::kMouseFinger);
-                    else Input::InjectPointerUp(p.x, p.y, Input::kMouseFinger);
+                    const double at = Input::TimeFromTicks(e.button.timestamp, SDL_GetTicks());
+                    if (e.type == SDL_MOUSEBUTTONDOWN) Input::InjectPointerDown(p.x, p.y, Input::kMouseFinger, at);
+                    else Input::InjectPointerUp(p.x, p.y, Input::kMouseFinger, at);
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
                 {
                     const Vector2 p = ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-                    Input::InjectPointerMove(p.x, p.y, Input::kMouseFinger);
+                    Input::InjectPointerMove(p.x, p.y, Input::kMouseFinger,
+                                             Input::TimeFromTicks(e.motion.timestamp, SDL_GetTicks()));
                 }
                 break;
             case SDL_FINGERDOWN:
@@ -388,10 +390,11 @@ void Window::PollEvents() {
                 const Vector2 p = ToScreen(e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh));
                 const int id = MapFinger(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
                 if (id < 0) break;
-                if (e.type == SDL_FINGERDOWN) Input::InjectPointerDown(p.x, p.y, id);
-                else if (e.type == SDL_FINGERMOTION) Input::InjectPointerMove(p.x, p.y, id);
+                const double at = Input::TimeFromTicks(e.tfinger.timestamp, SDL_GetTicks());
+                if (e.type == SDL_FINGERDOWN) Input::InjectPointerDown(p.x, p.y, id, at);
+                else if (e.type == SDL_FINGERMOTION) Input::InjectPointerMove(p.x, p.y, id, at);
                 else {
-                    Input::InjectPointerUp(p.x, p.y, id);
+                    Input::InjectPointerUp(p.x, p.y, id, at);
                     std::erase_if(fingerMap, [&](const FingerMap& m) { return m.sdl == e.tfinger.fingerId; });
                 }
                 break;

@@ -1,6 +1,7 @@
 #include "engine/scene/Component.h"
 
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 
 namespace engine {
 
@@ -14,8 +15,12 @@ void Component::SetEnabled(bool enabled) {
     enabled_ = enabled;
     const bool nowActive = isActiveAndEnabled();
     if (awoken_ && wasActive != nowActive) {
-        if (nowActive) OnEnable();
-        else OnDisable();
+        if (nowActive) {
+            Scene::Get().Wake(this);
+            OnEnable();
+        } else {
+            OnDisable();
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 // frame, Update and LateUpdate each frame while active (only for components that set
 // wantsUpdate / wantsLateUpdate, so thousands of static objects cost nothing), and
 // OnDestroy when it goes.
+#include <cstdint>
 #include <string>
 
 #include "engine/scene/Object.h"
@@ -38,6 +39,11 @@ public:
     // parent; UI layout uses it.
     virtual void OnTransformParentChanged() {}
 
+    // What a subsystem made of this component's type (the UI's kinds), worked out on first
+    // use and kept: a component's type never changes.
+    static constexpr std::uint16_t kKindsUnknown = 0xFFFF;
+    mutable std::uint16_t kindBits = kKindsUnknown;
+
 protected:
     Component() = default;
     bool wantsUpdate = false;
@@ -50,6 +56,7 @@ private:
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
+    bool dormant_ = false;  // awoken, not started, inactive: waits for OnEnable to queue its Start
     bool destroying_ = false;
 };
 

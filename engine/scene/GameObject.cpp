@@ -27,7 +27,7 @@ GameObject* GameObject::Find(std::string_view pathOrName) {
 
 GameObject::~GameObject() = default;
 
-RectTransform* GameObject::rectTransform() const { return dynamic_cast<RectTransform*>(transform_); }
+RectTransform* GameObject::rectTransform() const { return transform_ ? transform_->AsRect() : nullptr; }
 
 bool GameObject::activeInHierarchy() const {
     if (!IsAlive()) return false;
@@ -50,8 +50,12 @@ void GameObject::NotifyActiveChanged(bool wasActive) {
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
         if (!c->awoken_ || !c->enabled_ || !c->IsAlive()) continue;
-        if (now) c->OnEnable();
-        else c->OnDisable();
+        if (now) {
+            Scene::Get().Wake(c);
+            c->OnEnable();
+        } else {
+            c->OnDisable();
+        }
     }
     for (Transform* child : std::vector<Transform*>(transform_->children()))
         if (child->gameObject()->activeSelf_) child->gameObject()->NotifyActiveChanged(wasActive);

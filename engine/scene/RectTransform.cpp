@@ -5,7 +5,8 @@
 namespace engine {
 
 Rect RectTransform::ParentRect() const {
-    if (const auto* p = dynamic_cast<const RectTransform*>(parent())) return p->rect();
+    if (const Transform* t = parent())
+        if (const RectTransform* p = t->AsRect()) return p->rect();
     return {};
 }
 
@@ -15,19 +16,28 @@ Vector2 RectTransform::AnchorReference(const Rect& pr) const {
 }
 
 Rect RectTransform::rect() const {
+    if (rectEpoch_ == epoch_) return rect_;
     const Rect pr = ParentRect();
     const float w = pr.width * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x;
     const float h = pr.height * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y;
-    return {-pivot_.x * w, -pivot_.y * h, w, h};
+    rect_ = {-pivot_.x * w, -pivot_.y * h, w, h};
+    rectEpoch_ = epoch_;
+    return rect_;
 }
 
 void RectTransform::ApplyLayout() {
+    // Every change of anchors, pivot, size or parent comes through here.
+    ++epoch_;
+    ApplyLayoutTree();
+}
+
+void RectTransform::ApplyLayoutTree() {
     const Vector2 ref = AnchorReference(ParentRect());
     localPosition_.x = ref.x + anchoredPosition_.x;
     localPosition_.y = ref.y + anchoredPosition_.y;
     MarkDirtyForce();
     for (Transform* c : children())
-        if (auto* rc = dynamic_cast<RectTransform*>(c)) rc->ApplyLayout();
+        if (RectTransform* rc = c->AsRect()) rc->ApplyLayoutTree();
 }
 
 void RectTransform::SetLocalPosition(Vector3 p) {

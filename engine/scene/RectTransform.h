@@ -3,6 +3,8 @@
 // rectangle), pivot (fraction of its own), anchored position (pivot relative to the anchor
 // reference point) and size delta (size beyond the anchored span). The local position's x
 // and y follow from these; setting the local position moves the anchored position.
+#include <cstdint>
+
 #include "engine/scene/Transform.h"
 
 namespace engine {
@@ -41,11 +43,17 @@ public:
 
 protected:
     friend class GameObject;
-    RectTransform() = default;
+    RectTransform() { isRect_ = true; }
     void OnParentChanged() override { ApplyLayout(); }
 
 private:
     Rect ParentRect() const;
+    void ApplyLayoutTree();
+    // rect() is asked for many times a frame (layout, masks, hit tests), each a walk up the
+    // parents: it is kept until any rectangle anywhere changes (the epoch moves on).
+    static inline std::uint64_t epoch_ = 1;
+    mutable std::uint64_t rectEpoch_ = 0;
+    mutable Rect rect_{};
     Vector2 AnchorReference(const Rect& parentRect) const;
 
     Vector2 anchorMin_{0.5f, 0.5f};
@@ -54,5 +62,10 @@ private:
     Vector2 anchoredPosition_{};
     Vector2 sizeDelta_{100, 100};
 };
+
+inline RectTransform* Transform::AsRect() { return isRect_ ? static_cast<RectTransform*>(this) : nullptr; }
+inline const RectTransform* Transform::AsRect() const {
+    return isRect_ ? static_cast<const RectTransform*>(this) : nullptr;
+}
 
 }  // namespace engine

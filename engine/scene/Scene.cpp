@@ -76,8 +76,14 @@ void Scene::RunStart() {
     for (auto& h : list) {
         Component* c = h.Get();
         if (!c || c->started_) continue;
-        if (!c->awoken_ || !c->isActiveAndEnabled()) {
-            pendingStart_.push_back(h);  // starts once it becomes active
+        if (!c->awoken_) {
+            pendingStart_.push_back(h);  // its tree is still being built
+            continue;
+        }
+        if (!c->isActiveAndEnabled()) {
+            // Starts once it becomes active (Wake): an inactive pooled object is not
+            // looked at again every frame.
+            c->dormant_ = true;
             continue;
         }
         c->started_ = true;
@@ -87,6 +93,12 @@ void Scene::RunStart() {
             Log::Error(e.what());
         }
     }
+}
+
+void Scene::Wake(Component* c) {
+    if (!c->dormant_ || c->started_) return;
+    c->dormant_ = false;
+    pendingStart_.emplace_back(c);
 }
 
 void Scene::Dispatch(std::vector<Ptr<Component>>& list, bool late) {

@@ -43,6 +43,8 @@ private:
     Scene() = default;
     GameObject* NewObject();
     void Register(Component* c);
+    // A component became active and enabled: one whose Start waited for that is queued.
+    void Wake(Component* c);
     void DestroyObjectNow(GameObject* go);
     void Dispatch(std::vector<Ptr<Component>>& list, bool late);
 

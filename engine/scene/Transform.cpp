@@ -71,6 +71,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Quaternion worldRot = rotation();
     const Vector3 worldScale = lossyScale();
     auto& scene = Scene::Get();
+    const bool wasActive = gameObject()->activeInHierarchy();
     if (parent_) std::erase(parent_->children_, this);
     else std::erase(scene.roots_, this);
     parent_ = parent;
@@ -90,6 +91,15 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     OnParentChanged();
     for (const auto& c : gameObject()->components()) c->OnTransformParentChanged();
+    // Moved out from under an inactive parent: components that waited to start may now.
+    if (!wasActive && gameObject()->activeInHierarchy()) WakeSubtree(this);
+}
+
+void Transform::WakeSubtree(Transform* t) {
+    if (!t->gameObject()->activeSelf()) return;
+    for (const auto& c : t->gameObject()->components())
+        if (c->isActiveAndEnabled()) Scene::Get().Wake(c.get());
+    for (Transform* child : t->children_) WakeSubtree(child);
 }
 
 Transform* Transform::Find(std::string_view path) const {

@@ -9,9 +9,14 @@
 
 namespace engine {
 
+class RectTransform;
+
 class Transform : public Component {
 public:
     const char* TypeName() const override { return "Transform"; }
+    // The rectangle transform this is, or nullptr (a cheap test for hot walks).
+    RectTransform* AsRect();
+    const RectTransform* AsRect() const;
 
     Vector3 localPosition() const { return localPosition_; }
     virtual void SetLocalPosition(Vector3 p);
@@ -69,7 +74,11 @@ protected:
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
 
+protected:
+    bool isRect_ = false;
+
 private:
+    static void WakeSubtree(Transform* t);
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     mutable Matrix4x4 world_;

@@ -78,7 +78,7 @@ RectTransform* LayoutGroup::self() const { return gameObject()->rectTransform();
 std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
     std::vector<RectTransform*> out;
     for (Transform* t : transform()->children()) {
-        auto* rt = dynamic_cast<RectTransform*>(t);
+        auto* rt = t->AsRect();
         if (!rt || !rt->IsAlive() || !rt->gameObject()->activeSelf()) continue;
         if (auto* le = FindUI<LayoutElement>(rt->gameObject(), kUILayoutElement); le && le->enabled() && le->ignoreLayout)
             continue;
@@ -272,7 +272,7 @@ namespace {
 
 void Calculate(RectTransform* rt) {
     for (Transform* c : rt->children())
-        if (auto* rc = dynamic_cast<RectTransform*>(c); rc && rc->IsAlive() && rc->gameObject()->activeSelf())
+        if (auto* rc = c->AsRect(); rc && rc->IsAlive() && rc->gameObject()->activeSelf())
             Calculate(rc);
     if (auto* g = FindUI<LayoutGroup>(rt->gameObject(), kUILayoutGroup); g && g->enabled()) g->CalculateLayout();
 }
@@ -310,7 +310,7 @@ void Apply(RectTransform* rt) {
     }
     if (auto* g = FindUI<LayoutGroup>(go, kUILayoutGroup); g && g->enabled()) g->SetLayout();
     for (Transform* c : rt->children())
-        if (auto* rc = dynamic_cast<RectTransform*>(c); rc && rc->IsAlive() && rc->gameObject()->activeSelf())
+        if (auto* rc = c->AsRect(); rc && rc->IsAlive() && rc->gameObject()->activeSelf())
             Apply(rc);
 }
 

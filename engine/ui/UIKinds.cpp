@@ -1,6 +1,5 @@
 #include "engine/ui/UIKinds.h"
 
-#include <unordered_map>
 
 #include "engine/render/BaseRenderer.h"
 #include "engine/ui/Canvas.h"
@@ -11,10 +10,8 @@
 namespace engine {
 
 std::uint16_t UIKindsOf(const Component* c) {
-    static std::unordered_map<std::uint64_t, std::uint16_t> cache;
-    const std::uint64_t id = c->InstanceId();
-    if (auto it = cache.find(id); it != cache.end()) return it->second;
-    if (cache.size() > 200000) cache.clear();  // ids of long-gone components
+    // A component's kind never changes: worked out once, kept in the component.
+    if (c->kindBits != Component::kKindsUnknown) return c->kindBits;
     std::uint16_t k = 0;
     if (dynamic_cast<const Graphic*>(c)) k |= kUIGraphic;
     if (dynamic_cast<const CanvasGroup*>(c)) k |= kUICanvasGroup;
@@ -25,7 +22,7 @@ std::uint16_t UIKindsOf(const Component* c) {
     if (dynamic_cast<const ContentSizeFitter*>(c)) k |= kUISizeFitter;
     if (dynamic_cast<const SafeArea*>(c)) k |= kUISafeArea;
     if (dynamic_cast<const Canvas*>(c)) k |= kUICanvas;
-    cache.emplace(id, k);
+    c->kindBits = k;
     return k;
 }
 

@@ -44,6 +44,11 @@ float AudioManager::PlayingTime() {
     return m ? static_cast<float>(m->time) : 0.0f;
 }
 
+double AudioManager::MusicClock() {
+    auto* m = Music();
+    return m ? m->GetTime() : 0.0;
+}
+
 bool AudioManager::IsMusicHeard() {
     auto* m = Music();
     return !m || !engine::AudioSystem::IsStarted() || engine::AudioSystem::Get().Heard(*m);

@@ -39,6 +39,8 @@ public:
 
     // The music source's position in clip seconds (unaffected by pitch).
     float PlayingTime();
+    // The run clock in double precision.
+    double MusicClock();
     bool IsAudiotionPlaying();
 
     void LoadAudio(int _id, AudioLoadSucce _sucess);

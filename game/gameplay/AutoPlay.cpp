@@ -104,10 +104,9 @@ void AutoPlay::Step() {
     if (!pm.Jumping()) return;
     const Steering& st = pm.SteeringState();
     const JumpPlan& j = pm.CurrentJump();
-    const float step = Time::deltaTime() > 0 ? Time::deltaTime() * RunMotion::GlobalSpeed() : 1.0f / 60;
+    // Aim where the tile will be at the jump's own landing moment, the one it is judged at.
     const float remaining = std::max(0.0f, j.duration - pm.JumpElapsed());
-    const float frames = std::ceil(remaining / step - 1e-4f);
-    const float target = Aim(pm.BlockCheckIndex(), frames * step);
+    const float target = Aim(pm.BlockCheckIndex(), remaining);
     const float sens = rs.Sensitivity() > 0 ? rs.Sensitivity() : 1;
     // The ball goes to startPos + sens * (pointer - press) / 720.
     const float px = st.mousePos.x + (target - st.startPos.x) * 720.0f / sens;

@@ -10,6 +10,7 @@
 #include "data/SongListManager.h"
 #include "data/UserDataCtrl.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
@@ -64,6 +65,7 @@ GameRunServices::~GameRunServices() = default;
 float GameRunServices::PlayingTime() {
     return static_cast<float>(LatencyCalibration::RunClock(AudioManager::Instance().PlayingTime()));
 }
+double GameRunServices::MusicClock() { return LatencyCalibration::RunClock(AudioManager::Instance().MusicClock()); }
 
 bool GameRunServices::MusicHeard() { return AudioManager::Instance().IsMusicHeard(); }
 
@@ -165,6 +167,10 @@ bool GameRunServices::PointerHeld() { return Input::GetMouseButton(0); }
 bool GameRunServices::PointerDown() { return Input::GetMouseButtonDown(0); }
 int GameRunServices::TouchCount() { return Input::touchCount(); }
 Vector2 GameRunServices::PointerPosition() { return Input::mousePosition(); }
+RunServices::PointerThen GameRunServices::PointerAt(double secondsAgo) {
+    const Input::PointerAt at = Input::PrimaryAt(Time::realtimeSinceStartup() - std::max(0.0, secondsAgo));
+    return {at.held, at.position, at.pressedSince};
+}
 
 void GameRunServices::InjectPointer(int kind, Vector2 pos) {
     if (kind == 0) Input::InjectPointerDown(pos.x, pos.y);

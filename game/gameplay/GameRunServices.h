@@ -21,6 +21,7 @@ public:
 
     // The music's time less the player's calibrated audio offset: what is heard now.
     float PlayingTime() override;
+    double MusicClock() override;
     bool MusicHeard() override;
     void LoadSong(int id, std::function<void(int)> loaded) override;
     void PlayMusic(float pitch) override;
@@ -66,6 +67,7 @@ public:
     bool PointerDown() override;
     int TouchCount() override;
     engine::Vector2 PointerPosition() override;
+    PointerThen PointerAt(double secondsAgo) override;
     void InjectPointer(int kind, engine::Vector2 pos) override;
 
     void SetColor(engine::GameObject* obj, std::string_view name, engine::Color c) override;

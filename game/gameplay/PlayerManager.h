@@ -84,6 +84,9 @@ public:
     bool AudioReady() const { return audioReady; }
     // Seconds of tween time the current jump has run.
     float JumpElapsed() const;
+    // The music clock at which the current jump comes down: its own moment, which usually
+    // falls between two frames. The landing is judged there.
+    double JumpEndClock() const { return jumpEndClock; }
     bool Jumping() const;
     // The ball's projection through the camera that draws it, as fractions of the screen
     // from the bottom-left; nothing without a ball or a camera.
@@ -129,11 +132,18 @@ private:
     // duration absorbs the difference between beat and clock.
     void PlayerMove(float t, float dis);
     void OnJumpDone();
-    bool GroundTest();
+    bool GroundTest(engine::Vector3 at);
+    // Where the ball was, relative to the tile it lands on, at clock moment `at` of the
+    // frame that noticed the landing: its x from the pointer at that moment (timestamped
+    // input), corrected by how far a sliding tile has moved since; y and z are the jump's
+    // end, where the frame has put them.
+    engine::Vector3 JudgedBallPos(int tile, double at);
     void Steer();
     void StartNextLap();
     void RequestState(GameState s);
-    void RecordLanding(int tile, float beat, float clock, bool perfect);
+    // `clock` is the music clock on the frame of the landing, `judged` the moment it was
+    // judged at; the error is judged - beat.
+    void RecordLanding(int tile, double beat, double clock, double judged, bool perfect);
     // Tiles of the next TilesAhead that stand at their place inside the view (the report's
     // readability figure).
     void CountTilesAhead(int landed);
@@ -156,6 +166,7 @@ private:
     bool audioReady = false;
 
     JumpPlan jump;
+    double jumpEndClock = 0;
     std::unique_ptr<RunMotion> moveSequence;  // the current jump
     bool waitingForMusic = false;             // the jump holds until the music sounds
     bool releasing = false;                   // the frame after: back to full speed

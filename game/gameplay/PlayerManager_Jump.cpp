@@ -41,6 +41,10 @@ void PlayerManager::PlayerMove(float t, float dis) {
     if (fast && EndlessTimes <= 1) cameraSpeed = 2.5f;
     const Vector3 here = playerParentTrans->position();
     jump = JumpPlan::Make(t, dis, fast, PlayerPos().z, here.z, here.y, FrameLoop::fixedDelta());
+    // The jump first moves on the next frame, as the clock read now does: tween time and
+    // the clock run in step (the music's pitch is the global tween speed of the lap), so
+    // the jump comes down at the clock's now + its duration.
+    jumpEndClock = RunServices::Get().MusicClock() + static_cast<double>(jump.duration);
     Transform* tr = playerParentTrans;
     const int skin = player ? player->PlayerID() : 0;
     moveSequence = RunMotion::Start(
@@ -64,8 +68,29 @@ void PlayerManager::PlayerMove(float t, float dis) {
         [this] { OnJumpDone(); });
 }
 
-bool PlayerManager::GroundTest() {
-    const Vector3 p = PlayerPos();
+Vector3 PlayerManager::JudgedBallPos(int tile, double at) {
+    auto& rs = RunServices::Get();
+    Vector3 p = PlayerPos();
+    if (!player) return p;
+    // How long ago the landing's moment was, in clock and in real seconds.
+    const double ago = std::max(0.0, rs.MusicClock() - at);
+    const double realAgo = ago / std::max(0.05, static_cast<double>(speedScale));
+    const RunServices::PointerThen then = rs.PointerAt(realAgo);
+    const float localX = player->LocalPos().x;
+    float x = localX;
+    if (rs.TouchCount() <= 1)
+        x = steering.XAt(then.held, then.position, then.pressedSince, localX, rs.Sensitivity());
+    p.x += x - localX;
+    // A sliding tile has moved on since that moment: judge against where it was then.
+    const auto& blocks = blockManager->Blocks();
+    if (tile >= 0 && tile < static_cast<int>(blocks.size())) {
+        const BlockBase& b = *blocks[static_cast<size_t>(tile)];
+        p.x += b.PredictX(0) - b.PredictX(-static_cast<float>(ago * RunMotion::GlobalSpeed() / std::max(0.05f, speedScale)));
+    }
+    return p;
+}
+
+bool PlayerManager::GroundTest(Vector3 p) {
     const unsigned mask = ~(1u << IgnoredLayer);
     const auto hits = RunServices::Get().OverlapCapsule(p, p - Vector3{0, 2, 0}, 0.5f, mask);
     for (const GameObject* c : hits) {
@@ -80,18 +105,20 @@ bool PlayerManager::GroundTest() {
 }
 
 void PlayerManager::OnJumpDone() {
-    const float clock = RunServices::Get().PlayingTime();
-    if (!GroundTest()) {
+    const double clock = RunServices::Get().MusicClock();
+    const int landed = blockCheckIndex;
+    const double judged = jumpEndClock;
+    const Vector3 at = JudgedBallPos(landed, judged);
+    if (!GroundTest(at)) {
         record.deaths += 1;
         RequestState(GameState::GameDie);
         IsDied = true;
         return;
     }
-    const int landed = blockCheckIndex;
     const float bt = blockManager->GetBlockTime(landed);
-    blockManager->HitBlock(landed, PlayerPos(), EndlessTimes, IsEndless);
+    blockManager->HitBlock(landed, at, EndlessTimes, IsEndless);
     CountTilesAhead(landed);
-    RecordLanding(landed, bt, clock, blockManager->LastPerfect(landed));
+    RecordLanding(landed, bt, clock, judged, blockManager->LastPerfect(landed));
     if (player) player->SetOutlineColor(blockManager->GetBlockColor(landed));
     const float p = RunServices::Get().PlayingTime();
     blockCheckIndex += 1;

@@ -96,13 +96,13 @@ void PlayerManager::StartNextLap() {
     record.laps = EndlessTimes;
 }
 
-void PlayerManager::RecordLanding(int tile, float beat, float clock, bool perfect) {
+void PlayerManager::RecordLanding(int tile, double beat, double clock, double judged, bool perfect) {
     RunRecord::Landing l;
     l.tile = tile;
     l.lap = EndlessTimes;
     l.beat = beat;
     l.clock = clock;
-    l.errorMs = (static_cast<double>(clock) - static_cast<double>(beat)) * 1000.0;
+    l.errorMs = (judged - beat) * 1000.0;
     l.perfect = perfect;
     record.landings.push_back(l);
     record.tilesLanded = HitBlockNum;
@@ -119,6 +119,11 @@ void PlayerManager::FinishRecord(const char* outcome) {
     record.deaths = DieCount;
     record.laps = EndlessTimes;
     record.fragments = PlayingFragment();
+    record.ball = RunServices::Get().PlayerID();
+    record.scene = RunServices::Get().SceneID();
+    record.fragmentScale = FragmentScale;
+    record.enterType = RunRecord::nextEnterType;
+    record.placement = RunRecord::nextPlacement;
     engine::Report::Append("runs", record.ToJson());
 }
 

@@ -35,6 +35,8 @@ public:
 
     // Music of the run. The clock is the music source's playing time in clip seconds.
     virtual float PlayingTime() { return 0; }
+    // The same clock in double precision (landings are judged on it).
+    virtual double MusicClock() { return PlayingTime(); }
     // The music has really started sounding since the last PlayMusic (a slow device takes
     // a while); the run's motion waits for it.
     virtual bool MusicHeard() { return true; }
@@ -92,6 +94,17 @@ public:
     virtual bool PointerDown() { return false; }
     virtual int TouchCount() { return 0; }
     virtual engine::Vector2 PointerPosition() { return {}; }
+    // The primary pointer `secondsAgo` real seconds before this frame's input: held then,
+    // where, and whether a new press began since.
+    struct PointerThen {
+        bool held = false;
+        engine::Vector2 position;
+        bool pressedSince = false;
+    };
+    virtual PointerThen PointerAt(double secondsAgo) {
+        (void)secondsAgo;
+        return {PointerHeld(), PointerPosition(), false};
+    }
     virtual void InjectPointer(int kind, engine::Vector2 pos) { (void)kind; (void)pos; }  // 0 down, 1 move, 2 up
 
     // Look: per-renderer shader properties, shared-material properties, particle systems,

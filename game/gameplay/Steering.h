@@ -34,4 +34,17 @@ struct Steering {
         }
         return ballLocal;
     }
+
+    // The ball's local x at an earlier moment of this press, from the pointer then: where
+    // the drag had put it (at 20 frames a second or more the ball takes the target at
+    // once). Not held then but pressed since: where the ball was at that press. Otherwise
+    // the ball has not moved since and stays at `ballX`.
+    float XAt(bool heldThen, engine::Vector2 pointerThen, bool pressedSince, float ballX, float sensitivity) const {
+        if (heldThen && !pressedSince) {
+            const float offset = sensitivity * (pointerThen.x - mousePos.x) / static_cast<float>(screenWidth);
+            return engine::Mathf::Clamp(startPos.x + offset, -MaxValue, MaxValue);
+        }
+        if (!heldThen && pressedSince) return startPos.x;
+        return ballX;
+    }
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 
 namespace engine {
@@ -94,6 +95,56 @@ TEST_F(InputTest, SecondFingerCountsAndTakesOverAfterThePrimaryLifts) {
     Frame();
     EXPECT_TRUE(Input::GetMouseButtonUp(0));
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Canceled);
+}
+
+TEST_F(InputTest, PrimaryAtAnswersWhereThePointerWasAtAPastMoment) {
+    // A press, two moves and a release inside frames of 0.1 s, each event stamped with its
+    // own moment; then a new press. The path answers for moments between the events.
+    Input::InjectPointerDown(100, 500, Input::kMouseFinger, 1.00);
+    Input::InjectPointerMove(150, 500, Input::kMouseFinger, 1.03);
+    Frame();
+    Input::InjectPointerMove(220, 500, Input::kMouseFinger, 1.08);
+    Input::InjectPointerUp(230, 500, Input::kMouseFinger, 1.12);
+    Frame();
+    Input::InjectPointerDown(400, 500, Input::kMouseFinger, 1.25);
+    Frame();
+    const struct {
+        double at;
+        bool held;
+        float x;
+        bool pressedSince;
+    } cases[] = {
+        {1.00, true, 100, true},   // at the first press itself (the second one is later)
+        {1.02, true, 100, true},   // between the press and the first move
+        {1.05, true, 150, true},
+        {1.10, true, 220, true},
+        {1.20, false, 230, true},  // released, before the next press
+        {1.30, true, 400, false},  // the current press
+        {0.50, false, 100, true},  // before anything kept: nothing held, pressed since
+    };
+    for (const auto& c : cases) {
+        const Input::PointerAt p = Input::PrimaryAt(c.at);
+        EXPECT_EQ(p.held, c.held) << "at " << c.at;
+        if (c.at >= 1.0) {
+            EXPECT_EQ(p.position.x, c.x) << "at " << c.at;
+        }
+        EXPECT_EQ(p.pressedSince, c.pressedSince) << "at " << c.at;
+    }
+    // A stamp older than one already applied cannot reorder the path.
+    Input::InjectPointerMove(410, 500, Input::kMouseFinger, 1.10);
+    Frame();
+    EXPECT_EQ(Input::PrimaryAt(1.26).position.x, 410);
+}
+
+TEST_F(InputTest, EventTicksMapOntoTheFrameClock) {
+    // An SDL event 40 ms before "now" happened 40 ms before this frame's moment; the
+    // difference is taken across the tick counter's wrap, and a stamp from the future
+    // counts as now.
+    Time::Advance(0.0f, 5.0);
+    EXPECT_NEAR(Input::TimeFromTicks(960, 1000), Time::realtimeSinceStartup() - 0.04, 1e-9);
+    EXPECT_NEAR(Input::TimeFromTicks(0xFFFFFFF0u, 24), Time::realtimeSinceStartup() - 0.04, 1e-9);
+    EXPECT_DOUBLE_EQ(Input::TimeFromTicks(1010, 1000), Time::realtimeSinceStartup());
+    Time::Reset();
 }
 
 TEST_F(InputTest, KeysAndKeyNames) {

@@ -85,6 +85,33 @@ TEST_F(SceneTest, ComponentsStartOnceAndUpdateOnlyWhileActive) {
     EXPECT_EQ(counter == nullptr, false);  // raw pointer; the handle tells
 }
 
+TEST_F(SceneTest, AComponentThatWaitedInactiveStartsOnceItBecomesActiveHoweverThatHappens) {
+    // Inactive components are not re-checked every frame; each way of becoming active must
+    // still bring their Start: the object activated, the component enabled, the object
+    // moved out from under an inactive parent.
+    GameObject* off = GameObject::Create("off");
+    off->SetActive(false);
+    GameObject* a = GameObject::Create("a");
+    a->SetActive(false);
+    auto* ca = a->AddComponent<Counter>();
+    auto* cb = GameObject::Create("b")->AddComponent<Counter>();
+    cb->SetEnabled(false);
+    auto* cc = GameObject::Create("c", off->transform())->AddComponent<Counter>();
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(ca->starts + cb->starts + cc->starts, 0);
+    a->SetActive(true);
+    cb->SetEnabled(true);
+    cc->transform()->SetParent(nullptr);
+    Frame();
+    EXPECT_EQ(ca->starts, 1);
+    EXPECT_EQ(cb->starts, 1);
+    EXPECT_EQ(cc->starts, 1);
+    a->SetActive(false);
+    a->SetActive(true);
+    Frame();
+    EXPECT_EQ(ca->starts, 1);  // once
+}
+
 TEST_F(SceneTest, WorldTransformsFollowParentsAndSetParentKeepsWorld) {
     GameObject* a = GameObject::Create("a");
     GameObject* b = GameObject::Create("b", a->transform());

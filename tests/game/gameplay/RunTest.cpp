@@ -45,22 +45,53 @@ public:
     bool playing = false;
     bool held = false, down = false;
     Vector2 pos;
-    std::vector<std::pair<int, Vector2>> queued;
+    struct Queued {
+        int kind;
+        Vector2 pos;
+        double at;  // the event's moment (realtimeSinceStartup)
+    };
+    std::vector<Queued> queued;
+    // The pointer's path, stamped: where it was at a past moment.
+    struct Sample {
+        double at;
+        Vector2 pos;
+        bool held, press;
+    };
+    std::vector<Sample> path;
     std::vector<std::pair<Ptr<GameObject>, PoolType>> pooled;
 
     const char* Name() const override { return "TestServices"; }
     void PollEvents() override {
         if (playing) clock += static_cast<double>(Time::deltaTime()) * pitch;
         down = false;
-        for (auto& [k, p] : queued) {
-            pos = p;
-            if (k == 0) held = down = true;
-            if (k == 2) held = false;
+        for (auto& q : queued) {
+            pos = q.pos;
+            if (q.kind == 0) held = down = true;
+            if (q.kind == 2) held = false;
+            path.push_back({q.at, pos, held, q.kind == 0});
         }
         queued.clear();
     }
 
     float PlayingTime() override { return static_cast<float>(clock); }
+    double MusicClock() override { return clock; }
+    PointerThen PointerAt(double ago) override {
+        const double at = Time::realtimeSinceStartup() - ago;
+        PointerThen then{false, {}, false};
+        bool found = false;
+        for (const auto& s : path) {
+            if (s.at <= at) {
+                then.held = s.held;
+                then.position = s.pos;
+                then.pressedSince = false;
+                found = true;
+            } else if (s.press) {
+                then.pressedSince = true;
+            }
+        }
+        if (!found && path.empty()) return {held, pos, false};
+        return then;
+    }
     void LoadSong(int id, std::function<void(int)> loaded) override {
         clock = 0;
         loaded(id);
@@ -118,7 +149,7 @@ public:
     bool PointerDown() override { return down; }
     int TouchCount() override { return held ? 1 : 0; }
     Vector2 PointerPosition() override { return pos; }
-    void InjectPointer(int kind, Vector2 p) override { queued.emplace_back(kind, p); }
+    void InjectPointer(int kind, Vector2 p) override { queued.push_back({kind, p, Time::realtimeSinceStartup()}); }
     std::vector<std::string> events;  // "event param=value | tracking text"
     void Analytics(const std::string& event, const std::string& param, const std::string& value,
                    const std::string& tracking) override {
@@ -255,12 +286,42 @@ TEST_F(Run, PerfectLandsEveryTileOnTheBeat) {
         const auto& l = r.landings[i];
         EXPECT_EQ(l.tile, static_cast<int>(i));
         EXPECT_TRUE(l.perfect) << "tile " << i;
-        EXPECT_GE(l.errorMs, -0.01) << "tile " << i;
-        EXPECT_LT(l.errorMs, frameMs) << "tile " << i;
+        // Judged at the jump's own end, between frames: on the beat, not a frame late.
+        EXPECT_NEAR(l.errorMs, 0, 0.01) << "tile " << i;
+        EXPECT_GE(l.clock * 1000, l.beat * 1000 - 0.01) << "the frame that notices a landing is not before it";
+        EXPECT_LT(l.clock * 1000, l.beat * 1000 + frameMs) << "tile " << i;
     }
-    // No drift: the last landings are as close to their beats as the first ones.
-    EXPECT_LT(std::fabs(r.landings.back().errorMs - r.landings.front().errorMs), frameMs);
     EXPECT_EQ(PlayerManager::Instance().HitBlockNum, 120);
+}
+
+TEST_F(Run, TheFingerIsReadAtTheLandingsMomentNotOnTheFrameThatNoticesIt) {
+    // Before every landing the finger slides a whole unit to the side just after the
+    // landing's moment, before the frame on which the jump ends: the ball stood on the
+    // centre at the moment that counts, so every landing is perfect.
+    struct Slide : Subsystem {
+        TestServices* s = nullptr;
+        int slides = 0;
+        const char* Name() const override { return "Slide"; }
+        void LateUpdate() override {
+            auto& pm = PlayerManager::Instance();
+            if (!pm.Jumping() || s->queued.empty() || !s->held) return;
+            const double left = pm.CurrentJump().duration - pm.JumpElapsed();
+            const double dt = FrameLoop::fixedDelta();
+            if (left <= 0 || left > dt) return;
+            const Vector2 aim = s->queued.back().pos;
+            s->queued.push_back({1, {aim.x + 720, aim.y}, Time::realtimeSinceStartup() + left + 0.1 * dt});
+            ++slides;
+        }
+    } slide;
+    slide.s = services;
+    FrameLoop::AddSubsystem(&slide, 95);  // after the bot has aimed for the frame
+    Play(*AutoPlay::Parse("perfect"), 60 * 60, false, 60);
+    FrameLoop::RemoveSubsystem(&slide);
+    const auto& r = Rec();
+    EXPECT_EQ(r.outcome, "finished");
+    ASSERT_EQ(r.landings.size(), 60u);
+    EXPECT_GE(slide.slides, 40);
+    for (const auto& l : r.landings) EXPECT_TRUE(l.perfect) << "tile " << l.tile;
 }
 
 TEST_F(Run, MissAtDiesThereAndARevivedRunResumesOnThatTile) {

@@ -1,0 +1,151 @@
+// What a real frame of the game costs to draw on the software rasteriser at the device size
+// (720 x 1560): the game as the executable starts it, the bot playing the longest song of
+// the catalogue, and the frame drawn offscreen (until the GPU work is done).
+//   BM_RunFrame      20 s into the run: the run's own scene, tiles, decorations, sky, glows,
+//                    particles and HUD; "draws" counts the draw calls
+//   BM_ResultsFrame  the results screen after that run, over the scene behind it
+// Run pinned to two cores with LP_NUM_THREADS=2 to match a two-core device, for example
+//   LP_NUM_THREADS=2 taskset -c 0,1 build/dev/bin/bench_screen_frames
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "TestAudio.h"
+#include "app/GameApp.h"
+#include "core/GameOptions.h"
+#include "data/SongConfigScriptableObject.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/FrameLoop.h"
+#include "engine/platform/Options.h"
+#include "engine/render/Renderer.h"
+#include "engine/resources/Builtins.h"
+#include "engine/resources/Resources.h"
+#include "engine/scene/GameObject.h"
+#include "engine/tween/Tween.h"
+#include "frame/UIPanelManager.h"
+#include "gameplay/GameCtrl.h"
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+namespace {
+int LongestSong() {
+    int best = 0;
+    size_t most = 0;
+    for (const auto& s : SongConfigScriptableObject::Instance().SongConfigArr())
+        if (s.songConfigArr.size() > most) {
+            most = s.songConfigArr.size();
+            best = s.songID;
+        }
+    return best;
+}
+
+fs::path dataDir;
+
+// The game as the executable starts it, headless at 60 fps with the perfect bot, readying
+// the longest song (its music put where a download leaves it). Once per process.
+bool StartGame() {
+    static bool started = false, ok = false;
+    if (started) return ok;
+    started = true;
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    dataDir = fs::path(ZIMVORA_TEST_BINARY_DIR) / ("bench_frames_" + std::to_string(::getpid()));
+    fs::remove_all(dataDir);
+    fs::create_directories(dataDir / "mp3");
+    Options o;
+    o.headless = true;
+    o.fps = 60;
+    o.dataDir = dataDir.string();
+    GameOptions::Current().autoplay = "perfect";
+    o.screenWidth = 720;
+    o.screenHeight = 1560;
+    Device::Init(o, std::string(ZIMVORA_TEST_BINARY_DIR) + "/bin/zimvora");
+    Resources::SetRoot(Device::assetsPath());
+    const int song = LongestSong();
+    const auto* map = SongConfigScriptableObject::Instance().GetSongConfigByID(song);
+    if (!map) return false;
+    testaudio::WriteFile(dataDir / "mp3" / (std::to_string(song) + ".mp3"), testaudio::SineMp3(map->back().time + 5.0, 220));
+    GameOptions::Current().song = song;
+    Random::Seed(1);
+    FrameLoop::Configure(o);
+    Tweens::Install();
+    Input::Start();
+    RegisterEngineComponents();
+    RegisterGameComponents();
+    GameObject* game = Resources::Instantiate("Scene/Game");
+    if (!game) return false;
+    game->SetName("Game");
+    ok = true;
+    return ok;
+}
+
+// Steps frames until `done` holds or `limit` seconds of game time have passed.
+template <class F>
+bool StepUntil(F done, double limit) {
+    const double end = Time::time() + limit;
+    while (Time::time() < end) {
+        FrameLoop::Step();
+        if (done()) return true;
+    }
+    return false;
+}
+
+void MeasureFrames(benchmark::State& state) {
+    std::string error;
+    if (!Renderer::DrawOffscreen(720, 1560, &error)) {  // first draw: shaders, uploads
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) Renderer::DrawOffscreen(720, 1560, &error);
+    state.counters["draws"] = Renderer::Get().stats().drawCalls;
+}
+
+double runStart = -1;
+
+void BM_RunFrame(benchmark::State& state) {
+    if (!StartGame()) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    auto running = [] { return GameCtrl::Instance().curState == GameState::GameRunning; };
+    if (runStart < 0) {
+        if (!StepUntil(running, 30)) {
+            state.SkipWithError("the run did not start");
+            return;
+        }
+        runStart = Time::time();
+        StepUntil([] { return Time::time() >= runStart + 20; }, 25);
+    }
+    if (!running()) {
+        state.SkipWithError("the run is not going");
+        return;
+    }
+    MeasureFrames(state);
+}
+BENCHMARK(BM_RunFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ResultsFrame(benchmark::State& state) {
+    if (!StartGame() || runStart < 0) {
+        state.SkipWithError("no run was played");
+        return;
+    }
+    // The rest of the song, the bonus flight, then the results screen's entrance.
+    const bool results = StepUntil([] { return UIPanelManager::Instance().IsOpen(PanelType::CelebratePanel); }, 400);
+    if (!results) {
+        state.SkipWithError("the results screen did not open");
+        return;
+    }
+    StepUntil([] { return false; }, 3);  // its entrance tweens settle
+    MeasureFrames(state);
+    fs::remove_all(dataDir);
+}
+BENCHMARK(BM_ResultsFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+}  // namespace
+
+BENCHMARK_MAIN();
