@@ -157,7 +157,7 @@ private:
     float curTime = 0;
     engine::Vector2 beginPoint, beginPos;
     engine::RectTransform* songListRect = nullptr;
-    engine::ScrollRect* scrollRect = nullptr;
+    engine::Ptr<engine::ScrollRect> scrollRect;  // checked: the scene may go before this view
     engine::GameObject *shopList = nullptr, *giftList = nullptr, *shopPanel = nullptr, *passAnchor = nullptr;
     engine::Image *musicBtnImg = nullptr, *shopBtnImg = nullptr, *giftBtnImg = nullptr;
     engine::GameObject *shopBtn = nullptr, *musicBtn = nullptr, *giftBtn = nullptr;
