@@ -58,6 +58,14 @@ bool UserData::IsNewDayAt(std::int64_t t, std::int64_t now) {
     return false;
 }
 
+bool UserData::IsLaterDateAt(std::int64_t t, std::int64_t now) {
+    const std::tm r = LocalTm(t);
+    const std::tm n = LocalTm(now);
+    if (n.tm_year != r.tm_year) return n.tm_year > r.tm_year;
+    if (n.tm_mon != r.tm_mon) return n.tm_mon > r.tm_mon;
+    return n.tm_mday > r.tm_mday;
+}
+
 bool UserData::IsNewDay(std::int32_t t) const { return IsNewDayAt(t, Now()); }
 
 std::int64_t UserData::DefaultPassEndTime() {
@@ -72,17 +80,28 @@ std::int64_t UserData::DefaultPassEndTime() {
 int UserData::InitLanguageIndex() {
     using L = engine::SystemLanguage;
     switch (engine::Device::systemLanguage()) {
-        case L::English: return 1;
-        case L::ChineseSimplified: return 2;
-        case L::ChineseTraditional: return 3;
-        case L::French: return 4;
-        case L::Korean: return 5;
-        case L::Japanese: return 6;
-        case L::Spanish: return 7;
-        case L::Portuguese: return 8;
-        case L::Russian: return 9;
-        case L::Indonesian: return 10;
-        default: return 1;
+        case L::English:
+            return 1;
+        case L::ChineseSimplified:
+            return 2;
+        case L::ChineseTraditional:
+            return 3;
+        case L::French:
+            return 4;
+        case L::Korean:
+            return 5;
+        case L::Japanese:
+            return 6;
+        case L::Spanish:
+            return 7;
+        case L::Portuguese:
+            return 8;
+        case L::Russian:
+            return 9;
+        case L::Indonesian:
+            return 10;
+        default:
+            return 1;
     }
 }
 
@@ -262,16 +281,19 @@ void UserData::ClampValues() {
     clampTo("sensitivityVal", sensitivityVal, kMinSensitivity, kMaxSensitivity);
     // Counts of things earned cannot be negative (the gold balance has no lower bound).
     for (auto [key, field] : {std::pair<const char*, int*>{"starCount", &starCount},
-                              {"totalStarCount", &totalStarCount}, {"obtainedStar", &obtainedStar},
-                              {"totalFragment", &totalFragment}, {"curFragment", &curFragment},
-                              {"signDay", &signDay}, {"totalGameNum", &totalGameNum},
+                              {"totalStarCount", &totalStarCount},
+                              {"obtainedStar", &obtainedStar},
+                              {"totalFragment", &totalFragment},
+                              {"curFragment", &curFragment},
+                              {"signDay", &signDay},
+                              {"totalGameNum", &totalGameNum},
                               {"playGameCount", &playGameCount}})
         clampTo(key, *field, 0, most);
 }
 
 // ---- days --------------------------------------------------------------------------------
 
-bool UserData::NewSignDay() const { return IsNewDay(lastSignTime); }
+bool UserData::NewSignDay() const { return IsLaterDateAt(lastSignTime, Now()); }
 bool UserData::NewSignShowDay() const { return IsNewDay(lastSignShowTime); }
 bool UserData::NewGradeDay() const { return IsNewDay(lastTimeStamp); }
 bool UserData::NewShopDailyDay() const { return IsNewDay(shopDailyTime); }
@@ -495,7 +517,8 @@ void UserData::UpdateTotalGameNum() { totalGameNum = SaturatingAdd(totalGameNum,
 void UserData::UpdatePlayGameCount() { playGameCount = SaturatingAdd(playGameCount, 1); }
 
 void UserData::UpdateGoldNum(int n) {
-    goldCost = SaturatingAdd(goldCost, n);
+    // A spend larger than the balance is a caller's fault: the balance stops at zero.
+    goldCost = std::max(0, SaturatingAdd(goldCost, n));
     if (GoldTotalChanged) GoldTotalChanged(goldCost);
 }
 
@@ -526,6 +549,7 @@ bool UserData::ValidateIds() {
             }
         }
     }
-    if (languageIndex < 1 || languageIndex > t.languageCount) fallBack("languageIndex", languageIndex, InitLanguageIndex());
+    if (languageIndex < 1 || languageIndex > t.languageCount)
+        fallBack("languageIndex", languageIndex, InitLanguageIndex());
     return changed;
 }

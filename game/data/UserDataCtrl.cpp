@@ -44,6 +44,26 @@ void UserDataCtrl::UpdateGold(int num) {
     WriteData();
 }
 
+void UserDataCtrl::AddScene(int id) {
+    _data.AddScene(id);
+    WriteData();
+}
+
+bool UserDataCtrl::TrySpendGold(int price) {
+    if (price < 0 || price > _data.goldCost) return false;
+    _data.UpdateGoldNum(-price);
+    WriteData();
+    return true;
+}
+
+void UserDataCtrl::ClaimSignDay(int gold, int songId, int ballId) {
+    if (gold > 0) _data.UpdateGoldNum(gold);
+    if (songId > 0) _data.AddUserSong(songId);
+    if (ballId > 0) _data.AddPlayer(ballId);
+    _data.UpdateSignDay();
+    WriteData();
+}
+
 void UserDataCtrl::AddSongData(int songID) {
     _data.AddUserSong(songID);
     WriteData();
@@ -240,8 +260,8 @@ void UserDataCtrl::UpdateSoundVolume(float soundVol) {
 }
 
 void UserDataCtrl::UpdateSensitivity(float val) {
-    _data.sensitivityVal = std::isfinite(val) ? std::clamp(val, UserData::kMinSensitivity, UserData::kMaxSensitivity)
-                                              : 8.0f;
+    _data.sensitivityVal =
+        std::isfinite(val) ? std::clamp(val, UserData::kMinSensitivity, UserData::kMaxSensitivity) : 8.0f;
     WriteData();
 }
 

@@ -27,12 +27,13 @@
 #include "frame/Delegate.h"
 #include "screens/common/EquipButton.h"
 #include "screens/common/PlayerItem.h"
-#include "screens/home/DailySongItem.h"
 #include "screens/home/SceneItem.h"
 #include "screens/home/SongShopPanel.h"
 #include "screens/common/SongItem.h"
-#include "screens/home/SongListView.h"
 #include "screens/common/SongRules.h"
+#include "screens/home/DailySongItem.h"
+#include "screens/home/HomeProgress.h"
+#include "screens/home/SongListView.h"
 
 namespace engine {
 class Button;
@@ -181,6 +182,8 @@ public:
         engine::GameObject *passBtn = nullptr, *fragmentBG = nullptr, *signAnchor = nullptr, *settingBtn = nullptr;
     };
     Header music, gift;
+    // The pass badge, fragment bar and sign-in button of both headers.
+    HomeProgress progress;
 
 private:
     void FindHeader(Header& h, engine::Transform* page, const char* what);
@@ -193,7 +196,7 @@ private:
     float curTime = 0;
     engine::Vector2 beginPoint, beginPos;
     engine::RectTransform* songListRect = nullptr;
-    engine::Ptr<engine::ScrollRect> scrollRect;  // checked: the scene may go before this view
+    engine::Ptr<engine::ScrollRect> scrollRect;  // destroyed with the scene, maybe before this panel
     engine::GameObject *shopList = nullptr, *giftList = nullptr, *shopPageObj = nullptr, *passAnchor = nullptr;
     engine::Image *musicBtnImg = nullptr, *shopBtnImg = nullptr, *giftBtnImg = nullptr;
     engine::GameObject *shopBtn = nullptr, *musicBtn = nullptr, *giftBtn = nullptr;

@@ -3,3 +3,11 @@
 #include "ScreensWorld.h"
 
 using ResultsWorld = ScreensWorld;
+
+// A player who has signed in on all seven days and has rated: no greeting pop-up covers
+// the home screen on entry.
+inline void SignedAllWeekAndRated() {
+    auto& user = UserDataCtrl::Instance();
+    while (user.SignDay() < 7) user.UpdateSignDay();
+    user.UpdateGradeState();
+}
