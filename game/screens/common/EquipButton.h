@@ -15,9 +15,9 @@ class Transform;
 struct EquipButton {
     engine::GameObject* obj = nullptr;
     engine::Image* image = nullptr;
-    engine::Text* text = nullptr;       // "Text": equip, equipped, obtained elsewhere
-    engine::GameObject* ad = nullptr;   // "AD"
-    engine::Text* adText = nullptr;     // "AD/Text"
+    engine::Text* text = nullptr;         // "Text": equip, equipped, obtained elsewhere
+    engine::GameObject* ad = nullptr;     // "AD"
+    engine::Text* adText = nullptr;       // "AD/Text"
     engine::GameObject* jewel = nullptr;  // "Jewel"
     engine::Text* jewelText = nullptr;    // "Jewel/Text": the price
 

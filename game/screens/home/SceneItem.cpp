@@ -18,7 +18,8 @@ SceneItem::SceneItem(GameObject* cell, const SceneInfo& info, std::function<void
     sceneImage = cell->GetComponent<Image>();
     iconImage = Widget<Image>(t, "Icon", kName);
     SetSprite(iconImage, "Scene", info.icon);
-    if (auto* b = cell->GetComponent<Button>()) b->onClick.AddListener([this] {
+    if (auto* b = cell->GetComponent<Button>())
+        b->onClick.AddListener([this] {
             if (callBack) callBack(ID_);
         });
     borderImage = Widget<Image>(t, "Border", kName);

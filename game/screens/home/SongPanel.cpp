@@ -308,8 +308,10 @@ void SongPanel::SetBottomBtn(int state) {
     SetSprite(shopBtnImg, "SongPanel", state == 2 ? "shop" : "shop_nor");
     SetSprite(musicBtnImg, "SongPanel", state == 1 ? "music" : "music_nor");
     SetSprite(giftBtnImg, "SongPanel", state == 3 ? "gift" : "gift_nor");
-    if (shopPanel) shopPanel->SetPanelState(state == 2);
-    else SetActive(shopPageObj, state == 2);
+    if (shopPanel)
+        shopPanel->SetPanelState(state == 2);
+    else
+        SetActive(shopPageObj, state == 2);
     SetActive(songListRect, state == 1);
     SetActive(giftList, state == 3);
 }

@@ -27,13 +27,13 @@
 #include "frame/Delegate.h"
 #include "screens/common/EquipButton.h"
 #include "screens/common/PlayerItem.h"
-#include "screens/home/SceneItem.h"
-#include "screens/home/SongShopPanel.h"
 #include "screens/common/SongItem.h"
 #include "screens/common/SongRules.h"
 #include "screens/home/DailySongItem.h"
 #include "screens/home/HomeProgress.h"
+#include "screens/home/SceneItem.h"
 #include "screens/home/SongListView.h"
+#include "screens/home/SongShopPanel.h"
 
 namespace engine {
 class Button;
@@ -218,7 +218,8 @@ private:
         engine::ScrollRect* scroll = nullptr;
         engine::GameObject *viewport = nullptr, *sceneViewport = nullptr;
         engine::RectTransform *content = nullptr, *sceneContent = nullptr;
-        engine::Image *playerTabImage = nullptr, *sceneTabImage = nullptr, *playerTabRed = nullptr, *shopBtnRed = nullptr;
+        engine::Image *playerTabImage = nullptr, *sceneTabImage = nullptr, *playerTabRed = nullptr,
+                      *shopBtnRed = nullptr;
         engine::Text *diamondValue = nullptr, *scoreValue = nullptr, *diamondLabel = nullptr, *scoreLabel = nullptr;
         engine::Text* note = nullptr;
         engine::Image *diamondSignal = nullptr, *scoreSignal = nullptr;

@@ -76,15 +76,22 @@ void SongPanel::InitShop() {
     list_.shopBtnRed = Widget<Image>(panelTrans.Get(), "Anchor/ShopBtn/Red", kList);
     playerEquip.Find(l, "EquipPlayerBtn", kList);
     sceneEquip.Find(l, "EquipSceneBtn", kList);
-    BindButton(Node(l, "PlayerBtn", kList), [this] { SetPlayerState(1); }, alive_);
-    BindButton(Node(l, "SceneBtn", kList), [this] {
-        RefreshPlayerItem();
-        RefreshDisplayValue();
-        SetPlayerState(2);
-    }, alive_);
-    BindButton(playerEquip.obj, [this] { OnEquipPlayerBtn(); }, alive_);
-    BindButton(sceneEquip.obj, [this] { OnEquipSceneBtn(); }, alive_);
-    BindButton(Node(l, "CloseBtn", kList), [this] { OnHandleHideBallList(); }, alive_);
+    BindButton(
+        Node(l, "PlayerBtn", kList), [this] { SetPlayerState(1); }, alive_);
+    BindButton(
+        Node(l, "SceneBtn", kList),
+        [this] {
+            RefreshPlayerItem();
+            RefreshDisplayValue();
+            SetPlayerState(2);
+        },
+        alive_);
+    BindButton(
+        playerEquip.obj, [this] { OnEquipPlayerBtn(); }, alive_);
+    BindButton(
+        sceneEquip.obj, [this] { OnEquipSceneBtn(); }, alive_);
+    BindButton(
+        Node(l, "CloseBtn", kList), [this] { OnHandleHideBallList(); }, alive_);
 
     if (shopPageObj && shopPageObj->transform()->childCount() > 0)
         shopPanel = std::make_unique<SongShopPanel>(shopPageObj->transform(),

@@ -75,8 +75,7 @@ SongShopPanel::SongShopPanel(Transform* page, std::function<void(PanelBtnType)> 
 
     SetPanelState(false);
     endTime = UserDataCtrl::Instance().GetPassEndTime();
-    if (redImage)
-        colorTweener = Tweens::FadeTo(redImage, 0, 2).SetLoops(-1, LoopType::Yoyo).SetAutoKill(false);
+    if (redImage) colorTweener = Tweens::FadeTo(redImage, 0, 2).SetLoops(-1, LoopType::Yoyo).SetAutoKill(false);
 }
 
 SongShopPanel::~SongShopPanel() {

@@ -50,10 +50,10 @@ private:
     engine::RectTransform* panelTrans = nullptr;
     engine::GameObject* panelObj = nullptr;
     std::function<void(PanelBtnType)> callBack;
-    engine::Text *dailyTitleText = nullptr, *ballTitleText = nullptr, *passTitleText = nullptr, *dailyInfoText = nullptr,
-                 *dailyReceiveText = nullptr, *dailyADText = nullptr, *dailyDiamondText = nullptr, *ballInfoText = nullptr,
-                 *ballViewText = nullptr, *passNameText = nullptr, *passInfoText = nullptr, *passTimeText = nullptr,
-                 *passTimeTitle = nullptr, *diamondText = nullptr;
+    engine::Text *dailyTitleText = nullptr, *ballTitleText = nullptr, *passTitleText = nullptr,
+                 *dailyInfoText = nullptr, *dailyReceiveText = nullptr, *dailyADText = nullptr,
+                 *dailyDiamondText = nullptr, *ballInfoText = nullptr, *ballViewText = nullptr, *passNameText = nullptr,
+                 *passInfoText = nullptr, *passTimeText = nullptr, *passTimeTitle = nullptr, *diamondText = nullptr;
     engine::Image *iconImage = nullptr, *blackImage = nullptr, *redImage = nullptr;
     engine::GameObject *dailyReviveBtn = nullptr, *dailyADBtn = nullptr, *ballViewBtn = nullptr, *passInfoBtn = nullptr,
                        *settingBtn = nullptr;

@@ -10,14 +10,15 @@
 #include "data/PlayerInfoManager.h"
 #include "data/SceneListManager.h"
 #include "data/UserDataTables.h"
-#include "engine/platform/Device.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Device.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "gameplay/PlayerManager.h"
 #include "screens/common/ScreenWidgets.h"
 #include "screens/home/SongPanel.h"
+#include "services/AdsManager.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ std::int64_t LocalTime(int y, int mon, int d, int h, int min) {
 class Store : public ResultsWorld {
 protected:
     void Configure(engine::Options&) override {
-        server_ = std::make_unique<testaudio::ContentServer>(ZIMVORA_TEST_BINARY_DIR "/content", std::vector<std::string>{});
+        server_ =
+            std::make_unique<testaudio::ContentServer>(ZIMVORA_TEST_BINARY_DIR "/content", std::vector<std::string>{});
         ASSERT_TRUE(server_->ok());
         GameOptions::Current().contentUrl = server_->baseUrl();
     }
@@ -47,6 +49,7 @@ protected:
         auto& u = UserDataCtrl::Instance();
         if (u.IsNewPlayer()) u.UpdateNewPlayer();
         Until(4);
+        AdsManager::Instance().HideBannerAd(true);  // the banner would cover the bottom bar
     }
     void TearDown() override {
         UserDataTables::Reset();
@@ -56,6 +59,11 @@ protected:
     SongPanel* OpenStore() {
         UIPanelManager::Instance().ClosePanel(PanelType::SongPanel);
         UIPanelManager::Instance().OpenPanel(PanelType::SongPanel);
+        Frames(2);
+        // The home entry's pop-ups (the daily sign-in) are not what these tests are about.
+        for (PanelType t : {PanelType::SignPanel, PanelType::PassPanel})
+            if (Open(t)) UIPanelManager::Instance().ClosePanel(t);
+        AdsManager::Instance().HideBannerAd(true);
         Frames(2);
         Press(PanelType::SongPanel, "Anchor/ShopBtn");
         Frames(2);
