@@ -119,6 +119,11 @@ void PlayerManager::FinishRecord(const char* outcome) {
     record.deaths = DieCount;
     record.laps = EndlessTimes;
     record.fragments = PlayingFragment();
+    record.ball = RunServices::Get().PlayerID();
+    record.scene = RunServices::Get().SceneID();
+    record.fragmentScale = FragmentScale;
+    record.enterType = RunRecord::nextEnterType;
+    record.placement = RunRecord::nextPlacement;
     engine::Report::Append("runs", record.ToJson());
 }
 

@@ -13,6 +13,11 @@ nlohmann::ordered_json RunRecord::ToJson() const {
     nlohmann::ordered_json j;
     j["song"] = song;
     j["outcome"] = outcome;
+    j["ball"] = ball;
+    j["scene"] = scene;
+    j["fragmentScale"] = fragmentScale;
+    j["enterType"] = enterType;
+    j["placement"] = placement;
     j["score"] = score;
     j["diamonds"] = diamonds;
     j["stars"] = stars;

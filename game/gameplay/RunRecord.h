@@ -34,6 +34,11 @@ struct RunRecord {
     };
     int song = 0;
     std::string outcome;  // "finished", "died", "quit"
+    // The skin and theme of the run, its fragment multiplier, and how and from where it
+    // was entered (the screens set the last two as they start a song).
+    int ball = 1, scene = 1, fragmentScale = 1;
+    std::string enterType, placement;
+    static inline std::string nextEnterType = "normal", nextPlacement = "newplayer";
     int score = 0, diamonds = 0, stars = 0, tiles = 0, tilesLanded = 0, deaths = 0, laps = 1, fragments = 0;
     std::vector<Landing> landings;
     long frameCount = 0;

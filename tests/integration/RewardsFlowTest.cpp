@@ -93,6 +93,17 @@ TEST(RewardsFlow, TheNewPlayersFirstNextOpensTheRewardDialogAndReceiveStartsSong
         if (e.value("t", 0.0) > reward && e["params"].dump().find("1026") != std::string::npos) started = true;
     EXPECT_TRUE(started) << j["analytics"].dump().substr(0, 3000);
     EXPECT_GT(Opened(j, "GamePanel", 2), reward);
+    // The report's run records: the first as a new player's, the last the reward's song.
+    ASSERT_GE(j["runs"].size(), 3u) << j["runs"].dump().substr(0, 1000);
+    EXPECT_EQ(j["runs"][0]["enterType"], "normal");
+    EXPECT_EQ(j["runs"][0]["placement"], "newplayer");
+    const auto& last = j["runs"].back();
+    EXPECT_EQ(last["song"], 1026);
+    EXPECT_EQ(last["enterType"], "reward");
+    EXPECT_EQ(last["placement"], "settlement");
+    EXPECT_EQ(last["ball"], 1);
+    EXPECT_EQ(last["fragmentScale"], 1);
+    EXPECT_TRUE(last.contains("scene"));
     EXPECT_TRUE(j["errors"].empty()) << j["errors"].dump();
 }
 

@@ -1,11 +1,14 @@
 #include "screens/common/RunEntry.h"
 
 #include "gameplay/GameCtrl.h"
+#include "gameplay/RunRecord.h"
 #include "core/ResettableGlobals.h"
 
 void RunEntry::Set(const std::string& type, const std::string& where) {
     enterType = type;
     placement = where;
+    RunRecord::nextEnterType = type;  // the session report's run records carry them too
+    RunRecord::nextPlacement = where;
 }
 const std::string& RunEntry::EnterType() { return enterType; }
 const std::string& RunEntry::Placement() { return placement; }
