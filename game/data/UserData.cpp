@@ -58,6 +58,14 @@ bool UserData::IsNewDayAt(std::int64_t t, std::int64_t now) {
     return false;
 }
 
+bool UserData::IsLaterDateAt(std::int64_t t, std::int64_t now) {
+    const std::tm r = LocalTm(t);
+    const std::tm n = LocalTm(now);
+    if (n.tm_year != r.tm_year) return n.tm_year > r.tm_year;
+    if (n.tm_mon != r.tm_mon) return n.tm_mon > r.tm_mon;
+    return n.tm_mday > r.tm_mday;
+}
+
 bool UserData::IsNewDay(std::int32_t t) const { return IsNewDayAt(t, Now()); }
 
 std::int64_t UserData::DefaultPassEndTime() {
@@ -271,7 +279,7 @@ void UserData::ClampValues() {
 
 // ---- days --------------------------------------------------------------------------------
 
-bool UserData::NewSignDay() const { return IsNewDay(lastSignTime); }
+bool UserData::NewSignDay() const { return IsLaterDateAt(lastSignTime, Now()); }
 bool UserData::NewSignShowDay() const { return IsNewDay(lastSignShowTime); }
 bool UserData::NewGradeDay() const { return IsNewDay(lastTimeStamp); }
 bool UserData::NewShopDailyDay() const { return IsNewDay(shopDailyTime); }
@@ -495,7 +503,8 @@ void UserData::UpdateTotalGameNum() { totalGameNum = SaturatingAdd(totalGameNum,
 void UserData::UpdatePlayGameCount() { playGameCount = SaturatingAdd(playGameCount, 1); }
 
 void UserData::UpdateGoldNum(int n) {
-    goldCost = SaturatingAdd(goldCost, n);
+    // A spend larger than the balance is a caller's fault: the balance stops at zero.
+    goldCost = std::max(0, SaturatingAdd(goldCost, n));
     if (GoldTotalChanged) GoldTotalChanged(goldCost);
 }
 

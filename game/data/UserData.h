@@ -165,6 +165,9 @@ public:
 
     // True when local date of `now` is later than that of `t` (year, then month, then day).
     static bool IsNewDayAt(std::int64_t t, std::int64_t now);
+    // True when `now` falls on a later local calendar date than `t`. The sign-in uses it:
+    // a clock set back before the last claim gives no new day until the date passes it.
+    static bool IsLaterDateAt(std::int64_t t, std::int64_t now);
     // The language index for a device language: English 1 ... Indonesian 10, others 1.
     static int InitLanguageIndex();
     // Local 2023-05-10 00:00 as a timestamp.

@@ -44,6 +44,26 @@ void UserDataCtrl::UpdateGold(int num) {
     WriteData();
 }
 
+void UserDataCtrl::AddScene(int id) {
+    _data.AddScene(id);
+    WriteData();
+}
+
+bool UserDataCtrl::TrySpendGold(int price) {
+    if (price < 0 || price > _data.goldCost) return false;
+    _data.UpdateGoldNum(-price);
+    WriteData();
+    return true;
+}
+
+void UserDataCtrl::ClaimSignDay(int gold, int songId, int ballId) {
+    if (gold > 0) _data.UpdateGoldNum(gold);
+    if (songId > 0) _data.AddUserSong(songId);
+    if (ballId > 0) _data.AddPlayer(ballId);
+    _data.UpdateSignDay();
+    WriteData();
+}
+
 void UserDataCtrl::AddSongData(int songID) {
     _data.AddUserSong(songID);
     WriteData();

@@ -71,6 +71,7 @@ public:
     void UpdatePlayerID(int playerID);
     void UpdateSceneID(int sceneID);
     void AddPlayer(int id);
+    void AddScene(int id);
     void AddCollection(int songId);
     void DeleteCollection(int songId);
     void UpdateDailyList(const std::vector<int>& arr);
@@ -90,6 +91,10 @@ public:
     ChestPrize PayChestPrize();
     ChestPrize PendingChestPrize() const { return {_data.chestState}; }
     void UpdateSignDay();
+    // One sign-in claim in one write: the day's gold, song or ball and the day counted.
+    void ClaimSignDay(int gold, int songId, int ballId);
+    // Spends `price` gold when the balance covers it (false, nothing spent, otherwise).
+    bool TrySpendGold(int price);
     void UpdateSignShowDay();
     void UpdateShopDailyState();
     void UpdateTotalStar(int _star);

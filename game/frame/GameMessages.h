@@ -46,6 +46,11 @@ inline constexpr Message<std::string> RewardType{"OnHandleRewardType"};
 inline constexpr Message<int, int> RewardID{"OnHandleRewardID"};
 inline constexpr Message<int> RewardDiamond{"OnHandleRewardDiamond"};
 inline constexpr Message<> ShowEffect{"OnHandleShowEffect"};
+// Progression: sign-in, music pass, rating prompt.
+inline constexpr Message<> SignGold{"OnHandleSignGold"};      // sign-in gold was credited
+inline constexpr Message<> SignState{"OnHandleSignState"};    // a sign-in day was claimed
+inline constexpr Message<> PanelClose{"OnHandlePanelClose"};  // an entry pop-up closed
+inline constexpr Message<> PassMessage{"OnHandlePassMessage"};  // pass stars changed by a video
 inline constexpr Message<> DontCloseBanner{"OnHandleDontCloseBanner"};
 
 }  // namespace Messages

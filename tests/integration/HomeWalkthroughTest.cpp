@@ -68,6 +68,16 @@ fs::path ReturningPlayer(const fs::path& dir) {
     const nlohmann::json j = Session(dir, data, "first", {"--song", "1004", "--autoplay", "perfect", "--until", "120"}, "");
     EXPECT_EQ(j["runs"].size(), 1u);
     for (const auto& run : j["runs"]) EXPECT_EQ(run["outcome"], "finished");
+    // Signed in on all seven days and rated: no greeting pop-up covers the home screen.
+    const fs::path file = data / "json" / "userData.json";
+    std::ifstream in(file);
+    std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    if (s.rfind("\xEF\xBB\xBF", 0) == 0) s.erase(0, 3);
+    auto save = nlohmann::json::parse(s);
+    save["signDay"] = 7;
+    save["gradeState"] = 1;
+    std::ofstream(file) << save.dump();
     return data;
 }
 

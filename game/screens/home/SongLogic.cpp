@@ -1,6 +1,8 @@
 #include "screens/home/SongLogic.h"
 
+#include "data/PassListManager.h"
 #include "data/SongListManager.h"
+#include "frame/GameMessages.h"
 #include "data/UserDataCtrl.h"
 #include "frame/ClassRegistry.h"
 #include "frame/UIPanelManager.h"
@@ -9,8 +11,16 @@
 
 REGISTER_LOGIC(SongLogic);
 
+SongLogic::~SongLogic() {
+    if (closeListener_) Messages::PanelClose.Unlisten(closeListener_);
+}
+
 void SongLogic::RegisterPanel() {
     songPanel = dynamic_cast<SongPanel*>(uiPanel.get());
+    if (!closeListener_) {
+        closeListener_ = Delegate<>(this, "SongLogic.OnHandlePanelClose", [this] { OnHandlePanelClose(); });
+        Messages::PanelClose.Listen(closeListener_);
+    }
     if (songPanel)
         songPanel->InitSongList(SongListManager::Instance().GetSongList(),
                                 [this](int songId, int kind) { OnHandleSongId(songId, kind); });
@@ -18,8 +28,29 @@ void SongLogic::RegisterPanel() {
 
 void SongLogic::OpenPanel() {
     BaseLogic::OpenPanel();
+    auto& user = UserDataCtrl::Instance();
+    auto& pass = PassListManager::Instance();
+    const int before = pass.GetLevel(user.TotalStarCount());
+    const int after = pass.GetLevel(user.TotalStarCount() + user.ObtainedStar());
+    user.UpdateUpLevel(after - before);
     showState = false;
-    UserDataCtrl::Instance().UpdateGameFirstOpen();
+    // At most one pop-up greets the player; the sign-in comes first.
+    if (user.SignShowDayState() && user.SignDayState() && user.SignDay() < 7) {
+        showState = true;
+        UIPanelManager::Instance().OpenPanel(PanelType::SignPanel);
+    } else if (!user.IsAlreadyGrade() && user.IfShowGradePanel()) {
+        showState = true;
+        UIPanelManager::Instance().OpenPanel(PanelType::GradePanel);
+    }
+    user.UpdateGameFirstOpen();
+    // The view as it is now (it may have been destroyed and rebuilt since it registered).
+    if (auto* view = dynamic_cast<SongPanel*>(uiPanel.get()); !showState && view) view->progress.PlayFlyStarAnimation();
+}
+
+void SongLogic::OnHandlePanelClose() {
+    if (!showState) return;
+    showState = false;
+    if (auto* view = dynamic_cast<SongPanel*>(uiPanel.get())) view->progress.PlayFlyStarAnimation();
 }
 
 void SongLogic::OnHandleCallBack(PanelBtnType type) {

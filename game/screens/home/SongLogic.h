@@ -1,9 +1,11 @@
 #pragma once
 // Controller of the home screen: builds the song lists when the view is created and
-// decides what a song row's press does (start a run, or toggle a favourite). The entry
-// sequence of each opening (greeting pop-ups, the pass badge's star flight) belongs to the
-// header widgets that fill this screen's anchors.
+// decides what a song row's press does (start a run, or toggle a favourite). Each opening
+// runs the entry sequence: at most one greeting pop-up (the daily sign-in, else the rating
+// prompt when it is due), then the pending stars' flight into the pass badge, which waits
+// for that pop-up to close.
 #include "frame/BaseLogic.h"
+#include "frame/Delegate.h"
 
 class SongPanel;
 
@@ -17,6 +19,13 @@ public:
     // 2 unlocked by video start the song; 4 toggles its favourite; others do nothing here.
     void OnHandleSongId(int songId, int kind);
 
+    // "OnHandlePanelClose": the greeting pop-up closed, the stars may fly.
+    void OnHandlePanelClose();
+    ~SongLogic() override;
+
     SongPanel* songPanel = nullptr;
     bool showState = false;
+
+private:
+    Delegate<> closeListener_;
 };

@@ -230,6 +230,7 @@ void SongPanel::RefreshLanguage() {
     SetText(dailyInfo, Lang(TextId::DailyInfo));
     SetText(dailyCompleteText, Lang(TextId::DailyComplete));
     ForEachRow([](SongItem& r) { r.RefreshLanuage(); });
+    progress.RefreshLanguage();
     for (auto& d : dailyArr) d->RefreshItemLanguage();
     RefreshRecommendLV();
     SetText(dailyText, Lang(TextId::DailyPlaysLeft) + " " + std::to_string(home::DailyPlaysLeft(UserDataCtrl::Instance().DailyNum())) + "/2");
@@ -247,6 +248,7 @@ void SongPanel::OnOpenPanel() {
     OnHandleGold();
     RefreshRecommendSong();
     RefreshHeader();
+    progress.OnOpen();
     nextDateTime = UserDataCtrl::Instance().GetNextDailyTime();
     OnMusicBtn();
     RefreshRecommondState();
@@ -324,6 +326,7 @@ void SongPanel::RefreshCDIcon() {
 void SongPanel::OnUpdaten() {
     if (!OpenState) return;
     RefreshDailyTime();
+    progress.RefreshCountdown();
     const float dt = Time::deltaTime();
     for (Image* cd : {music.cdIcon, gift.cdIcon})
         if (cd) {

@@ -22,6 +22,7 @@
 #include "engine/tween/Tween.h"
 #include "frame/BasePanel.h"
 #include "frame/Delegate.h"
+#include "screens/home/HomeProgress.h"
 #include "screens/home/DailySongItem.h"
 #include "screens/common/SongItem.h"
 #include "screens/home/SongListView.h"
@@ -142,6 +143,8 @@ public:
         engine::GameObject *passBtn = nullptr, *fragmentBG = nullptr, *signAnchor = nullptr, *settingBtn = nullptr;
     };
     Header music, gift;
+    // The pass badge, fragment bar and sign-in button of both headers.
+    HomeProgress progress;
 
 private:
     void FindHeader(Header& h, engine::Transform* page, const char* what);
@@ -154,7 +157,7 @@ private:
     float curTime = 0;
     engine::Vector2 beginPoint, beginPos;
     engine::RectTransform* songListRect = nullptr;
-    engine::ScrollRect* scrollRect = nullptr;
+    engine::Ptr<engine::ScrollRect> scrollRect;  // checked: the scene may go before this view
     engine::GameObject *shopList = nullptr, *giftList = nullptr, *shopPanel = nullptr, *passAnchor = nullptr;
     engine::Image *musicBtnImg = nullptr, *shopBtnImg = nullptr, *giftBtnImg = nullptr;
     engine::GameObject *shopBtn = nullptr, *musicBtn = nullptr, *giftBtn = nullptr;

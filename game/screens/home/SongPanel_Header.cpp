@@ -5,11 +5,17 @@
 #include "screens/home/SongPanel.h"
 #include "engine/scene/RectTransform.h"
 #include "screens/common/ScreenWidgets.h"
+#include "engine/ui/Text.h"
 
 using namespace engine;
 using namespace screens;
 
-void SongPanel::InitHeader() { RefreshHeader(); }
+void SongPanel::InitHeader() {
+    Transform* diamond = music.goldText ? music.goldText->transform()->parent() : nullptr;
+    progress.Bind(music.page, gift.page, panelTrans.Get(), diamond);
+    progress.goldShown = [this] { OnHandleGold(); };
+    RefreshHeader();
+}
 
 void SongPanel::RefreshHeader() {
     const bool pass = screens::PanelBuilt(PanelType::PassPanel);

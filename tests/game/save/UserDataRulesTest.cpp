@@ -220,9 +220,9 @@ TEST_F(UserDataRules, GoldChangesReportTheBalanceAsAUserProperty) {
     InstallGameLinks();  // the diamond total reaches analytics through the app's link
     UserData d;
     d.UpdateGoldNum(150);
-    d.UpdateGoldNum(-200);  // no bound is applied
-    EXPECT_EQ(d.goldCost, -50);
-    EXPECT_EQ(props, (std::vector<std::pair<std::string, std::string>>{{"coin_total", "150"}, {"coin_total", "-50"}}));
+    d.UpdateGoldNum(-200);  // more than the balance: it stops at zero
+    EXPECT_EQ(d.goldCost, 0);
+    EXPECT_EQ(props, (std::vector<std::pair<std::string, std::string>>{{"coin_total", "150"}, {"coin_total", "0"}}));
 }
 
 TEST_F(UserDataRules, ValuesOutOfRangeAreClampedOnRead) {

@@ -42,6 +42,7 @@ protected:
         // A returning player: the start-up run ends on the home screen.
         auto& u = UserDataCtrl::Instance();
         if (u.IsNewPlayer()) u.UpdateNewPlayer();
+        SignedAllWeekAndRated();
         Until(4);
         RunEntry::starter = [this](int id, int scale) { started.emplace_back(id, scale); };
     }

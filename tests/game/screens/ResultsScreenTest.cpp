@@ -23,6 +23,7 @@ class Results : public ResultsWorld {
 protected:
     void SetUp() override {
         ResultsWorld::SetUp();
+        SignedAllWeekAndRated();
         Until(4);  // past the start-up run
         RunEntry::starter = [this](int id, int scale) { started.emplace_back(id, scale); };
         RunEntry::restarter = [this] { ++restarts; };

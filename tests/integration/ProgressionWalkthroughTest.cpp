@@ -1,0 +1,163 @@
+// A returning player's days on the real executable: the home entry's sign-in, the stars of
+// a run flown into the pass badge, pass claims (a ball owned even with its dialog closed),
+// the pass chest, the sign-in's doubled gold by video the next days, and a kill while the
+// sign-in gold flies.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <thread>
+
+#include "IntegrationSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::int64_t Local(int y, int mo, int d, int h) {
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&tm));
+}
+
+std::string At(double t, const std::string& step) { return "at " + std::to_string(t) + " " + step + "\n"; }
+
+nlohmann::json Save(const fs::path& data) {
+    std::ifstream in(data / "json" / "userData.json");
+    std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (s.rfind("\xEF\xBB\xBF", 0) == 0) s.erase(0, 3);
+    return nlohmann::json::parse(s);
+}
+
+nlohmann::json Session(const fs::path& dir, const fs::path& data, const std::string& name, std::int64_t now,
+                       const std::string& script, std::vector<std::string> extra = {}) {
+    const fs::path scriptFile = dir / (name + ".txt");
+    std::ofstream(scriptFile) << script;
+    const fs::path report = dir / (name + ".json");
+    std::vector<std::string> args = {"--headless", "--data-dir", data.string(), "--report", report.string(),
+                                     "--now", std::to_string(now)};
+    if (!script.empty()) {
+        args.push_back("--script");
+        args.push_back(scriptFile.string());
+    }
+    args.insert(args.end(), extra.begin(), extra.end());
+    const RunResult r = RunGame(args);
+    EXPECT_EQ(r.exitCode, 0) << r.output.substr(0, 2000);
+    return ReadJson(report);
+}
+
+// A player back after a first run of song 1004 (three stars pending for the pass).
+fs::path ReturningPlayer(const fs::path& dir, std::int64_t now) {
+    const fs::path data = dir / "save";
+    Session(dir, data, "first", now, "", {"--song", "1004", "--autoplay", "perfect", "--until", "120"});
+    return data;
+}
+
+const nlohmann::json* PassRow(const nlohmann::json& save, int lv) {
+    for (const auto& p : save["passItemList"])
+        if (p["lv"] == lv) return &p;
+    return nullptr;
+}
+
+bool Opened(const nlohmann::json& report, const std::string& panel) {
+    for (const auto& s : report["screens"])
+        if (s.value("open", "") == panel) return true;
+    return false;
+}
+
+const std::string kPassRow = "press PassPanel/Anchor/PassList/Viewport/Content/PassItem_";
+
+TEST(ProgressionWalkthrough, AReturningPlayersDays) {
+    TempDir dir;
+    const fs::path data = ReturningPlayer(dir.path, Local(2026, 3, 10, 18));
+    const auto start = Save(data);
+    ASSERT_EQ(start["obtainedStar"], 3);
+    const int gold0 = start["goldCost"];
+
+    // Day 1: the sign-in greets the player; claimed, the stars fly into the badge (level 2
+    // to 3); the pass screen reveals level 2 and claims level 1's free gold, level 2's premium ball (its dialog
+    // closed without receiving) and level 2's free chest, which opens and pays by itself.
+    const std::string day1 = At(5, "press SignPanel/Anchor/ReceiveBtn") + At(9, "press SongPanel/Anchor/SongList/PassBtn") +
+                             At(11, kPassRow + "1/FreeIconBG/FreeClaimBtn") + At(14, kPassRow + "2/PassClaimBtn") +
+                             At(19, "press RewardPanel/Anchor/SongBG/CloseBtn") +
+                             At(20, kPassRow + "2/FreeIconBG/FreeClaimBtn") + At(32, "quit");
+    const auto r1 = Session(dir.path, data, "day1", Local(2026, 3, 11, 9), day1);
+    EXPECT_TRUE(r1["errors"].empty()) << r1["errors"].dump();
+    EXPECT_TRUE(Opened(r1, "SignPanel"));
+    EXPECT_TRUE(Opened(r1, "PassPanel"));
+    EXPECT_TRUE(Opened(r1, "RewardPanel"));
+    const auto s1 = Save(data);
+    EXPECT_EQ(s1["signDay"], 1);
+    EXPECT_EQ(s1["obtainedStar"], 0);
+    EXPECT_EQ(s1["totalStarCount"], 3);
+    EXPECT_EQ((*PassRow(s1, 1))["freeDrawState"], 2);
+    EXPECT_EQ((*PassRow(s1, 2))["passDrawState"], 2);
+    EXPECT_EQ((*PassRow(s1, 2))["freeDrawState"], 2);
+    const auto& balls = s1["playerList"];
+    EXPECT_NE(std::find(balls.begin(), balls.end(), 21), balls.end()) << "the pass ball is owned";
+    EXPECT_EQ(s1["chestState"], 0) << "the chest's prize was paid";
+    EXPECT_GE(static_cast<int>(s1["goldCost"]), gold0 + 100 + 100);
+
+    // Day 2: the song day (every song owned: 400 gold).
+    const int gold1 = s1["goldCost"];
+    Session(dir.path, data, "day2", Local(2026, 3, 12, 9), At(5, "press SignPanel/Anchor/ReceiveBtn") + At(7, "quit"));
+    const auto s2 = Save(data);
+    EXPECT_EQ(s2["signDay"], 2);
+    EXPECT_TRUE(s2["goldCost"] == gold1 + 400 || s2["songList"].size() > s1["songList"].size());
+
+    // Day 3: the greeting closed, the sign-in button later (a video ready by then), the
+    // video doubles the day's gold: 600 in place of 300, once.
+    const int gold2 = s2["goldCost"];
+    const std::string day3 = At(5, "press SignPanel/Anchor/CloseBtn") + At(15, "press SongPanel/Anchor/SongList/SignAnchor/SignBtn") +
+                             At(16.5, "press SignPanel/Anchor/ADBtn") + At(32, "quit");
+    Session(dir.path, data, "day3", Local(2026, 3, 13, 9), day3);
+    const auto s3 = Save(data);
+    EXPECT_EQ(s3["signDay"], 3);
+    EXPECT_EQ(s3["goldCost"], gold2 + 600);
+}
+
+TEST(ProgressionWalkthrough, KilledWhileTheSignInGoldFliesTheGoldIsThereOnce) {
+    TempDir dir;
+    const fs::path data = ReturningPlayer(dir.path, Local(2026, 3, 10, 18));
+    const int gold0 = Save(data)["goldCost"];
+    const fs::path marker = dir.path / "marker.png";
+    const fs::path scriptFile = dir.path / "kill.txt";
+    // The icons fly for 0.7 s after the claim: the marker frame is in the middle of it.
+    std::ofstream(scriptFile) << At(5, "press SignPanel/Anchor/ReceiveBtn") << At(5.3, "shot " + marker.string())
+                              << At(60, "quit");
+    const std::string now = std::to_string(Local(2026, 3, 11, 9));
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        const std::string bin = GameBinary();
+        execl(bin.c_str(), bin.c_str(), "--headless", "--data-dir", data.c_str(), "--now", now.c_str(), "--script",
+              scriptFile.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(marker) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(fs::exists(marker));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const auto killed = Save(data);
+    EXPECT_EQ(killed["goldCost"], gold0 + 100) << "credited before the icons flew";
+    EXPECT_EQ(killed["signDay"], 1);
+
+    // The next start the same day: the gold is there once and no sign-in greets the player.
+    const auto next = Session(dir.path, data, "next", Local(2026, 3, 11, 10), At(6, "quit"));
+    EXPECT_FALSE(Opened(next, "SignPanel"));
+    const auto after = Save(data);
+    EXPECT_EQ(after["goldCost"], gold0 + 100);
+    EXPECT_EQ(after["signDay"], 1);
+}
+
+}  // namespace
