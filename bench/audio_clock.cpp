@@ -130,7 +130,8 @@ void BM_ClockSdlDevice(benchmark::State& state) {
             if (k + 1 >= stamps.size() || stamps[k].steadySeconds > t) continue;
             const auto& a = stamps[k];
             const auto& b = stamps[k + 1];
-            const double f = static_cast<double>(a.frame) + (t - a.steadySeconds) / (b.steadySeconds - a.steadySeconds) *
+            const double f = static_cast<double>(a.frame) + (t - a.steadySeconds) /
+                                                                (b.steadySeconds - a.steadySeconds) *
                                                                 static_cast<double>(b.frame - a.frame);
             const double truth = seg.position + (f - seg.frame) / rate * seg.pitch;
             if (f >= seg.frame) samples.push_back({t, c, truth});
@@ -195,12 +196,14 @@ void BM_ClockNullDevice(benchmark::State& state) {
             double mean = 0;
             for (float v : last) mean += v;
             mean /= 256;
-            const double lead = (sys.clockFrames() - std::floor(sys.clockFrames() + 1e-6) + 128.5) * pitch / sys.sampleRate();
+            const double lead =
+                (sys.clockFrames() - std::floor(sys.clockFrames() + 1e-6) + 128.5) * pitch / sys.sampleRate();
             samples.push_back({static_cast<double>(i), src->GetTime(), mean * frames / clipRate + lead});
         }
         if (std::getenv("ZIMVORA_CLOCK_TRACE"))
             for (std::size_t i = 0; i < samples.size(); i += 600)
-                std::fprintf(stderr, "%6.1f s  err %.4f ms\n", samples[i].clock, (samples[i].clock - samples[i].truth) * 1000);
+                std::fprintf(stderr, "%6.1f s  err %.4f ms\n", samples[i].clock,
+                             (samples[i].clock - samples[i].truth) * 1000);
         Report(state, samples);
         Scene::Get().Clear();
         AudioSystem::Stop();
@@ -234,7 +237,8 @@ void BM_DecodeMp3ThreeMinutes(benchmark::State& state) {
         benchmark::DoNotOptimize(clip->data());
     }
     state.counters["clipSeconds"] = static_cast<double>(samples) / 44100.0;
-    state.counters["realtimeX"] = benchmark::Counter(180.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["realtimeX"] =
+        benchmark::Counter(180.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["mp3MB"] = static_cast<double>(mp3.size()) / 1e6;
 }
 BENCHMARK(BM_DecodeMp3ThreeMinutes)->Unit(benchmark::kMillisecond);

@@ -5,9 +5,9 @@
 // of a frame at 60 Hz.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <chrono>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -48,13 +48,15 @@ fs::path AssetsDir() {
 fs::path CatalogueOf(int songs) {
     static std::map<int, fs::path> made;
     if (auto it = made.find(songs); it != made.end()) return it->second;
-    const fs::path root = fs::temp_directory_path() / ("zimvora_bench_home_" + std::to_string(::getpid()) + "_" + std::to_string(songs));
+    const fs::path root =
+        fs::temp_directory_path() / ("zimvora_bench_home_" + std::to_string(::getpid()) + "_" + std::to_string(songs));
     fs::remove_all(root);
     fs::create_directories(root / "CSV");
     for (const auto& e : fs::directory_iterator(AssetsDir()))
         if (e.path().filename() != "CSV") fs::create_directory_symlink(e.path(), root / e.path().filename());
     for (const auto& e : fs::directory_iterator(AssetsDir() / "CSV"))
-        if (e.path().filename().string().rfind("song_list", 0) != 0) fs::create_symlink(e.path(), root / "CSV" / e.path().filename());
+        if (e.path().filename().string().rfind("song_list", 0) != 0)
+            fs::create_symlink(e.path(), root / "CSV" / e.path().filename());
     std::ifstream in(AssetsDir() / "CSV" / "song_list.csv");
     std::string head, line;
     std::getline(in, head);

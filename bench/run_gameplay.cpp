@@ -11,14 +11,16 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <filesystem>
 
+#include "TestAudio.h"
+#include "app/GameApp.h"
 #include "core/GameOptions.h"
 #include "data/SongConfigScriptableObject.h"
 #include "engine/core/Random.h"
@@ -31,8 +33,6 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/GameObject.h"
 #include "engine/tween/Tween.h"
-#include "TestAudio.h"
-#include "app/GameApp.h"
 #include "gameplay/BlockManager.h"
 
 namespace fs = std::filesystem;
@@ -79,7 +79,8 @@ void StartGame() {
     song = LongestSong();
     const auto* map = SongConfigScriptableObject::Instance().GetSongConfigByID(song);
     // Where a download leaves the song (the longest is not packaged): a real MP3 of its length.
-    testaudio::WriteFile(data / "mp3" / (std::to_string(song) + ".mp3"), testaudio::SineMp3(map->back().time + 5.0, 220));
+    testaudio::WriteFile(data / "mp3" / (std::to_string(song) + ".mp3"),
+                         testaudio::SineMp3(map->back().time + 5.0, 220));
 }
 
 // The real executable, headless, on the prepared data folder; returns the wall seconds and

@@ -70,7 +70,8 @@ bool StartGame() {
     const int song = LongestSong();
     const auto* map = SongConfigScriptableObject::Instance().GetSongConfigByID(song);
     if (!map) return false;
-    testaudio::WriteFile(dataDir / "mp3" / (std::to_string(song) + ".mp3"), testaudio::SineMp3(map->back().time + 5.0, 220));
+    testaudio::WriteFile(dataDir / "mp3" / (std::to_string(song) + ".mp3"),
+                         testaudio::SineMp3(map->back().time + 5.0, 220));
     GameOptions::Current().song = song;
     Random::Seed(1);
     FrameLoop::Configure(o);

@@ -35,12 +35,15 @@ int CountWidgets(Transform* t) {
 }
 
 json StarNode(const std::string& name) {
-    return {{"name", name}, {"rect", {{"size", {36, 36}}}},
+    return {{"name", name},
+            {"rect", {{"size", {36, 36}}}},
             {"components", json::array({{{"type", "Image"}, {"sprite", "Shapes/star"}, {"color", "#FFC83D"}}})}};
 }
 json StatNode(const std::string& name, const std::string& text) {
-    return {{"name", name}, {"rect", {{"size", {60, 30}}}},
-            {"components", json::array({{{"type", "Text"}, {"style", "caption"}, {"text", text}, {"align", "center"}}})}};
+    return {
+        {"name", name},
+        {"rect", {{"size", {60, 30}}}},
+        {"components", json::array({{{"type", "Text"}, {"style", "caption"}, {"text", text}, {"align", "center"}}})}};
 }
 
 GameObject* BuildScreen() {
@@ -59,49 +62,93 @@ GameObject* BuildScreen() {
     for (int i = 0; i < 10; ++i) {
         json buttons = json::array();
         for (int b = 0; b < 3; ++b)
-            buttons.push_back({{"name", "Btn" + std::to_string(b)},
-                               {"components", json::array({{{"type", "Image"}}, {{"type", "Button"}, {"style", "primary"}}})},
-                               {"children", json::array({{{"name", "Label"}, {"rect", {{"anchor", "stretch"}}},
-                                                          {"components", json::array({{{"type", "Text"}, {"style", "button"}, {"text", "Play " + std::to_string(b)}}})}}})}});
-        cards.push_back({{"name", "Card" + std::to_string(i)},
-                         {"rect", {{"size", {672, 150}}}},
-                         {"components", json::array({{{"type", "Image"}, {"style", "card"}}})},
-                         {"children", json::array({
-                             {{"name", "Icon"}, {"rect", {{"anchor", "left"}, {"pivot", {0, 0.5}}, {"pos", {16, 0}}, {"size", {110, 110}}}},
-                              {"components", json::array({{{"type", "Image"}, {"sprite", "Shapes/star"}, {"color", "#FFC83D"}}})}},
-                             {{"name", "Title"}, {"rect", {{"anchor", "top-stretch"}, {"pivot", {0.5, 1}}, {"offsets", {140, -54, 16, 8}}}},
-                              {"components", json::array({{{"type", "Text"}, {"style", "body"}, {"text", "Song number " + std::to_string(i) + " 节奏 リズム"}}})}},
-                             {{"name", "Caption"}, {"rect", {{"anchor", "top-stretch"}, {"pivot", {0.5, 1}}, {"offsets", {140, -84, 16, 54}}}},
-                              {"components", json::array({{{"type", "Text"}, {"style", "caption"}, {"text", "Best 12345 · ★★★"}}})}},
-                             {{"name", "Glow"}, {"rect", {{"anchor", "stretch"}}}, {"components", json::array({{{"type", "Image"}, {"style", "glow"}}})}},
-                             {{"name", "Stars"}, {"rect", {{"anchor", "top-right"}, {"pivot", {1, 1}}, {"pos", {-16, -10}}, {"size", {120, 36}}}},
-                              {"components", json::array({{{"type", "HorizontalLayoutGroup"}, {"spacing", 4}}})},
-                              {"children", json::array({StarNode("S0"), StarNode("S1"), StarNode("S2")})}},
-                             {{"name", "Stats"}, {"rect", {{"anchor", "top-right"}, {"pivot", {1, 1}}, {"pos", {-16, -50}}, {"size", {200, 30}}}},
-                              {"components", json::array({{{"type", "HorizontalLayoutGroup"}, {"spacing", 6}, {"controlChildWidth", true}, {"forceExpandWidth", true}}})},
-                              {"children", json::array({StatNode("A", "x2"), StatNode("B", "99%"), StatNode("C", "1:32")})}},
-                             {{"name", "Bar"}, {"rect", {{"anchor", "bottom-stretch"}, {"pivot", {0.5, 0}}, {"offsets", {16, 4, 16, -8}}}},
-                              {"components", json::array({{{"type", "Image"}, {"style", "track"}}})},
-                              {"children", json::array({{{"name", "Fill"}, {"rect", {{"anchor", "stretch"}}},
-                                                         {"components", json::array({{{"type", "Image"}, {"sprite", "Shapes/square"}, {"imageType", "filled"}, {"fillAmount", 0.3 + 0.05 * i}, {"color", "#00E5FF"}}})}}})}},
-                             {{"name", "Badge"}, {"rect", {{"anchor", "bottom-left"}, {"pivot", {0, 0}}, {"pos", {16, 12}}, {"size", {110, 30}}}},
-                              {"components", json::array({{{"type", "Text"}, {"style", "caption"}, {"text", "NEW"}, {"align", "center"}}})}},
-                             {{"name", "Buttons"}, {"rect", {{"anchor", "bottom-stretch"}, {"pivot", {0.5, 0}}, {"offsets", {140, 8, 16, -58}}}},
-                              {"components", json::array({{{"type", "HorizontalLayoutGroup"}, {"spacing", 8}, {"controlChildWidth", true},
-                                                           {"controlChildHeight", true}, {"forceExpandWidth", true}, {"forceExpandHeight", true}}})},
-                              {"children", buttons}},
-                         })}});
+            buttons.push_back(
+                {{"name", "Btn" + std::to_string(b)},
+                 {"components", json::array({{{"type", "Image"}}, {{"type", "Button"}, {"style", "primary"}}})},
+                 {"children",
+                  json::array({{{"name", "Label"},
+                                {"rect", {{"anchor", "stretch"}}},
+                                {"components", json::array({{{"type", "Text"},
+                                                             {"style", "button"},
+                                                             {"text", "Play " + std::to_string(b)}}})}}})}});
+        cards.push_back(
+            {{"name", "Card" + std::to_string(i)},
+             {"rect", {{"size", {672, 150}}}},
+             {"components", json::array({{{"type", "Image"}, {"style", "card"}}})},
+             {"children",
+              json::array({
+                  {{"name", "Icon"},
+                   {"rect", {{"anchor", "left"}, {"pivot", {0, 0.5}}, {"pos", {16, 0}}, {"size", {110, 110}}}},
+                   {"components", json::array({{{"type", "Image"}, {"sprite", "Shapes/star"}, {"color", "#FFC83D"}}})}},
+                  {{"name", "Title"},
+                   {"rect", {{"anchor", "top-stretch"}, {"pivot", {0.5, 1}}, {"offsets", {140, -54, 16, 8}}}},
+                   {"components", json::array({{{"type", "Text"},
+                                                {"style", "body"},
+                                                {"text", "Song number " + std::to_string(i) + " 节奏 リズム"}}})}},
+                  {{"name", "Caption"},
+                   {"rect", {{"anchor", "top-stretch"}, {"pivot", {0.5, 1}}, {"offsets", {140, -84, 16, 54}}}},
+                   {"components",
+                    json::array({{{"type", "Text"}, {"style", "caption"}, {"text", "Best 12345 · ★★★"}}})}},
+                  {{"name", "Glow"},
+                   {"rect", {{"anchor", "stretch"}}},
+                   {"components", json::array({{{"type", "Image"}, {"style", "glow"}}})}},
+                  {{"name", "Stars"},
+                   {"rect", {{"anchor", "top-right"}, {"pivot", {1, 1}}, {"pos", {-16, -10}}, {"size", {120, 36}}}},
+                   {"components", json::array({{{"type", "HorizontalLayoutGroup"}, {"spacing", 4}}})},
+                   {"children", json::array({StarNode("S0"), StarNode("S1"), StarNode("S2")})}},
+                  {{"name", "Stats"},
+                   {"rect", {{"anchor", "top-right"}, {"pivot", {1, 1}}, {"pos", {-16, -50}}, {"size", {200, 30}}}},
+                   {"components", json::array({{{"type", "HorizontalLayoutGroup"},
+                                                {"spacing", 6},
+                                                {"controlChildWidth", true},
+                                                {"forceExpandWidth", true}}})},
+                   {"children", json::array({StatNode("A", "x2"), StatNode("B", "99%"), StatNode("C", "1:32")})}},
+                  {{"name", "Bar"},
+                   {"rect", {{"anchor", "bottom-stretch"}, {"pivot", {0.5, 0}}, {"offsets", {16, 4, 16, -8}}}},
+                   {"components", json::array({{{"type", "Image"}, {"style", "track"}}})},
+                   {"children", json::array({{{"name", "Fill"},
+                                              {"rect", {{"anchor", "stretch"}}},
+                                              {"components", json::array({{{"type", "Image"},
+                                                                           {"sprite", "Shapes/square"},
+                                                                           {"imageType", "filled"},
+                                                                           {"fillAmount", 0.3 + 0.05 * i},
+                                                                           {"color", "#00E5FF"}}})}}})}},
+                  {{"name", "Badge"},
+                   {"rect", {{"anchor", "bottom-left"}, {"pivot", {0, 0}}, {"pos", {16, 12}}, {"size", {110, 30}}}},
+                   {"components",
+                    json::array({{{"type", "Text"}, {"style", "caption"}, {"text", "NEW"}, {"align", "center"}}})}},
+                  {{"name", "Buttons"},
+                   {"rect", {{"anchor", "bottom-stretch"}, {"pivot", {0.5, 0}}, {"offsets", {140, 8, 16, -58}}}},
+                   {"components", json::array({{{"type", "HorizontalLayoutGroup"},
+                                                {"spacing", 8},
+                                                {"controlChildWidth", true},
+                                                {"controlChildHeight", true},
+                                                {"forceExpandWidth", true},
+                                                {"forceExpandHeight", true}}})},
+                   {"children", buttons}},
+              })}});
     }
-    json root = {{"name", "Root"},
-                 {"rect", {{"anchor", "bottom-left"}, {"pivot", {0, 0}}, {"size", {720, 1560}}}},
-                 {"components", json::array({{{"type", "Canvas"}}})},
-                 {"children", json::array({{{"name", "Bg"}, {"rect", {{"anchor", "stretch"}}}, {"components", json::array({{{"type", "Image"}, {"style", "background"}}})}},
-                                           {{"name", "List"}, {"rect", {{"anchor", "stretch"}, {"offsets", {24, 24, 24, 24}}}},
-                                            {"components", json::array({{{"type", "RectMask2D"}}, {{"type", "ScrollRect"}, {"content", "Content"}, {"horizontal", false}}})},
-                                            {"children", json::array({{{"name", "Content"}, {"rect", {{"anchor", "top-stretch"}, {"pivot", {0.5, 1}}}},
-                                                                       {"components", json::array({{{"type", "VerticalLayoutGroup"}, {"spacing", 12}, {"controlChildWidth", true}},
-                                                                                                   {{"type", "ContentSizeFitter"}, {"vertical", "preferred"}}})},
-                                                                       {"children", cards}}})}}})}};
+    json root = {
+        {"name", "Root"},
+        {"rect", {{"anchor", "bottom-left"}, {"pivot", {0, 0}}, {"size", {720, 1560}}}},
+        {"components", json::array({{{"type", "Canvas"}}})},
+        {"children",
+         json::array(
+             {{{"name", "Bg"},
+               {"rect", {{"anchor", "stretch"}}},
+               {"components", json::array({{{"type", "Image"}, {"style", "background"}}})}},
+              {{"name", "List"},
+               {"rect", {{"anchor", "stretch"}, {"offsets", {24, 24, 24, 24}}}},
+               {"components", json::array({{{"type", "RectMask2D"}},
+                                           {{"type", "ScrollRect"}, {"content", "Content"}, {"horizontal", false}}})},
+               {"children",
+                json::array(
+                    {{{"name", "Content"},
+                      {"rect", {{"anchor", "top-stretch"}, {"pivot", {0.5, 1}}}},
+                      {"components",
+                       json::array({{{"type", "VerticalLayoutGroup"}, {"spacing", 12}, {"controlChildWidth", true}},
+                                    {{"type", "ContentSizeFitter"}, {"vertical", "preferred"}}})},
+                      {"children", cards}}})}}})}};
     std::string error;
     GameObject* go = TemplateLoader::Build(root, "bench", nullptr, &error);
     if (!go) std::abort();

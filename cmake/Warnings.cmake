@@ -2,6 +2,8 @@
 add_library(zimvora_warnings INTERFACE)
 target_compile_options(zimvora_warnings INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter
   -Wno-missing-field-initializers)
+# Virtual functions that override say so (the compiler flags any that do not).
+target_compile_options(zimvora_warnings INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Wsuggest-override>)
 # GCC 12 reports false -Wrestrict, -Warray-bounds and -Wstringop-overflow positives inside
 # inlined std::string code at -O3 (the CI build); they are not about our code.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

@@ -36,8 +36,10 @@ mpg123_ssize_t MemRead(void* handle, void* buf, size_t count) {
 off_t MemSeek(void* handle, off_t offset, int whence) {
     auto* m = static_cast<MemorySource*>(handle);
     long long base = 0;
-    if (whence == SEEK_CUR) base = static_cast<long long>(m->pos);
-    else if (whence == SEEK_END) base = static_cast<long long>(m->size);
+    if (whence == SEEK_CUR)
+        base = static_cast<long long>(m->pos);
+    else if (whence == SEEK_END)
+        base = static_cast<long long>(m->size);
     const long long target = base + offset;
     if (target < 0 || target > static_cast<long long>(m->size)) return -1;
     m->pos = static_cast<std::size_t>(target);
@@ -81,7 +83,8 @@ std::shared_ptr<AudioClip> AudioClip::DecodeMp3(const unsigned char* bytes, std:
     const long* rates = nullptr;
     size_t rateCount = 0;
     mpg123_rates(&rates, &rateCount);
-    for (size_t i = 0; i < rateCount; ++i) mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    for (size_t i = 0; i < rateCount; ++i)
+        mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
 
     MemorySource src{bytes, size, 0};
     mpg123_replace_reader_handle(mh, MemRead, MemSeek, nullptr);
@@ -240,8 +243,8 @@ std::unique_ptr<AudioClipLoad> AudioClipLoad::FromBytes(std::vector<unsigned cha
 std::unique_ptr<AudioClipLoad> AudioClipLoad::FromFile(std::string path) {
     std::unique_ptr<AudioClipLoad> load(new AudioClipLoad());
     std::string name = StemOf(path);
-    load->worker_ = std::thread(&AudioClipLoad::Run, load.get(), std::vector<unsigned char>(), std::move(name),
-                                std::move(path));
+    load->worker_ =
+        std::thread(&AudioClipLoad::Run, load.get(), std::vector<unsigned char>(), std::move(name), std::move(path));
     return load;
 }
 
@@ -249,10 +252,12 @@ void AudioClipLoad::Run(std::vector<unsigned char> bytes, std::string name, std:
     std::string error;
     std::shared_ptr<AudioClip> clip;
     if (path.empty() || ReadFile(path, bytes, &error)) {
-        if (bytes.empty()) error = "empty audio data";
+        if (bytes.empty())
+            error = "empty audio data";
         else if (LooksLikeWav(bytes.data(), bytes.size()))
             clip = AudioClip::DecodeWav(bytes.data(), bytes.size(), std::move(name), &error);
-        else clip = AudioClip::DecodeMp3(bytes.data(), bytes.size(), std::move(name), &error, &cancel_);
+        else
+            clip = AudioClip::DecodeMp3(bytes.data(), bytes.size(), std::move(name), &error, &cancel_);
     }
     {
         std::lock_guard lock(mutex_);

@@ -62,8 +62,10 @@ bool AudioSystem::OpenPulse(std::string* error) {
 }
 
 void AudioSystem::UpdateDeviceClock() {
-    if (pulse_) UpdatePulseClock();
-    else UpdateSdlClock();
+    if (pulse_)
+        UpdatePulseClock();
+    else
+        UpdateSdlClock();
 }
 
 void AudioSystem::UpdatePulseClock() {
@@ -101,8 +103,11 @@ void AudioSystem::DelayOutput(float* out, int frames) {
 
 void AudioSystem::WriteIdleReport() {
     Settings s;
-    Report::Root()["audio"] = {{"device", "null"},    {"sampleRate", s.sampleRate}, {"bufferFrames", s.bufferFrames},
-                               {"outputLatencyMs", 0.0}, {"underruns", 0}};
+    Report::Root()["audio"] = {{"device", "null"},
+                               {"sampleRate", s.sampleRate},
+                               {"bufferFrames", s.bufferFrames},
+                               {"outputLatencyMs", 0.0},
+                               {"underruns", 0}};
 }
 
 void AudioSystem::WriteReport() const {
@@ -246,8 +251,10 @@ void AudioSystem::UpdateSdlClock() {
     const double predicted = clock_ + dt * b;
     const double err = target - predicted;
     double next;
-    if (err > kSnapError * rate_) next = target;
-    else next = predicted + err * (1.0 - std::exp(-dt / std::max(1e-3, settings_.clockDamping)));
+    if (err > kSnapError * rate_)
+        next = target;
+    else
+        next = predicted + err * (1.0 - std::exp(-dt / std::max(1e-3, settings_.clockDamping)));
     clock_ = std::max(clock_, next);
     clockStamp_ = now;
 }

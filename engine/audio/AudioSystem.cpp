@@ -59,7 +59,8 @@ struct AudioSystem::Stream {
             int done = 0;
             while (done < frames) {
                 if (cursor >= n) {
-                    if (loop && n > 0) cursor = 0;
+                    if (loop && n > 0)
+                        cursor = 0;
                     else {
                         ended = true;
                         return;
@@ -93,7 +94,8 @@ struct AudioSystem::Stream {
         while (done < frames) {
             if (inPos == inLen && !inputEnded) {
                 if (cursor >= n && loop && n > 0) cursor = 0;
-                if (cursor >= n) inputEnded = true;
+                if (cursor >= n)
+                    inputEnded = true;
                 else {
                     const std::int64_t take = std::min<std::int64_t>(kChunk, n - cursor);
                     std::copy(pcm + cursor * 2, pcm + (cursor + take) * 2, in.begin());
@@ -204,8 +206,10 @@ double AudioSystem::MapTime(const Voice& v, double frames) const {
     if (v.segPending) return v.segPos;
     double t = v.segPos + std::max(0.0, frames - v.segFrame) / rate_ * v.segPitch;
     const double len = v.clip ? v.clip->length() : 0.0;
-    if (v.loop && len > 0) t = std::fmod(t, len);
-    else t = std::min(t, len);
+    if (v.loop && len > 0)
+        t = std::fmod(t, len);
+    else
+        t = std::min(t, len);
     return t;
 }
 
@@ -311,7 +315,8 @@ void AudioSystem::RenderRecent(int count) const {
             if (os->startFrame < 0) continue;
             const AudioClip& c = *os->stream.clip;
             const double r = OneShotRatio(rate_, c, v.pitch);
-            const int skip = static_cast<int>(std::clamp(std::ceil(os->startFrame - from), 0.0, static_cast<double>(n)));
+            const int skip =
+                static_cast<int>(std::clamp(std::ceil(os->startFrame - from), 0.0, static_cast<double>(n)));
             Stream st;
             st.clip = os->stream.clip;
             st.Reset(std::llround((from + skip - os->startFrame) / r));
@@ -474,8 +479,10 @@ void AudioSystem::VoiceParams(int id, float volume, float pitch, bool loop, bool
     if (pitch != v.pitch || loop != v.loop) {
         v.pitch = pitch;
         v.loop = loop;
-        if (v.state == VoiceState::Playing && !v.segPending) v.resegPending = true;
-        else if (v.segPending) v.segPitch = pitch;
+        if (v.state == VoiceState::Playing && !v.segPending)
+            v.resegPending = true;
+        else if (v.segPending)
+            v.segPitch = pitch;
     }
 }
 
@@ -569,11 +576,21 @@ void AudioSystem::GetSpectrumData(float* samples, int count, int channel, FFTWin
         const double tau = 2 * std::numbers::pi * p;
         double w = 1.0;
         switch (window) {
-            case FFTWindow::Rectangular: w = 1.0; break;
-            case FFTWindow::Triangle: w = 1.0 - std::abs(2.0 * p - 1.0); break;
-            case FFTWindow::Hamming: w = 0.54 - 0.46 * std::cos(tau); break;
-            case FFTWindow::Hanning: w = 0.5 - 0.5 * std::cos(tau); break;
-            case FFTWindow::Blackman: w = 0.42 - 0.5 * std::cos(tau) + 0.08 * std::cos(2 * tau); break;
+            case FFTWindow::Rectangular:
+                w = 1.0;
+                break;
+            case FFTWindow::Triangle:
+                w = 1.0 - std::abs(2.0 * p - 1.0);
+                break;
+            case FFTWindow::Hamming:
+                w = 0.54 - 0.46 * std::cos(tau);
+                break;
+            case FFTWindow::Hanning:
+                w = 0.5 - 0.5 * std::cos(tau);
+                break;
+            case FFTWindow::Blackman:
+                w = 0.42 - 0.5 * std::cos(tau) + 0.08 * std::cos(2 * tau);
+                break;
             case FFTWindow::BlackmanHarris:
                 w = 0.35875 - 0.48829 * std::cos(tau) + 0.14128 * std::cos(2 * tau) - 0.01168 * std::cos(3 * tau);
                 break;

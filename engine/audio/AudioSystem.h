@@ -200,8 +200,8 @@ private:
     std::uint32_t sdlDevice_ = 0;
     bool sdlAudioInit_ = false;
     std::unique_ptr<PulseOutput> pulse_;
-    double pulseLatency_ = 0;       // seconds, as the server last reported it
-    int sdlLateCallbacks_ = 0;      // under mutex_
+    double pulseLatency_ = 0;   // seconds, as the server last reported it
+    int sdlLateCallbacks_ = 0;  // under mutex_
     std::atomic<double> stallNext_{0};
     std::vector<float> delayLine_;  // extraOutputDelay frames, interleaved stereo
     std::size_t delayPos_ = 0;
@@ -209,7 +209,7 @@ private:
     mutable std::mutex mutex_;  // guards voices_, stamps_, ring_, framesMixed_ (audio thread vs main)
     std::map<int, std::unique_ptr<Voice>> voices_;
     int nextVoice_ = 1;
-    std::int64_t framesMixed_ = 0;  // device frames handed out so far
+    std::int64_t framesMixed_ = 0;       // device frames handed out so far
     std::vector<CallbackStamp> stamps_;  // recent callbacks (ring, newest last)
     bool recordAll_ = false;
     std::vector<CallbackStamp> recorded_;
@@ -222,10 +222,10 @@ private:
     mutable std::vector<float> scratch_;
 
     // Main-thread clock state.
-    double clock_ = 0;           // device frames, smoothed, monotonic
-    double clockStamp_ = -1;     // steady seconds of the last clock update
-    double rateEstimate_ = 0;    // device frames per second (measured)
-    double nullStart_ = -1;      // null device: clock source at start
+    double clock_ = 0;         // device frames, smoothed, monotonic
+    double clockStamp_ = -1;   // steady seconds of the last clock update
+    double rateEstimate_ = 0;  // device frames per second (measured)
+    double nullStart_ = -1;    // null device: clock source at start
     std::vector<AudioSource*> sources_;
 };
 

@@ -170,10 +170,14 @@ void PulseOutput::RaisePriority() {
 
 std::string PulseOutput::threadPriority() const {
     switch (priority_.load()) {
-        case 1: return "realtime";
-        case 2: return "nice -11";
-        case 3: return "normal";
-        default: return "not started";
+        case 1:
+            return "realtime";
+        case 2:
+            return "nice -11";
+        case 3:
+            return "normal";
+        default:
+            return "not started";
     }
 }
 
@@ -199,7 +203,8 @@ PulseOutput::Position PulseOutput::Query() {
             ahead = std::min(0.1, static_cast<double>(pa_timeval_age(&ti->timestamp)) / 1e6) * rate_;
         p.valid = true;
         p.heardFrames = std::max(0.0, atReport + ahead);
-        const double written = ti->write_index_corrupt ? readFrames : static_cast<double>(ti->write_index) / kFrameBytes;
+        const double written =
+            ti->write_index_corrupt ? readFrames : static_cast<double>(ti->write_index) / kFrameBytes;
         p.latency = std::max(0.0, written - p.heardFrames) / rate_;
     }
     // The next frame reads a fresh report.
@@ -207,6 +212,5 @@ PulseOutput::Position PulseOutput::Query() {
     pa_threaded_mainloop_unlock(loop_);
     return p;
 }
-
 
 }  // namespace engine

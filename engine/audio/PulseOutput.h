@@ -44,9 +44,9 @@ public:
     PulseOutput& operator=(const PulseOutput&) = delete;
 
     struct Position {
-        bool valid = false;         // the server has sent timing information
-        double heardFrames = 0;     // stream frames played out of the sink so far
-        double latency = 0;         // seconds from a sample being handed over to it being heard
+        bool valid = false;      // the server has sent timing information
+        double heardFrames = 0;  // stream frames played out of the sink so far
+        double latency = 0;      // seconds from a sample being handed over to it being heard
     };
     // The stream's played position now (main thread; takes the stream's lock briefly),
     // and asks the server for a fresh timing report for the next call.

@@ -12,9 +12,12 @@ LogLevel Log::consoleLevel_ = LogLevel::Info;
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
-    case LogLevel::Error: return "error";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Info: return "info";
+        case LogLevel::Error:
+            return "error";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Info:
+            return "info";
     }
     return "?";
 }
@@ -22,8 +25,7 @@ const char* LogLevelName(LogLevel level) {
 void Log::Write(LogLevel level, std::string_view text) {
     std::lock_guard lock(mutex_);
     if (consoleEnabled_ && static_cast<int>(level) <= static_cast<int>(consoleLevel_)) {
-        std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()),
-                     text.data());
+        std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
     }
     for (const auto& entry : sinks_) entry.sink(level, text);
 }

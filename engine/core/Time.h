@@ -9,11 +9,11 @@ namespace engine {
 
 class Time {
 public:
-    static float deltaTime() { return deltaTime_; }            // scaled by timeScale
+    static float deltaTime() { return deltaTime_; }  // scaled by timeScale
     static float unscaledDeltaTime() { return unscaledDeltaTime_; }
     static float timeScale() { return timeScale_; }
     static void SetTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
-    static double time() { return time_; }                     // scaled game time
+    static double time() { return time_; }  // scaled game time
     static double unscaledTime() { return unscaledTime_; }
     static double realtimeSinceStartup() { return realtime_; }
     static std::int64_t frameCount() { return frameCount_; }

@@ -20,11 +20,21 @@ KeyCode KeyCodeFromName(std::string_view n) {
     static const struct {
         const char* name;
         KeyCode key;
-    } table[] = {{"escape", KeyCode::Escape}, {"esc", KeyCode::Escape},     {"back", KeyCode::Escape},
-                 {"return", KeyCode::Return}, {"enter", KeyCode::Return},   {"space", KeyCode::Space},
-                 {"backspace", KeyCode::Backspace}, {"left", KeyCode::Left}, {"right", KeyCode::Right},
-                 {"up", KeyCode::Up},         {"down", KeyCode::Down},      {"tab", KeyCode::Tab},
-                 {"f1", KeyCode::F1},         {"f2", KeyCode::F2},          {"f12", KeyCode::F12}};
+    } table[] = {{"escape", KeyCode::Escape},
+                 {"esc", KeyCode::Escape},
+                 {"back", KeyCode::Escape},
+                 {"return", KeyCode::Return},
+                 {"enter", KeyCode::Return},
+                 {"space", KeyCode::Space},
+                 {"backspace", KeyCode::Backspace},
+                 {"left", KeyCode::Left},
+                 {"right", KeyCode::Right},
+                 {"up", KeyCode::Up},
+                 {"down", KeyCode::Down},
+                 {"tab", KeyCode::Tab},
+                 {"f1", KeyCode::F1},
+                 {"f2", KeyCode::F2},
+                 {"f12", KeyCode::F12}};
     for (const auto& e : table)
         if (s == e.name) return e.key;
     return KeyCode::None;
@@ -104,8 +114,8 @@ Input::PointerAt Input::PrimaryAt(double when) {
         return at;
     }
     // The last sample at or before `when`; before the first one kept, the first one.
-    auto it = std::upper_bound(path.begin(), path.end(), when,
-                               [](double t, const PathSample& s) { return t < s.time; });
+    auto it =
+        std::upper_bound(path.begin(), path.end(), when, [](double t, const PathSample& s) { return t < s.time; });
     const auto& s = it == path.begin() ? *it : *(it - 1);
     at.held = s.held;
     at.position = s.position;
@@ -203,7 +213,8 @@ void Input::Apply(const Queued& q) {
                 keysUp_.push_back(q.key);
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -151,7 +151,7 @@ private:
     std::int64_t pressSerial_ = 0;
     std::vector<KeyCode> keysHeld_, keysDown_, keysUp_;
     std::vector<PathSample> path_;  // primary pointer, oldest first
-    double frameTime_ = 0;           // moment of this frame's input step
+    double frameTime_ = 0;          // moment of this frame's input step
 };
 
 }  // namespace engine

@@ -117,7 +117,7 @@ bool ScriptRunner::Parse(std::string_view text, std::string_view file, std::vect
         if (cmd == "tap" || cmd == "down" || cmd == "move" || cmd == "up") {
             if (!nums(2, v)) return fail("'" + cmd + "' takes X Y");
             if (!inCanvas(v[0], v[1])) return fail("point outside the 720 x 1560 canvas");
-            s.kind = cmd == "tap" ? ScriptStep::Kind::Tap
+            s.kind = cmd == "tap"    ? ScriptStep::Kind::Tap
                      : cmd == "down" ? ScriptStep::Kind::Down
                      : cmd == "move" ? ScriptStep::Kind::Move
                                      : ScriptStep::Kind::Up;
@@ -215,10 +215,18 @@ void ScriptRunner::PollEvents() {
                 Input::InjectPointerDown(p.x, p.y);
                 drags_.push_back({s.from, s.to, now, s.duration});
                 break;
-            case ScriptStep::Kind::Down: Input::InjectPointerDown(p.x, p.y); break;
-            case ScriptStep::Kind::Move: Input::InjectPointerMove(p.x, p.y); break;
-            case ScriptStep::Kind::Up: Input::InjectPointerUp(p.x, p.y); break;
-            case ScriptStep::Kind::Key: Input::InjectKeyPress(KeyCodeFromName(s.text)); break;
+            case ScriptStep::Kind::Down:
+                Input::InjectPointerDown(p.x, p.y);
+                break;
+            case ScriptStep::Kind::Move:
+                Input::InjectPointerMove(p.x, p.y);
+                break;
+            case ScriptStep::Kind::Up:
+                Input::InjectPointerUp(p.x, p.y);
+                break;
+            case ScriptStep::Kind::Key:
+                Input::InjectKeyPress(KeyCodeFromName(s.text));
+                break;
             case ScriptStep::Kind::Press:
                 if (const auto at = ObjectPoint(s.text)) {
                     Input::InjectPointerDown(at->x, at->y);
@@ -227,8 +235,12 @@ void ScriptRunner::PollEvents() {
                     Log::Error("script line " + std::to_string(s.line) + ": nothing to press at " + s.text);
                 }
                 break;
-            case ScriptStep::Kind::Shot: Renderer::RequestCapture(s.text); break;
-            case ScriptStep::Kind::Quit: FrameLoop::Quit(0); break;
+            case ScriptStep::Kind::Shot:
+                Renderer::RequestCapture(s.text);
+                break;
+            case ScriptStep::Kind::Quit:
+                FrameLoop::Quit(0);
+                break;
         }
     }
 }

@@ -7,8 +7,8 @@
 #include <cctype>
 #include <cmath>
 
-#include "engine/platform/AppIdentity.h"
 #include "engine/net/HttpClient.h"
+#include "engine/platform/AppIdentity.h"
 
 namespace engine {
 
@@ -39,17 +39,39 @@ std::string Describe(int code, const char* detail) {
     const auto c = static_cast<CURLcode>(code);
     std::string head;
     switch (c) {
-        case CURLE_OPERATION_TIMEDOUT: head = "Request timeout"; break;
-        case CURLE_COULDNT_RESOLVE_HOST: head = "Cannot resolve destination host"; break;
-        case CURLE_COULDNT_CONNECT: head = "Cannot connect to destination host"; break;
-        case CURLE_PARTIAL_FILE: head = "Received an incomplete body"; break;
-        case CURLE_FILE_COULDNT_READ_FILE: head = "Cannot read the file"; break;
-        case CURLE_PEER_FAILED_VERIFICATION: head = "Unable to verify the server's certificate"; break;
-        case CURLE_FILESIZE_EXCEEDED: head = "The body is too large"; break;
-        case CURLE_UNSUPPORTED_PROTOCOL: head = "Unsupported protocol"; break;
-        case CURLE_URL_MALFORMAT: head = "Malformed URL"; break;
-        case CURLE_TOO_MANY_REDIRECTS: head = "Redirect limit exceeded"; break;
-        default: head = curl_easy_strerror(c); break;
+        case CURLE_OPERATION_TIMEDOUT:
+            head = "Request timeout";
+            break;
+        case CURLE_COULDNT_RESOLVE_HOST:
+            head = "Cannot resolve destination host";
+            break;
+        case CURLE_COULDNT_CONNECT:
+            head = "Cannot connect to destination host";
+            break;
+        case CURLE_PARTIAL_FILE:
+            head = "Received an incomplete body";
+            break;
+        case CURLE_FILE_COULDNT_READ_FILE:
+            head = "Cannot read the file";
+            break;
+        case CURLE_PEER_FAILED_VERIFICATION:
+            head = "Unable to verify the server's certificate";
+            break;
+        case CURLE_FILESIZE_EXCEEDED:
+            head = "The body is too large";
+            break;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            head = "Unsupported protocol";
+            break;
+        case CURLE_URL_MALFORMAT:
+            head = "Malformed URL";
+            break;
+        case CURLE_TOO_MANY_REDIRECTS:
+            head = "Redirect limit exceeded";
+            break;
+        default:
+            head = curl_easy_strerror(c);
+            break;
     }
     std::string d = detail ? detail : "";
     while (!d.empty() && (d.back() == '\n' || d.back() == '\r')) d.pop_back();

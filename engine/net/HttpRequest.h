@@ -27,10 +27,9 @@ namespace engine {
 
 class HttpClient;
 
-
 class HttpRequest {
 public:
-    static constexpr double kDefaultTimeout = 30.0;  // seconds for the whole transfer
+    static constexpr double kDefaultTimeout = 30.0;              // seconds for the whole transfer
     static constexpr std::int64_t kDefaultMaxBody = 64ll << 20;  // larger bodies fail
 
     // Starts a GET. Never null; a URL that cannot be used gives a request that is done

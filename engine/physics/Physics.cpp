@@ -39,9 +39,12 @@ double Physics::SegmentBoxSqrDistance(Vector3 a, Vector3 b, Vector3 half) {
         for (int i = 0; i < 3; ++i) {
             const double p = A[i] + D[i] * mid;
             double s;
-            if (p > H[i]) s = H[i];
-            else if (p < -H[i]) s = -H[i];
-            else continue;
+            if (p > H[i])
+                s = H[i];
+            else if (p < -H[i])
+                s = -H[i];
+            else
+                continue;
             const double e = A[i] - s;
             qa += D[i] * D[i];
             qb += 2 * D[i] * e;

@@ -17,8 +17,7 @@ public:
     // Colliders whose oriented box comes within `radius` of the segment p0-p1 (a capsule;
     // touching counts), on a layer whose bit is set in `layerMask`. The test is exact:
     // the smallest distance between the segment and each box is computed in closed form.
-    static std::vector<BoxCollider*> OverlapCapsule(Vector3 p0, Vector3 p1, float radius,
-                                                    int layerMask = AllLayers);
+    static std::vector<BoxCollider*> OverlapCapsule(Vector3 p0, Vector3 p1, float radius, int layerMask = AllLayers);
     static std::vector<BoxCollider*> OverlapSphere(Vector3 center, float radius, int layerMask = AllLayers);
     static bool CheckCapsule(Vector3 p0, Vector3 p1, float radius, int layerMask = AllLayers);
 

@@ -32,12 +32,11 @@ SystemLanguage Device::LanguageFromLocale(const std::string& locale) {
     static const struct {
         const char* code;
         SystemLanguage lang;
-    } table[] = {{"en", SystemLanguage::English}, {"fr", SystemLanguage::French},
-                 {"ko", SystemLanguage::Korean},  {"ja", SystemLanguage::Japanese},
-                 {"es", SystemLanguage::Spanish}, {"pt", SystemLanguage::Portuguese},
-                 {"ru", SystemLanguage::Russian}, {"id", SystemLanguage::Indonesian},
-                 {"in", SystemLanguage::Indonesian}, {"de", SystemLanguage::German},
-                 {"it", SystemLanguage::Italian}};
+    } table[] = {
+        {"en", SystemLanguage::English},  {"fr", SystemLanguage::French},     {"ko", SystemLanguage::Korean},
+        {"ja", SystemLanguage::Japanese}, {"es", SystemLanguage::Spanish},    {"pt", SystemLanguage::Portuguese},
+        {"ru", SystemLanguage::Russian},  {"id", SystemLanguage::Indonesian}, {"in", SystemLanguage::Indonesian},
+        {"de", SystemLanguage::German},   {"it", SystemLanguage::Italian}};
     for (const auto& e : table)
         if (lang == e.code) return e.lang;
     return SystemLanguage::Other;
@@ -72,7 +71,8 @@ std::string DefaultDataDir() {
 // share/<folder> in an install prefix (bin/../share/<folder>/assets).
 std::string FindBeside(const fs::path& exeDir, const char* name) {
     std::error_code ec;
-    for (const fs::path& p : {exeDir.parent_path() / name, exeDir.parent_path() / "share" / AppIdentity::Get().folder / name, exeDir / name})
+    for (const fs::path& p : {exeDir.parent_path() / name,
+                              exeDir.parent_path() / "share" / AppIdentity::Get().folder / name, exeDir / name})
         if (fs::is_directory(p, ec)) return fs::weakly_canonical(p, ec).string();
     return (exeDir.parent_path() / name).string();
 }
@@ -96,11 +96,16 @@ void Device::Init(const Options& o, const std::string& executablePath) {
     isTablet_ = screenWidth_ * 10 >= screenHeight_ * 6;
 
     if (o.lang) {
-        static const SystemLanguage byIndex[] = {
-            SystemLanguage::English,  SystemLanguage::ChineseSimplified, SystemLanguage::ChineseTraditional,
-            SystemLanguage::French,   SystemLanguage::Korean,            SystemLanguage::Japanese,
-            SystemLanguage::Spanish,  SystemLanguage::Portuguese,        SystemLanguage::Russian,
-            SystemLanguage::Indonesian};
+        static const SystemLanguage byIndex[] = {SystemLanguage::English,
+                                                 SystemLanguage::ChineseSimplified,
+                                                 SystemLanguage::ChineseTraditional,
+                                                 SystemLanguage::French,
+                                                 SystemLanguage::Korean,
+                                                 SystemLanguage::Japanese,
+                                                 SystemLanguage::Spanish,
+                                                 SystemLanguage::Portuguese,
+                                                 SystemLanguage::Russian,
+                                                 SystemLanguage::Indonesian};
         language_ = byIndex[*o.lang - 1];
     } else {
         const char* vars[] = {"LC_ALL", "LC_MESSAGES", "LANG"};

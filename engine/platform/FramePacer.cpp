@@ -77,8 +77,6 @@ nlohmann::ordered_json FramePacer::ToJson() const {
             {"maxMs", ms(max_)}};
 }
 
-void FramePacer::Reset() {
-    *this = FramePacer();
-}
+void FramePacer::Reset() { *this = FramePacer(); }
 
 }  // namespace engine

@@ -38,9 +38,9 @@ private:
     static constexpr int kBuckets = 10000;  // 0.1 ms each
     double period_ = 1.0 / 60;
     bool configured_ = false, vsync_ = false, pacing_ = false;
-    double next_ = -1;       // start of the next frame on the grid
-    double lastEnd_ = -1;    // previous EndFrame
-    int probeFrames_ = 0;    // frames measured to see whether vsync really waits
+    double next_ = -1;     // start of the next frame on the grid
+    double lastEnd_ = -1;  // previous EndFrame
+    int probeFrames_ = 0;  // frames measured to see whether vsync really waits
     double probeSum_ = 0;
     std::array<std::uint32_t, kBuckets + 1> hist_{};
     std::int64_t count_ = 0;

@@ -39,21 +39,26 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& o,
     app.add_option("--at", o.screenshotAt, "Game time of --screenshot")->check(kFinite & CLI::NonNegativeNumber);
     app.add_option("--report", o.report, "Write a JSON report at exit (- for standard output)");
     app.add_option("--lang", o.lang, "Device language: 1 English ... 10 Indonesian")->check(CLI::Range(1, 10));
-    app.add_option("--screen", [&o](const CLI::results_t& r) {
-           const std::string& v = r[0];
-           const auto x = v.find('x');
-           if (x == std::string::npos) return false;
-           auto w = Number::ParseInt(v.substr(0, x)), h = Number::ParseInt(v.substr(x + 1));
-           if (!w || !h || *w < 16 || *h < 16 || *w > 16384 || *h > 16384) return false;
-           o.screenWidth = *w;
-           o.screenHeight = *h;
-           return true;
-       }, "Screen size WxH in pixels")
+    app.add_option(
+           "--screen",
+           [&o](const CLI::results_t& r) {
+               const std::string& v = r[0];
+               const auto x = v.find('x');
+               if (x == std::string::npos) return false;
+               auto w = Number::ParseInt(v.substr(0, x)), h = Number::ParseInt(v.substr(x + 1));
+               if (!w || !h || *w < 16 || *h < 16 || *w > 16384 || *h > 16384) return false;
+               o.screenWidth = *w;
+               o.screenHeight = *h;
+               return true;
+           },
+           "Screen size WxH in pixels")
         ->type_name("WxH");
     app.add_option("--device-model", o.deviceModel, "Device model name");
     app.add_option("--memory-mb", o.memoryMB, "Device memory in megabytes")->check(CLI::Range(1, 1 << 20));
     app.add_option("--now", o.now, "Device clock at start (Unix seconds); advances with game time when headless")
         ->check(CLI::Range(std::int64_t{0}, std::int64_t{4102444800}));
+    app.add_option("--max-download-mb", o.maxDownloadMB, "Largest download accepted, in megabytes (default 64)")
+        ->check(CLI::Range(1, 4096));
     app.add_option("--until", o.until, "Stop after this much game time")->check(kFinite & CLI::NonNegativeNumber);
     app.add_option("--assets", o.assetsDir, "Built-in resources folder (default: beside the executable)");
     app.add_option("--streaming", o.streamingDir, "Packaged-data folder (default: beside the executable)");

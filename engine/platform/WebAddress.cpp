@@ -33,8 +33,8 @@ bool WebAddress::Open(std::string_view address, std::string* error) {
     const std::string url(address);
     const bool ok = Acceptable(url);
     const bool headless = FrameLoop::headless();
-    Report::Append("urls", {{"t", Time::time()}, {"url", url},
-                            {"opened", ok ? (headless ? "recorded" : "handler") : "refused"}});
+    Report::Append(
+        "urls", {{"t", Time::time()}, {"url", url}, {"opened", ok ? (headless ? "recorded" : "handler") : "refused"}});
     if (!ok) {
         if (error) *error = "not an absolute web address: " + url;
         return false;

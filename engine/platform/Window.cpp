@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/platform/AppIdentity.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/platform/AppIdentity.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Options.h"
 #include "engine/platform/WindowPlacement.h"
@@ -24,8 +24,8 @@ bool videoUp = false;
 bool fixedScreen = false;  // --screen given: the screen size is not the window's
 int nextGeneration = 1;
 std::string contextError;
-IntRect windowedRect;        // the last client area outside full screen
-bool remembered = false;     // the placement came from the data folder
+IntRect windowedRect;     // the last client area outside full screen
+bool remembered = false;  // the placement came from the data folder
 constexpr int kMinWidth = 180, kMinHeight = 390;
 
 // ---- placement, full screen ----
@@ -118,8 +118,10 @@ void ConfigurePacing() {
     if (!vsync) Log::Info(std::string("window: no vsync (") + SDL_GetError() + ")");
     SDL_DisplayMode mode{};
     double hz = 60;
-    if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0) hz = mode.refresh_rate;
-    else if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window)), &mode) == 0 && mode.refresh_rate > 0)
+    if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0)
+        hz = mode.refresh_rate;
+    else if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window)), &mode) == 0 &&
+             mode.refresh_rate > 0)
         hz = mode.refresh_rate;
     FrameLoop::pacer().Configure(hz, vsync);
 }
@@ -180,20 +182,33 @@ Vector2 ToScreen(float wx, float wy) {
 KeyCode FromSdl(SDL_Keycode k) {
     switch (k) {
         case SDLK_ESCAPE:
-        case SDLK_AC_BACK: return KeyCode::Escape;
+        case SDLK_AC_BACK:
+            return KeyCode::Escape;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return KeyCode::Return;
-        case SDLK_SPACE: return KeyCode::Space;
-        case SDLK_BACKSPACE: return KeyCode::Backspace;
-        case SDLK_LEFT: return KeyCode::Left;
-        case SDLK_RIGHT: return KeyCode::Right;
-        case SDLK_UP: return KeyCode::Up;
-        case SDLK_DOWN: return KeyCode::Down;
-        case SDLK_TAB: return KeyCode::Tab;
-        case SDLK_F1: return KeyCode::F1;
-        case SDLK_F2: return KeyCode::F2;
-        case SDLK_F12: return KeyCode::F12;
-        default: return KeyCode::None;
+        case SDLK_KP_ENTER:
+            return KeyCode::Return;
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDLK_LEFT:
+            return KeyCode::Left;
+        case SDLK_RIGHT:
+            return KeyCode::Right;
+        case SDLK_UP:
+            return KeyCode::Up;
+        case SDLK_DOWN:
+            return KeyCode::Down;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_F1:
+            return KeyCode::F1;
+        case SDLK_F2:
+            return KeyCode::F2;
+        case SDLK_F12:
+            return KeyCode::F12;
+        default:
+            return KeyCode::None;
     }
 }
 
@@ -223,8 +238,10 @@ Rect Window::Letterbox(int w, int h) {
     if (w <= 0 || h <= 0) return {0, 0, 0, 0};
     const double ref = static_cast<double>(kReferenceWidth) / kReferenceHeight;
     double vw = w, vh = h;
-    if (static_cast<double>(w) / h > ref) vw = h * ref;  // too wide: bars left and right
-    else vh = w / ref;                                   // too tall: bars top and bottom
+    if (static_cast<double>(w) / h > ref)
+        vw = h * ref;  // too wide: bars left and right
+    else
+        vh = w / ref;  // too tall: bars top and bottom
     const int iw = static_cast<int>(vw + 0.5), ih = static_cast<int>(vh + 0.5);
     return {static_cast<float>((w - iw) / 2), static_cast<float>((h - ih) / 2), static_cast<float>(iw),
             static_cast<float>(ih)};
@@ -260,8 +277,10 @@ bool Window::Start(const Options& o, std::string* error) {
     SetGLAttributes();
     remembered = false;
     WindowPlacement place;
-    if (fixedScreen) place.rect = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.screenWidth, o.screenHeight};
-    else place = InitialPlacement();
+    if (fixedScreen)
+        place.rect = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.screenWidth, o.screenHeight};
+    else
+        place = InitialPlacement();
     windowedRect = place.rect;
     window = SDL_CreateWindow(AppIdentity::Get().title.c_str(), place.rect.x, place.rect.y, place.rect.w, place.rect.h,
                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
@@ -341,8 +360,7 @@ void Window::Present() {
 void Window::UpdateScreenSize() {
     if (!visible || fixedScreen) return;
     const Rect vp = CanvasViewport();
-    if (vp.width >= 1 && vp.height >= 1)
-        Device::SetScreenSize(static_cast<int>(vp.width), static_cast<int>(vp.height));
+    if (vp.width >= 1 && vp.height >= 1) Device::SetScreenSize(static_cast<int>(vp.width), static_cast<int>(vp.height));
 }
 
 void Window::PollEvents() {
@@ -350,18 +368,28 @@ void Window::PollEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: FrameLoop::Quit(0); break;
+            case SDL_QUIT:
+                FrameLoop::Quit(0);
+                break;
             // Mobile builds get these instead of focus changes.
-            case SDL_APP_DIDENTERBACKGROUND: FrameLoop::NotifyPause(true); break;
-            case SDL_APP_DIDENTERFOREGROUND: FrameLoop::NotifyPause(false); break;
+            case SDL_APP_DIDENTERBACKGROUND:
+                FrameLoop::NotifyPause(true);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                FrameLoop::NotifyPause(false);
+                break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) FrameLoop::NotifyPause(true);
-                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) FrameLoop::NotifyPause(false);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                    FrameLoop::NotifyPause(true);
+                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                    FrameLoop::NotifyPause(false);
                 else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     UpdateScreenSize();
                     RememberWindowedRect();
-                } else if (e.window.event == SDL_WINDOWEVENT_MOVED) RememberWindowedRect();
-                else if (e.window.event == SDL_WINDOWEVENT_CLOSE) FrameLoop::Quit(0);
+                } else if (e.window.event == SDL_WINDOWEVENT_MOVED)
+                    RememberWindowedRect();
+                else if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                    FrameLoop::Quit(0);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
@@ -370,8 +398,10 @@ void Window::PollEvents() {
                 {
                     const Vector2 p = ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
                     const double at = Input::TimeFromTicks(e.button.timestamp, SDL_GetTicks());
-                    if (e.type == SDL_MOUSEBUTTONDOWN) Input::InjectPointerDown(p.x, p.y, Input::kMouseFinger, at);
-                    else Input::InjectPointerUp(p.x, p.y, Input::kMouseFinger, at);
+                    if (e.type == SDL_MOUSEBUTTONDOWN)
+                        Input::InjectPointerDown(p.x, p.y, Input::kMouseFinger, at);
+                    else
+                        Input::InjectPointerUp(p.x, p.y, Input::kMouseFinger, at);
                 }
                 break;
             case SDL_MOUSEMOTION:
@@ -391,8 +421,10 @@ void Window::PollEvents() {
                 const int id = MapFinger(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
                 if (id < 0) break;
                 const double at = Input::TimeFromTicks(e.tfinger.timestamp, SDL_GetTicks());
-                if (e.type == SDL_FINGERDOWN) Input::InjectPointerDown(p.x, p.y, id, at);
-                else if (e.type == SDL_FINGERMOTION) Input::InjectPointerMove(p.x, p.y, id, at);
+                if (e.type == SDL_FINGERDOWN)
+                    Input::InjectPointerDown(p.x, p.y, id, at);
+                else if (e.type == SDL_FINGERMOTION)
+                    Input::InjectPointerMove(p.x, p.y, id, at);
                 else {
                     Input::InjectPointerUp(p.x, p.y, id, at);
                     std::erase_if(fingerMap, [&](const FingerMap& m) { return m.sdl == e.tfinger.fingerId; });
@@ -405,7 +437,8 @@ void Window::PollEvents() {
                 if (const KeyCode k = FromSdl(e.key.keysym.sym); k != KeyCode::None)
                     Input::InjectKey(k, e.type == SDL_KEYDOWN);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }

@@ -72,8 +72,8 @@ bool WindowPlacement::Save(const std::string& dataDir) const {
     if (dataDir.empty()) return false;
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
-    const nlohmann::json j = {{"x", rect.x}, {"y", rect.y}, {"width", rect.w}, {"height", rect.h},
-                              {"fullscreen", fullscreen}};
+    const nlohmann::json j = {
+        {"x", rect.x}, {"y", rect.y}, {"width", rect.w}, {"height", rect.h}, {"fullscreen", fullscreen}};
     std::string error;
     if (!AtomicFile::Write(FileIn(dataDir), j.dump(2) + "\n", &error)) {
         Log::Warning("window: cannot save the placement: " + error);

@@ -23,8 +23,10 @@ const std::shared_ptr<Material>& BaseRenderer::sharedMaterial() const {
 }
 
 void BaseRenderer::SetSharedMaterial(std::shared_ptr<Material> m) {
-    if (materials_.empty()) materials_.push_back(std::move(m));
-    else materials_[0] = std::move(m);
+    if (materials_.empty())
+        materials_.push_back(std::move(m));
+    else
+        materials_[0] = std::move(m);
     ownsMaterial_ = false;
 }
 

@@ -17,7 +17,7 @@ class Mesh;
 // What a renderer hands to the draw code for one camera: a mesh in world or local space.
 struct DrawItem {
     const Mesh* mesh = nullptr;
-    Matrix4x4 model;           // local to world (identity for world-space geometry)
+    Matrix4x4 model;  // local to world (identity for world-space geometry)
     const Material* material = nullptr;
     int subMesh = 0;
 };

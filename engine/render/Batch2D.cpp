@@ -12,7 +12,7 @@ namespace engine {
 
 namespace {
 constexpr Vector4 kNoClip{1, 1, -1, -1};  // xMin > xMax: no clipping
-constexpr size_t kMaxVertices = 65532;     // 16-bit indices
+constexpr size_t kMaxVertices = 65532;    // 16-bit indices
 
 unsigned char ToByte(float v) { return static_cast<unsigned char>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 }  // namespace
@@ -102,9 +102,8 @@ void Batch2D::Prepare(const Texture* texture, BlendMode mode, int vertexCount) {
 }
 
 void Batch2D::Push(const Vertex2D& v) {
-    vertices_.push_back({v.position.x, v.position.y, v.position.z, v.uv.x, v.uv.y, ToByte(v.color.r),
-                         ToByte(v.color.g), ToByte(v.color.b), ToByte(v.color.a), clip_.x, clip_.y, clip_.z,
-                         clip_.w});
+    vertices_.push_back({v.position.x, v.position.y, v.position.z, v.uv.x, v.uv.y, ToByte(v.color.r), ToByte(v.color.g),
+                         ToByte(v.color.b), ToByte(v.color.a), clip_.x, clip_.y, clip_.z, clip_.w});
 }
 
 void Batch2D::DrawQuad(const Texture* texture, const Vertex2D v[4], BlendMode mode) {

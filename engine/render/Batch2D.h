@@ -61,8 +61,8 @@ public:
     // Per-vertex colours (gradients).
     void DrawQuad(const Texture* texture, const Vertex2D vertices[4], BlendMode mode = BlendMode::Alpha);
     // Arbitrary triangles (sliced and radial-filled images): indices into `vertices`.
-    void DrawTriangles(const Texture* texture, const Vertex2D* vertices, int vertexCount,
-                       const unsigned short* indices, int indexCount, BlendMode mode = BlendMode::Alpha);
+    void DrawTriangles(const Texture* texture, const Vertex2D* vertices, int vertexCount, const unsigned short* indices,
+                       int indexCount, BlendMode mode = BlendMode::Alpha);
 
     // Scissor stack, in target pixels.
     void PushScissor(const PixelRect& rect);

@@ -9,9 +9,11 @@
 namespace engine {
 
 namespace {
+// Never destroyed: cameras owned by objects of static storage (a scene kept for the whole
+// run) unregister themselves during the exit's destruction, after a static vector's end.
 std::vector<Camera*>& Registry() {
-    static std::vector<Camera*> cameras;
-    return cameras;
+    static auto* cameras = new std::vector<Camera*>();
+    return *cameras;
 }
 }  // namespace
 
@@ -90,11 +92,16 @@ void Camera::RegisterComponent() {
         c->backgroundColor = p.Colour("background", c->backgroundColor);
         if (p.Has("clear")) {
             const std::string clear = p.String("clear");
-            if (clear == "color") c->clearFlags = CameraClear::SolidColor;
-            else if (clear == "depth") c->clearFlags = CameraClear::Depth;
-            else if (clear == "nothing") c->clearFlags = CameraClear::Nothing;
-            else if (clear == "skybox") c->clearFlags = CameraClear::Skybox;
-            else p.Fail("'clear' must be color, depth, nothing or skybox");
+            if (clear == "color")
+                c->clearFlags = CameraClear::SolidColor;
+            else if (clear == "depth")
+                c->clearFlags = CameraClear::Depth;
+            else if (clear == "nothing")
+                c->clearFlags = CameraClear::Nothing;
+            else if (clear == "skybox")
+                c->clearFlags = CameraClear::Skybox;
+            else
+                p.Fail("'clear' must be color, depth, nothing or skybox");
         }
         if (p.Has("cullingMask")) c->cullingMask = static_cast<unsigned>(p.Int("cullingMask", -1));
         if (p.Has("rect")) {

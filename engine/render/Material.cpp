@@ -9,8 +9,10 @@ namespace engine {
 using nlohmann::json;
 
 void PropertySet::Set(std::string_view name, MaterialValue v) {
-    if (auto it = values_.find(name); it != values_.end()) it->second = std::move(v);
-    else values_.emplace(std::string(name), std::move(v));
+    if (auto it = values_.find(name); it != values_.end())
+        it->second = std::move(v);
+    else
+        values_.emplace(std::string(name), std::move(v));
 }
 
 void PropertySet::Remove(std::string_view name) {
@@ -132,23 +134,38 @@ std::shared_ptr<Material> Material::FromJson(const json& j, std::string_view whe
         if (k == "name" && v.is_string()) {
             m->name = v.get<std::string>();
         } else if (k == "queue") {
-            if (v.is_number_integer()) m->renderQueue = v.get<int>();
-            else if (v == "background") m->renderQueue = RenderQueue::Background;
-            else if (v == "geometry") m->renderQueue = RenderQueue::Geometry;
-            else if (v == "transparent") m->renderQueue = RenderQueue::Transparent;
-            else if (v == "overlay") m->renderQueue = RenderQueue::Overlay;
-            else return fail("'queue' must be a number or background, geometry, transparent, overlay");
+            if (v.is_number_integer())
+                m->renderQueue = v.get<int>();
+            else if (v == "background")
+                m->renderQueue = RenderQueue::Background;
+            else if (v == "geometry")
+                m->renderQueue = RenderQueue::Geometry;
+            else if (v == "transparent")
+                m->renderQueue = RenderQueue::Transparent;
+            else if (v == "overlay")
+                m->renderQueue = RenderQueue::Overlay;
+            else
+                return fail("'queue' must be a number or background, geometry, transparent, overlay");
         } else if (k == "blend") {
-            if (v == "opaque") m->blend = BlendMode::Opaque;
-            else if (v == "alpha") m->blend = BlendMode::Alpha;
-            else if (v == "additive") m->blend = BlendMode::Additive;
-            else if (v == "premultiplied") m->blend = BlendMode::Premultiplied;
-            else return fail("'blend' must be opaque, alpha, additive or premultiplied");
+            if (v == "opaque")
+                m->blend = BlendMode::Opaque;
+            else if (v == "alpha")
+                m->blend = BlendMode::Alpha;
+            else if (v == "additive")
+                m->blend = BlendMode::Additive;
+            else if (v == "premultiplied")
+                m->blend = BlendMode::Premultiplied;
+            else
+                return fail("'blend' must be opaque, alpha, additive or premultiplied");
         } else if (k == "cull") {
-            if (v == "back") m->cull = CullMode::Back;
-            else if (v == "front") m->cull = CullMode::Front;
-            else if (v == "off") m->cull = CullMode::Off;
-            else return fail("'cull' must be back, front or off");
+            if (v == "back")
+                m->cull = CullMode::Back;
+            else if (v == "front")
+                m->cull = CullMode::Front;
+            else if (v == "off")
+                m->cull = CullMode::Off;
+            else
+                return fail("'cull' must be back, front or off");
         } else if (k == "zWrite" && v.is_boolean()) {
             m->zWrite = v.get<bool>();
         } else if (k == "zTest" && v.is_boolean()) {
@@ -160,11 +177,16 @@ std::shared_ptr<Material> Material::FromJson(const json& j, std::string_view whe
                 if (!ParseMaterialValue(p.value(), mv, &e)) return fail("property '" + p.key() + "': " + e);
                 if (auto* f = std::get_if<Vector4>(&mv); f && p.key().find("Color") != std::string::npos)
                     mv = Color{f->x, f->y, f->z, f->w};
-                if (auto* f = std::get_if<float>(&mv)) m->SetFloat(p.key(), *f);
-                else if (auto* i = std::get_if<int>(&mv)) m->SetInt(p.key(), *i);
-                else if (auto* vv = std::get_if<Vector4>(&mv)) m->SetVector(p.key(), *vv);
-                else if (auto* c = std::get_if<Color>(&mv)) m->SetColor(p.key(), *c);
-                else m->SetTexture(p.key(), std::get<std::shared_ptr<Texture>>(mv));
+                if (auto* f = std::get_if<float>(&mv))
+                    m->SetFloat(p.key(), *f);
+                else if (auto* i = std::get_if<int>(&mv))
+                    m->SetInt(p.key(), *i);
+                else if (auto* vv = std::get_if<Vector4>(&mv))
+                    m->SetVector(p.key(), *vv);
+                else if (auto* c = std::get_if<Color>(&mv))
+                    m->SetColor(p.key(), *c);
+                else
+                    m->SetTexture(p.key(), std::get<std::shared_ptr<Texture>>(mv));
             }
         } else {
             return fail("unknown or bad material key '" + k + "'");

@@ -77,11 +77,11 @@ std::shared_ptr<Mesh> Mesh::Box(Vector3 s) {
     const float x = s.x / 2, y = s.y / 2, z = s.z / 2;
     // Each face: bottom-left, top-left, top-right, bottom-right seen from outside.
     Face(*m, {-x, -y, -z}, {-x, y, -z}, {x, y, -z}, {x, -y, -z}, {0, 0, -1});  // front (-z)
-    Face(*m, {x, -y, z}, {x, y, z}, {-x, y, z}, {-x, -y, z}, {0, 0, 1});      // back (+z)
-    Face(*m, {-x, -y, z}, {-x, y, z}, {-x, y, -z}, {-x, -y, -z}, {-1, 0, 0}); // left
-    Face(*m, {x, -y, -z}, {x, y, -z}, {x, y, z}, {x, -y, z}, {1, 0, 0});      // right
-    Face(*m, {-x, y, -z}, {-x, y, z}, {x, y, z}, {x, y, -z}, {0, 1, 0});      // top
-    Face(*m, {-x, -y, z}, {-x, -y, -z}, {x, -y, -z}, {x, -y, z}, {0, -1, 0}); // bottom
+    Face(*m, {x, -y, z}, {x, y, z}, {-x, y, z}, {-x, -y, z}, {0, 0, 1});       // back (+z)
+    Face(*m, {-x, -y, z}, {-x, y, z}, {-x, y, -z}, {-x, -y, -z}, {-1, 0, 0});  // left
+    Face(*m, {x, -y, -z}, {x, y, -z}, {x, y, z}, {x, -y, z}, {1, 0, 0});       // right
+    Face(*m, {-x, y, -z}, {-x, y, z}, {x, y, z}, {x, y, -z}, {0, 1, 0});       // top
+    Face(*m, {-x, -y, z}, {-x, -y, -z}, {x, -y, -z}, {x, -y, z}, {0, -1, 0});  // bottom
     return m;
 }
 
@@ -175,7 +175,8 @@ std::shared_ptr<Mesh> Mesh::Plane(Vector2 size, int sub) {
     for (int j = 0; j <= sub; ++j)
         for (int i = 0; i <= sub; ++i) {
             const float u = static_cast<float>(i) / sub, v = static_cast<float>(j) / sub;
-            m->vertices.push_back({{(u - 0.5f) * size.x, 0, (v - 0.5f) * size.y}, {0, 1, 0}, {u, 1 - v}, Color::White()});
+            m->vertices.push_back(
+                {{(u - 0.5f) * size.x, 0, (v - 0.5f) * size.y}, {0, 1, 0}, {u, 1 - v}, Color::White()});
         }
     const int row = sub + 1;
     for (int j = 0; j < sub; ++j)
@@ -242,7 +243,8 @@ void Mesh::Bind() const {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
         const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
         glEnableVertexAttribArray(2);

@@ -11,11 +11,16 @@ std::shared_ptr<Mesh> MeshFilter::BuiltinMesh(std::string_view name) {
     static std::map<std::string, std::shared_ptr<Mesh>, std::less<>> meshes;
     if (auto it = meshes.find(name); it != meshes.end()) return it->second;
     std::shared_ptr<Mesh> m;
-    if (name == "box") m = Mesh::Box();
-    else if (name == "roundedBox") m = Mesh::RoundedBox(Vector3::One(), 0.15f, 4);
-    else if (name == "sphere") m = Mesh::Sphere();
-    else if (name == "plane") m = Mesh::Plane();
-    else if (name == "quad") m = Mesh::Quad();
+    if (name == "box")
+        m = Mesh::Box();
+    else if (name == "roundedBox")
+        m = Mesh::RoundedBox(Vector3::One(), 0.15f, 4);
+    else if (name == "sphere")
+        m = Mesh::Sphere();
+    else if (name == "plane")
+        m = Mesh::Plane();
+    else if (name == "quad")
+        m = Mesh::Quad();
     if (m) meshes.emplace(std::string(name), m);
     return m;
 }
@@ -32,14 +37,17 @@ std::shared_ptr<Material> MaterialFromTemplate(TemplateProps& p, std::string_vie
         // One shared default per shader, like a default material asset.
         static std::map<std::string, std::shared_ptr<Material>, std::less<>> defaults;
         auto it = defaults.find(defaultShader);
-        if (it == defaults.end()) it = defaults.emplace(std::string(defaultShader), Material::Create(defaultShader)).first;
+        if (it == defaults.end())
+            it = defaults.emplace(std::string(defaultShader), Material::Create(defaultShader)).first;
         return it->second;
     }
     const nlohmann::json* v = p.Raw(key);
     std::string error;
     std::shared_ptr<Material> m;
-    if (v->is_string()) m = Material::Load(v->get<std::string>(), &error);
-    else m = Material::FromJson(*v, std::string(key), &error);
+    if (v->is_string())
+        m = Material::Load(v->get<std::string>(), &error);
+    else
+        m = Material::FromJson(*v, std::string(key), &error);
     if (!m) p.Fail("'" + std::string(key) + "': " + error);
     return m;
 }

@@ -111,7 +111,9 @@ void ParticleSystem::SpawnOne() {
         return Vector3{r * std::cos(a), r * std::sin(a), z};
     };
     switch (shape) {
-        case ParticleShape::Point: dir = randomUnit(); break;
+        case ParticleShape::Point:
+            dir = randomUnit();
+            break;
         case ParticleShape::Sphere:
             dir = randomUnit();
             pos = dir * (radius * std::cbrt(Unit()));
@@ -218,7 +220,8 @@ void ParticleSystem::CollectDraws(const Vector3&, const Matrix4x4& view, std::ve
         const float life = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
         Color c = p.color;
         if (useColorOverLifetime) c = c * colorOverLifetime.Evaluate(life);
-        const float size = p.size * scale * Mathf::LerpUnclamped(sizeOverLifetimeStart, sizeOverLifetimeEnd, life) * 0.5f;
+        const float size =
+            p.size * scale * Mathf::LerpUnclamped(sizeOverLifetimeStart, sizeOverLifetimeEnd, life) * 0.5f;
         const Vector3 centre = worldSpace ? p.position : local.MultiplyPoint3x4(p.position);
         const float a = p.rotation * Deg2Rad, cs = std::cos(a), sn = std::sin(a);
         const Vector3 rx = (right * cs + up * sn) * size, ry = (up * cs - right * sn) * size;
@@ -272,7 +275,8 @@ void ParticleSystem::RegisterComponent() {
         s->rateOverTime = p.Float("rate", s->rateOverTime);
         s->rotationSpeed = p.Float("rotationSpeed", s->rotationSpeed);
         if (const nlohmann::json* b = p.Raw("bursts")) {
-            if (!b->is_array()) p.Fail("'bursts' must be a list of [time, count]");
+            if (!b->is_array())
+                p.Fail("'bursts' must be a list of [time, count]");
             else
                 for (const auto& e : *b) {
                     if (!e.is_array() || e.size() != 2 || !e[0].is_number() || !e[1].is_number_integer()) {
@@ -287,9 +291,12 @@ void ParticleSystem::RegisterComponent() {
             static const struct {
                 const char* n;
                 ParticleShape s;
-            } shapes[] = {{"point", ParticleShape::Point}, {"sphere", ParticleShape::Sphere},
-                          {"hemisphere", ParticleShape::Hemisphere}, {"cone", ParticleShape::Cone},
-                          {"box", ParticleShape::Box}, {"circle", ParticleShape::Circle}};
+            } shapes[] = {{"point", ParticleShape::Point},
+                          {"sphere", ParticleShape::Sphere},
+                          {"hemisphere", ParticleShape::Hemisphere},
+                          {"cone", ParticleShape::Cone},
+                          {"box", ParticleShape::Box},
+                          {"circle", ParticleShape::Circle}};
             bool found = false;
             for (const auto& e : shapes)
                 if (sh == e.n) {
@@ -331,8 +338,10 @@ void ParticleSystem::RegisterComponent() {
             s->sizeOverLifetimeEnd = v.y;
         }
         const bool additive = p.Bool("additive", true);
-        if (p.Has("material")) s->SetSharedMaterial(MaterialFromTemplate(p, "material", "Shaders/Particle"));
-        else s->SetSharedMaterial(DefaultMaterial(additive));
+        if (p.Has("material"))
+            s->SetSharedMaterial(MaterialFromTemplate(p, "material", "Shaders/Particle"));
+        else
+            s->SetSharedMaterial(DefaultMaterial(additive));
         s->drawnByCanvas = p.Bool("drawnByCanvas", false);
         s->sortingOrder = p.Int("sortingOrder", 0);
         return s;

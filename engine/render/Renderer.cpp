@@ -92,7 +92,8 @@ int Renderer::AddPass(int order, std::function<void(const RenderView&)> fn) {
     auto& r = Get();
     const int id = r.nextPassId_++;
     r.passes_.push_back({id, order, std::move(fn)});
-    std::stable_sort(r.passes_.begin(), r.passes_.end(), [](const Pass& a, const Pass& b) { return a.order < b.order; });
+    std::stable_sort(r.passes_.begin(), r.passes_.end(),
+                     [](const Pass& a, const Pass& b) { return a.order < b.order; });
     return id;
 }
 
@@ -189,7 +190,8 @@ bool Renderer::DrawFrame(int w, int h, std::string* error) {
     batch_->Begin(w, h);
     for (Camera* c : cams) {
         const int vx = static_cast<int>(std::lround(c->rect.x * w)), vy = static_cast<int>(std::lround(c->rect.y * h));
-        const int vw = static_cast<int>(std::lround(c->rect.width * w)), vh = static_cast<int>(std::lround(c->rect.height * h));
+        const int vw = static_cast<int>(std::lround(c->rect.width * w)),
+                  vh = static_cast<int>(std::lround(c->rect.height * h));
         if (vw <= 0 || vh <= 0) continue;
         const bool full = vx == 0 && vy == 0 && vw == w && vh == h;
         if (full) {
@@ -217,7 +219,8 @@ bool Renderer::DrawFrame(int w, int h, std::string* error) {
                 if (depthBits) glClear(depthBits);
                 depthDirty = false;
                 break;
-            case CameraClear::Nothing: break;
+            case CameraClear::Nothing:
+                break;
         }
         glDisable(GL_SCISSOR_TEST);
         glViewport(vx, vy, vw, vh);
@@ -354,8 +357,9 @@ void Renderer::Render() {
 
 void Renderer::Shutdown() {
     if (!screenshot_.empty() && !screenshotDone_)
-        Log::Warning("no screenshot written to " + screenshot_ + ": the run ended at " + Number::FormatFixed(Time::time(), 3) +
-                     " s, before " + Number::FormatFixed(screenshotAt_, 3) + " s");
+        Log::Warning("no screenshot written to " + screenshot_ + ": the run ended at " +
+                     Number::FormatFixed(Time::time(), 3) + " s, before " + Number::FormatFixed(screenshotAt_, 3) +
+                     " s");
     screenshotDone_ = true;
     Report::Root()["render"] = {{"framesRendered", framesRendered_}};
     passes_.clear();

@@ -68,8 +68,10 @@ void SetState(const Material& m) {
         glEnable(GL_CULL_FACE);
         glCullFace(m.cull == CullMode::Back ? GL_BACK : GL_FRONT);
     }
-    if (m.zTest) glEnable(GL_DEPTH_TEST);
-    else glDisable(GL_DEPTH_TEST);
+    if (m.zTest)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(m.zWrite ? GL_TRUE : GL_FALSE);
 }
@@ -138,7 +140,9 @@ struct Frustum {
     explicit Frustum(const Matrix4x4& m) {
         auto row = [&](int r) { return Vector4{m(r, 0), m(r, 1), m(r, 2), m(r, 3)}; };
         const Vector4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-        auto add = [](Vector4 a, Vector4 b, float s) { return Vector4{a.x + s * b.x, a.y + s * b.y, a.z + s * b.z, a.w + s * b.w}; };
+        auto add = [](Vector4 a, Vector4 b, float s) {
+            return Vector4{a.x + s * b.x, a.y + s * b.y, a.z + s * b.z, a.w + s * b.w};
+        };
         planes[0] = add(r3, r0, 1);
         planes[1] = add(r3, r0, -1);
         planes[2] = add(r3, r1, 1);
@@ -168,9 +172,7 @@ bool Culled(const Frustum& f, const DrawItem& d) {
     return f.SphereOutside(wc, r * std::max({sx, sy, sz}));
 }
 
-bool Visible(const BaseRenderer* r) {
-    return r->IsAlive() && r->gameObject() && r->isActiveAndEnabled();
-}
+bool Visible(const BaseRenderer* r) { return r->IsAlive() && r->gameObject() && r->isActiveAndEnabled(); }
 
 }  // namespace
 
@@ -206,7 +208,8 @@ void SceneDraw::DrawCamera(Camera& cam, float aspect, RenderStats& stats) {
     std::stable_sort(transparent.begin(), transparent.end(), [](const Queued& a, const Queued& b) {
         if (a.item.material->renderQueue != b.item.material->renderQueue)
             return a.item.material->renderQueue < b.item.material->renderQueue;
-        if (a.renderer->sortingOrder != b.renderer->sortingOrder) return a.renderer->sortingOrder < b.renderer->sortingOrder;
+        if (a.renderer->sortingOrder != b.renderer->sortingOrder)
+            return a.renderer->sortingOrder < b.renderer->sortingOrder;
         return a.depth > b.depth;
     });
 

@@ -81,7 +81,8 @@ bool Shader::Use() {
         size_t pos = 0;
         while ((pos = source_.find("//@default ", pos)) != std::string::npos) {
             const size_t end = source_.find('\n', pos);
-            std::istringstream line(source_.substr(pos + 11, end == std::string::npos ? std::string::npos : end - pos - 11));
+            std::istringstream line(
+                source_.substr(pos + 11, end == std::string::npos ? std::string::npos : end - pos - 11));
             std::string n;
             float v[4] = {0, 0, 0, 0};
             line >> n;
@@ -106,12 +107,23 @@ void Shader::Upload(int loc, int n, const float* v) {
     c.count = n;
     std::copy(v, v + n, c.v);
     switch (n) {
-        case 1: glUniform1f(loc, v[0]); break;
-        case 2: glUniform2f(loc, v[0], v[1]); break;
-        case 3: glUniform3f(loc, v[0], v[1], v[2]); break;
-        case 4: glUniform4f(loc, v[0], v[1], v[2], v[3]); break;
-        case 16: glUniformMatrix4fv(loc, 1, GL_FALSE, v); break;
-        default: break;
+        case 1:
+            glUniform1f(loc, v[0]);
+            break;
+        case 2:
+            glUniform2f(loc, v[0], v[1]);
+            break;
+        case 3:
+            glUniform3f(loc, v[0], v[1], v[2]);
+            break;
+        case 4:
+            glUniform4f(loc, v[0], v[1], v[2], v[3]);
+            break;
+        case 16:
+            glUniformMatrix4fv(loc, 1, GL_FALSE, v);
+            break;
+        default:
+            break;
     }
 }
 
@@ -136,27 +148,41 @@ void Shader::SetMatrix(const std::string& n, const Matrix4x4& m) {
 void Shader::SetVec4(const std::string& n, Vector4 v) {
     auto it = uniforms_.find(n);
     if (it == uniforms_.end()) return;
-    if (it->second.type == GL_FLOAT_VEC3) Upload(it->second.location, 3, &v.x);
-    else if (it->second.type == GL_FLOAT_VEC4) Upload(it->second.location, 4, &v.x);
+    if (it->second.type == GL_FLOAT_VEC3)
+        Upload(it->second.location, 3, &v.x);
+    else if (it->second.type == GL_FLOAT_VEC4)
+        Upload(it->second.location, 4, &v.x);
 }
 
 void Shader::SetFloat(const std::string& n, float v) {
     auto it = uniforms_.find(n);
     if (it == uniforms_.end()) return;
-    if (it->second.type == GL_FLOAT) Upload(it->second.location, 1, &v);
-    else if (it->second.type == GL_INT) UploadInt(it->second.location, static_cast<int>(v));
+    if (it->second.type == GL_FLOAT)
+        Upload(it->second.location, 1, &v);
+    else if (it->second.type == GL_INT)
+        UploadInt(it->second.location, static_cast<int>(v));
 }
 
 void Shader::ApplyProperty(const PropertyUniform& u, const MaterialValue* value, int& unit) {
     if (value && SetProperty(u.name, *value, unit)) return;
     const Vector4 f = u.fallback;
     switch (u.type) {
-        case GL_FLOAT: Upload(u.location, 1, &f.x); break;
+        case GL_FLOAT:
+            Upload(u.location, 1, &f.x);
+            break;
         case GL_INT:
-        case GL_BOOL: UploadInt(u.location, static_cast<int>(f.x)); break;
-        case GL_FLOAT_VEC2: Upload(u.location, 2, &f.x); break;
-        case GL_FLOAT_VEC3: Upload(u.location, 3, &f.x); break;
-        case GL_FLOAT_VEC4: Upload(u.location, 4, &f.x); break;
+        case GL_BOOL:
+            UploadInt(u.location, static_cast<int>(f.x));
+            break;
+        case GL_FLOAT_VEC2:
+            Upload(u.location, 2, &f.x);
+            break;
+        case GL_FLOAT_VEC3:
+            Upload(u.location, 3, &f.x);
+            break;
+        case GL_FLOAT_VEC4:
+            Upload(u.location, 4, &f.x);
+            break;
         case GL_SAMPLER_2D:
             glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
             Texture::White()->Bind();
@@ -164,7 +190,8 @@ void Shader::ApplyProperty(const PropertyUniform& u, const MaterialValue* value,
             ++unit;
             glActiveTexture(GL_TEXTURE0);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -173,39 +200,49 @@ bool Shader::SetProperty(const std::string& n, const MaterialValue& value, int& 
     if (it == uniforms_.end()) return true;
     const GLint loc = it->second.location;
     auto asVec = [&](Vector4& out) {
-        if (auto* v = std::get_if<Vector4>(&value)) out = *v;
-        else if (auto* c = std::get_if<Color>(&value)) out = {c->r, c->g, c->b, c->a};
-        else if (auto* f = std::get_if<float>(&value)) out = {*f, *f, *f, *f};
+        if (auto* v = std::get_if<Vector4>(&value))
+            out = *v;
+        else if (auto* c = std::get_if<Color>(&value))
+            out = {c->r, c->g, c->b, c->a};
+        else if (auto* f = std::get_if<float>(&value))
+            out = {*f, *f, *f, *f};
         else if (auto* i = std::get_if<int>(&value)) {
             const float f = static_cast<float>(*i);
             out = {f, f, f, f};
-        }
-        else return false;
+        } else
+            return false;
         return true;
     };
     switch (it->second.type) {
         case GL_FLOAT:
-            if (auto* f = std::get_if<float>(&value)) Upload(loc, 1, f);
+            if (auto* f = std::get_if<float>(&value))
+                Upload(loc, 1, f);
             else if (auto* i = std::get_if<int>(&value)) {
                 const float fi = static_cast<float>(*i);
                 Upload(loc, 1, &fi);
-            }
-            else return false;
+            } else
+                return false;
             return true;
         case GL_INT:
         case GL_BOOL:
-            if (auto* i = std::get_if<int>(&value)) UploadInt(loc, *i);
-            else if (auto* f = std::get_if<float>(&value)) UploadInt(loc, static_cast<int>(std::lround(*f)));
-            else return false;
+            if (auto* i = std::get_if<int>(&value))
+                UploadInt(loc, *i);
+            else if (auto* f = std::get_if<float>(&value))
+                UploadInt(loc, static_cast<int>(std::lround(*f)));
+            else
+                return false;
             return true;
         case GL_FLOAT_VEC2:
         case GL_FLOAT_VEC3:
         case GL_FLOAT_VEC4: {
             Vector4 v;
             if (!asVec(v)) return false;
-            if (it->second.type == GL_FLOAT_VEC2) Upload(loc, 2, &v.x);
-            else if (it->second.type == GL_FLOAT_VEC3) Upload(loc, 3, &v.x);
-            else Upload(loc, 4, &v.x);
+            if (it->second.type == GL_FLOAT_VEC2)
+                Upload(loc, 2, &v.x);
+            else if (it->second.type == GL_FLOAT_VEC3)
+                Upload(loc, 3, &v.x);
+            else
+                Upload(loc, 4, &v.x);
             return true;
         }
         case GL_SAMPLER_2D: {
@@ -218,7 +255,8 @@ bool Shader::SetProperty(const std::string& n, const MaterialValue& value, int& 
             glActiveTexture(GL_TEXTURE0);
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 

@@ -62,16 +62,16 @@ const std::shared_ptr<Texture>& TextMesh::texture() {
 }
 
 void TextMesh::Rebuild() {
-    const bool rasterChanged = text_ != builtText_ || fontSize != builtSize_ || fontFace != builtFace_ ||
-                               alignment != builtAlign_;
+    const bool rasterChanged =
+        text_ != builtText_ || fontSize != builtSize_ || fontFace != builtFace_ || alignment != builtAlign_;
     if (!rasterChanged && anchor == builtAnchor_ && characterSize == builtCharSize_) return;
     if (rasterChanged) {
         texture_.reset();
         if (!text_.empty()) {
             if (TTF_Font* f = OpenFont(std::max(4, fontSize), fontFace)) {
-                TTF_SetFontWrappedAlign(f, alignment == TextAlignment::Left     ? TTF_WRAPPED_ALIGN_LEFT
+                TTF_SetFontWrappedAlign(f, alignment == TextAlignment::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                            : alignment == TextAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                                : TTF_WRAPPED_ALIGN_CENTER);
+                                                                               : TTF_WRAPPED_ALIGN_CENTER);
                 SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text_.c_str(), SDL_Color{255, 255, 255, 255}, 0);
                 if (s) {
                     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
@@ -79,9 +79,10 @@ void TextMesh::Rebuild() {
                     if (rgba) {
                         std::vector<unsigned char> px(static_cast<size_t>(rgba->w) * rgba->h * 4);
                         for (int y = 0; y < rgba->h; ++y)
-                            std::memcpy(&px[static_cast<size_t>(y) * rgba->w * 4],
-                                        static_cast<unsigned char*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                                        static_cast<size_t>(rgba->w) * 4);
+                            std::memcpy(
+                                &px[static_cast<size_t>(y) * rgba->w * 4],
+                                static_cast<unsigned char*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
+                                static_cast<size_t>(rgba->w) * 4);
                         texture_ = Texture::FromRGBA(rgba->w, rgba->h, px.data());
                         SDL_FreeSurface(rgba);
                     }
@@ -139,8 +140,9 @@ void TextMesh::RegisterComponent() {
         t->fontFace = p.Int("fontFace", t->fontFace);
         if (t->fontFace < 0 || t->fontFace > 3) p.Fail("'fontFace' must be 0..3");
         if (p.Has("anchor")) {
-            static const char* names[] = {"upper-left", "upper-center", "upper-right", "middle-left", "middle-center",
-                                          "middle-right", "lower-left", "lower-center", "lower-right"};
+            static const char* names[] = {"upper-left",  "upper-center",  "upper-right",
+                                          "middle-left", "middle-center", "middle-right",
+                                          "lower-left",  "lower-center",  "lower-right"};
             const std::string a = p.String("anchor");
             bool ok = false;
             for (int i = 0; i < 9; ++i)
@@ -152,10 +154,14 @@ void TextMesh::RegisterComponent() {
         }
         if (p.Has("alignment")) {
             const std::string a = p.String("alignment");
-            if (a == "left") t->alignment = TextAlignment::Left;
-            else if (a == "center") t->alignment = TextAlignment::Center;
-            else if (a == "right") t->alignment = TextAlignment::Right;
-            else p.Fail("'alignment' must be left, center or right");
+            if (a == "left")
+                t->alignment = TextAlignment::Left;
+            else if (a == "center")
+                t->alignment = TextAlignment::Center;
+            else if (a == "right")
+                t->alignment = TextAlignment::Right;
+            else
+                p.Fail("'alignment' must be left, center or right");
         }
         if (p.Has("material")) t->SetSharedMaterial(MaterialFromTemplate(p, "material", "Shaders/Unlit"));
         t->sortingOrder = p.Int("sortingOrder", 0);

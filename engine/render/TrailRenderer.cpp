@@ -36,7 +36,8 @@ void TrailRenderer::LateUpdate() {
     if (!emitting) return;
     const Vector3 p = transform()->position();
     // A point is left behind every minVertexDistance; the ribbon's head is the object itself.
-    if (points_.empty() || Vector3::Distance(points_.back().position, p) >= minVertexDistance) points_.push_back({p, now});
+    if (points_.empty() || Vector3::Distance(points_.back().position, p) >= minVertexDistance)
+        points_.push_back({p, now});
 }
 
 void TrailRenderer::CollectDraws(const Vector3& cameraPosition, const Matrix4x4&, std::vector<DrawItem>& out) {

@@ -13,8 +13,8 @@ namespace engine {
 namespace {
 std::filesystem::path root = "assets";
 std::map<std::string, std::unique_ptr<nlohmann::json>, std::less<>> jsonCache;
-const char* const kExtensions[] = {".json", ".csv", ".txt", ".png", ".wav", ".mp3", ".ttf", ".ttc", ".otf",
-                                   ".glsl", ".svg", ".bytes"};
+const char* const kExtensions[] = {".json", ".csv", ".txt", ".png",  ".wav", ".mp3",
+                                   ".ttf",  ".ttc", ".otf", ".glsl", ".svg", ".bytes"};
 }  // namespace
 
 std::string Resources::lastError_;

@@ -185,14 +185,22 @@ bool AnchorPreset(std::string_view name, Vector2& mn, Vector2& mx) {
         Vector2 min, max;
     };
     static const P presets[] = {
-        {"center", {0.5f, 0.5f}, {0.5f, 0.5f}},     {"top-left", {0, 1}, {0, 1}},
-        {"top", {0.5f, 1}, {0.5f, 1}},              {"top-right", {1, 1}, {1, 1}},
-        {"left", {0, 0.5f}, {0, 0.5f}},             {"right", {1, 0.5f}, {1, 0.5f}},
-        {"bottom-left", {0, 0}, {0, 0}},            {"bottom", {0.5f, 0}, {0.5f, 0}},
-        {"bottom-right", {1, 0}, {1, 0}},           {"top-stretch", {0, 1}, {1, 1}},
-        {"middle-stretch", {0, 0.5f}, {1, 0.5f}},   {"bottom-stretch", {0, 0}, {1, 0}},
-        {"left-stretch", {0, 0}, {0, 1}},           {"center-stretch", {0.5f, 0}, {0.5f, 1}},
-        {"right-stretch", {1, 0}, {1, 1}},          {"stretch", {0, 0}, {1, 1}},
+        {"center", {0.5f, 0.5f}, {0.5f, 0.5f}},
+        {"top-left", {0, 1}, {0, 1}},
+        {"top", {0.5f, 1}, {0.5f, 1}},
+        {"top-right", {1, 1}, {1, 1}},
+        {"left", {0, 0.5f}, {0, 0.5f}},
+        {"right", {1, 0.5f}, {1, 0.5f}},
+        {"bottom-left", {0, 0}, {0, 0}},
+        {"bottom", {0.5f, 0}, {0.5f, 0}},
+        {"bottom-right", {1, 0}, {1, 0}},
+        {"top-stretch", {0, 1}, {1, 1}},
+        {"middle-stretch", {0, 0.5f}, {1, 0.5f}},
+        {"bottom-stretch", {0, 0}, {1, 0}},
+        {"left-stretch", {0, 0}, {0, 1}},
+        {"center-stretch", {0.5f, 0}, {0.5f, 1}},
+        {"right-stretch", {1, 0}, {1, 1}},
+        {"stretch", {0, 0}, {1, 1}},
     };
     for (const auto& p : presets)
         if (name == p.name) {
@@ -228,7 +236,8 @@ void ApplyRect(RectTransform* rt, const json& rect, TemplateContext& ctx, const 
     mx = p.Vec2("anchorMax", mx);
     rt->SetAnchors(mn, mx);
     rt->SetPivot(p.Vec2("pivot", rt->pivot()));
-    if (p.Has("size")) rt->SetSizeDelta(p.Vec2("size", rt->sizeDelta()));
+    if (p.Has("size"))
+        rt->SetSizeDelta(p.Vec2("size", rt->sizeDelta()));
     else if (mn.x != mx.x || mn.y != mx.y) {
         // A stretched rectangle without a size fills its span.
         Vector2 s = rt->sizeDelta();
@@ -262,8 +271,10 @@ void ApplyNode(GameObject* go, const json& node, TemplateContext& ctx, const std
     Transform* t = go->transform();
     if (const json* r = p.Raw("rect")) {
         if (auto* rt = go->rectTransform()) {
-            if (!r->is_object()) p.Fail("'rect' must be an object");
-            else ApplyRect(rt, *r, ctx, path);
+            if (!r->is_object())
+                p.Fail("'rect' must be an object");
+            else
+                ApplyRect(rt, *r, ctx, path);
         } else {
             p.Fail("'rect' on a node that is not a rectangle");
         }
@@ -309,8 +320,8 @@ GameObject* BuildNode(const json& node, Transform* parent, TemplateContext& ctx,
         ctx.errors.push_back(ctx.file + ": " + parentPath + ": a node must be an object");
         return nullptr;
     }
-    std::string name = node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>()
-                                                                          : std::string(defaultName);
+    std::string name =
+        node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>() : std::string(defaultName);
     const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
     GameObject* go = nullptr;
     if (node.contains("include")) {

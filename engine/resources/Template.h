@@ -44,7 +44,7 @@ public:
     std::string String(std::string_view key, std::string_view def = "");
     Vector2 Vec2(std::string_view key, Vector2 def);
     Vector3 Vec3(std::string_view key, Vector3 def);  // a single number means (n, n, n)
-    Color Colour(std::string_view key, Color def);     // "#RRGGBB[AA]" or [r, g, b, a] in 0..1
+    Color Colour(std::string_view key, Color def);    // "#RRGGBB[AA]" or [r, g, b, a] in 0..1
     std::vector<std::string> Strings(std::string_view key);
     // Marks keys as handled elsewhere.
     void Ignore(std::string_view key) { used_.emplace_back(key); }
@@ -94,8 +94,8 @@ public:
     static GameObject* Instantiate(std::string_view path, Transform* parent, std::string* error);
     // Builds a tree from JSON already in memory (tests, generated content). `file` names it
     // in error messages. With `cloneSuffix` the root is named with "(Clone)".
-    static GameObject* Build(const nlohmann::json& json, std::string_view file, Transform* parent,
-                             std::string* error, bool cloneSuffix = false);
+    static GameObject* Build(const nlohmann::json& json, std::string_view file, Transform* parent, std::string* error,
+                             bool cloneSuffix = false);
 };
 
 // Anchor presets by name: "center", "top-left", "top", "top-right", "left", "right",

@@ -51,9 +51,14 @@ public:
     explicit operator bool() const { return Get() != nullptr; }
     bool operator==(std::nullptr_t) const { return Get() == nullptr; }
     template <class U>
-    bool operator==(const Ptr<U>& o) const { return Get() == o.Get(); }
+    bool operator==(const Ptr<U>& o) const {
+        return Get() == o.Get();
+    }
     bool operator==(const T* o) const { return Get() == o; }
-    void Reset() { p_ = nullptr; token_.reset(); }
+    void Reset() {
+        p_ = nullptr;
+        token_.reset();
+    }
 
 private:
     T* p_ = nullptr;

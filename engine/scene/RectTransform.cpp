@@ -47,20 +47,33 @@ void RectTransform::SetLocalPosition(Vector3 p) {
     MarkDirtyForce();
 }
 
-void RectTransform::SetAnchorMin(Vector2 a) { anchorMin_ = a; ApplyLayout(); }
-void RectTransform::SetAnchorMax(Vector2 a) { anchorMax_ = a; ApplyLayout(); }
+void RectTransform::SetAnchorMin(Vector2 a) {
+    anchorMin_ = a;
+    ApplyLayout();
+}
+void RectTransform::SetAnchorMax(Vector2 a) {
+    anchorMax_ = a;
+    ApplyLayout();
+}
 void RectTransform::SetAnchors(Vector2 min, Vector2 max) {
     anchorMin_ = min;
     anchorMax_ = max;
     ApplyLayout();
 }
-void RectTransform::SetPivot(Vector2 p) { pivot_ = p; ApplyLayout(); }
-void RectTransform::SetAnchoredPosition(Vector2 p) { anchoredPosition_ = p; ApplyLayout(); }
-void RectTransform::SetSizeDelta(Vector2 s) { sizeDelta_ = s; ApplyLayout(); }
-
-Vector2 RectTransform::offsetMin() const {
-    return anchoredPosition_ - Vector2::Scale(sizeDelta_, pivot_);
+void RectTransform::SetPivot(Vector2 p) {
+    pivot_ = p;
+    ApplyLayout();
 }
+void RectTransform::SetAnchoredPosition(Vector2 p) {
+    anchoredPosition_ = p;
+    ApplyLayout();
+}
+void RectTransform::SetSizeDelta(Vector2 s) {
+    sizeDelta_ = s;
+    ApplyLayout();
+}
+
+Vector2 RectTransform::offsetMin() const { return anchoredPosition_ - Vector2::Scale(sizeDelta_, pivot_); }
 
 Vector2 RectTransform::offsetMax() const {
     return anchoredPosition_ + Vector2::Scale(sizeDelta_, Vector2::One() - pivot_);
@@ -82,8 +95,10 @@ void RectTransform::SetOffsetMax(Vector2 o) {
 
 void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
     const Rect pr = ParentRect();
-    if (axis == 0) sizeDelta_.x = size - pr.width * (anchorMax_.x - anchorMin_.x);
-    else sizeDelta_.y = size - pr.height * (anchorMax_.y - anchorMin_.y);
+    if (axis == 0)
+        sizeDelta_.x = size - pr.width * (anchorMax_.x - anchorMin_.x);
+    else
+        sizeDelta_.y = size - pr.height * (anchorMax_.y - anchorMin_.y);
     ApplyLayout();
 }
 

@@ -113,8 +113,10 @@ void Scene::Dispatch(std::vector<Ptr<Component>>& list, bool late) {
         }
         if (!c->started_ || !c->isActiveAndEnabled()) continue;
         try {
-            if (late) c->LateUpdate();
-            else c->Update();
+            if (late)
+                c->LateUpdate();
+            else
+                c->Update();
         } catch (const std::exception& e) {
             Log::Error(e.what());
         }
@@ -159,8 +161,10 @@ void Scene::DestroyObjectNow(GameObject* go) {
     }
     for (auto& c : go->components_) c->MarkDead();
     go->MarkDead();
-    if (Transform* p = go->transform_->parent_) std::erase(p->children_, go->transform_);
-    else std::erase(roots_, go->transform_);
+    if (Transform* p = go->transform_->parent_)
+        std::erase(p->children_, go->transform_);
+    else
+        std::erase(roots_, go->transform_);
     objects_.erase(go);
 }
 

@@ -44,17 +44,11 @@ const Matrix4x4& Transform::localToWorldMatrix() const {
 
 Vector3 Transform::position() const { return localToWorldMatrix().GetPosition(); }
 
-void Transform::SetPosition(Vector3 p) {
-    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
-}
+void Transform::SetPosition(Vector3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
-Quaternion Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
-}
+Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
-void Transform::SetRotation(Quaternion q) {
-    SetLocalRotation(parent_ ? parent_->rotation().Inverse() * q : q);
-}
+void Transform::SetRotation(Quaternion q) { SetLocalRotation(parent_ ? parent_->rotation().Inverse() * q : q); }
 
 Vector3 Transform::lossyScale() const {
     return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
@@ -72,11 +66,15 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Vector3 worldScale = lossyScale();
     auto& scene = Scene::Get();
     const bool wasActive = gameObject()->activeInHierarchy();
-    if (parent_) std::erase(parent_->children_, this);
-    else std::erase(scene.roots_, this);
+    if (parent_)
+        std::erase(parent_->children_, this);
+    else
+        std::erase(scene.roots_, this);
     parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
-    else scene.roots_.push_back(this);
+    if (parent_)
+        parent_->children_.push_back(this);
+    else
+        scene.roots_.push_back(this);
     MarkDirtyForce();
     if (worldPositionStays) {
         SetRotation(worldRot);

@@ -134,7 +134,7 @@ std::string AtomicFile::KeepAside(const std::string& path, std::string* error) {
         }
         if (errno == EEXIST) continue;
         // Folders that refuse hard links: rename after checking the name is free.
-        struct stat st{};
+        struct stat st {};
         if (::stat(candidate.c_str(), &st) == 0) continue;
         if (::rename(path.c_str(), candidate.c_str()) == 0) {
             SyncFolder(path);

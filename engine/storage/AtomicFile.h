@@ -1,10 +1,10 @@
 #pragma once
 // Files that hold player data are replaced atomically: the new bytes go to a temporary file
-// in the same folder (a name no other write uses: the process id and a counter), are flushed and synced to the disk, and the temporary file is then
-// renamed over the target. A crash at any moment leaves either the old or the new content,
-// never a mix. The folder itself is not synced after the rename: that would add a second
-// journal commit to every save (several milliseconds on a busy disk) and only decides
-// whether a power cut keeps the newest or the previous record, both of them whole.
+// in the same folder (a name no other write uses: the process id and a counter), are flushed and synced to the disk,
+// and the temporary file is then renamed over the target. A crash at any moment leaves either the old or the new
+// content, never a mix. The folder itself is not synced after the rename: that would add a second journal commit to
+// every save (several milliseconds on a busy disk) and only decides whether a power cut keeps the newest or the
+// previous record, both of them whole.
 #include <optional>
 #include <string>
 #include <string_view>

@@ -80,8 +80,8 @@ bool KeyValueStore::Fail(const char* what) {
 }
 
 bool KeyValueStore::OpenOnce(const std::string& file, int& code) {
-    code = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+    code =
+        sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (code != SQLITE_OK) {
         Fail("cannot open the key-value store");
         CloseConnection();
@@ -113,7 +113,7 @@ bool KeyValueStore::OpenOnce(const std::string& file, int& code) {
         lastError_ = "the key-value store " + file + " is damaged (" +
                      (code != SQLITE_OK ? std::string(sqlite3_errmsg(db_)) : verdict) + ")";
         code = code != SQLITE_OK && !IsDamaged(sqlite3_extended_errcode(db_)) ? sqlite3_extended_errcode(db_)
-                                                                               : SQLITE_CORRUPT;
+                                                                              : SQLITE_CORRUPT;
         CloseConnection();
         return false;
     }

@@ -129,8 +129,10 @@ void Timers::Tick(float deltaTime, float unscaledDeltaTime) {
         try {
             if (c->onUpdate) c->onUpdate(std::min(c->elapsed, c->duration));
             if (c->Done() || c->elapsed < c->duration) continue;
-            if (c->looped) c->elapsed -= c->duration * static_cast<float>(static_cast<int>(c->elapsed / c->duration));
-            else c->completed = true;
+            if (c->looped)
+                c->elapsed -= c->duration * static_cast<float>(static_cast<int>(c->elapsed / c->duration));
+            else
+                c->completed = true;
             if (c->onComplete) c->onComplete();
         } catch (const std::exception& e) {
             Log::Error(std::string("timer: a callback failed: ") + e.what());

@@ -30,7 +30,7 @@ public:
     void Pause();
     void Resume();
     bool IsValid() const { return !core_.expired(); }
-    bool IsDone() const;       // completed (one-shot) or cancelled; true for an empty handle
+    bool IsDone() const;  // completed (one-shot) or cancelled; true for an empty handle
     bool IsCancelled() const;
     bool IsPaused() const;
     float Duration() const;

@@ -57,7 +57,7 @@ struct TweenCore : std::enable_shared_from_this<TweenCore> {
     bool killed = false;
     bool complete = false;  // top level: finished
     bool paused = false;
-    bool started = false;   // start values taken, OnStart fired
+    bool started = false;  // start values taken, OnStart fired
     bool inManager = false;
     bool childDone = false;  // in a sequence: at its end
     SequenceCore* parent = nullptr;
@@ -103,9 +103,12 @@ struct TweenCore : std::enable_shared_from_this<TweenCore> {
     void FireUpdate() {
         if (!onUpdate0 && !onUpdate1) return;
         float frac;
-        if (duration <= 0) frac = 1;
-        else if (loops < 0) frac = static_cast<float>(std::fmod(pos, duration) / duration);
-        else frac = static_cast<float>(pos / (duration * loops));
+        if (duration <= 0)
+            frac = 1;
+        else if (loops < 0)
+            frac = static_cast<float>(std::fmod(pos, duration) / duration);
+        else
+            frac = static_cast<float>(pos / (duration * loops));
         if (onUpdate1) onUpdate1(std::clamp(frac, 0.0f, 1.0f));
         if (!killed && onUpdate0) onUpdate0();
     }
@@ -424,8 +427,10 @@ void SetTargetOn(TweenCore& c, Object* target) {
     c.target = Ptr<Object>(target);
     c.targetRaw = target;
     c.targetGo = nullptr;
-    if (auto* go = dynamic_cast<GameObject*>(target)) c.targetGo = go;
-    else if (auto* comp = dynamic_cast<Component*>(target)) c.targetGo = comp->gameObject();
+    if (auto* go = dynamic_cast<GameObject*>(target))
+        c.targetGo = go;
+    else if (auto* comp = dynamic_cast<Component*>(target))
+        c.targetGo = comp->gameObject();
 }
 
 void KillCore(TweenCore& c, bool complete) {
@@ -526,7 +531,8 @@ float Tween::Elapsed(bool includeLoops) const {
 float Tween::ElapsedPercentage(bool includeLoops) const {
     auto c = core();
     if (!c || c->duration <= 0) return c && c->complete ? 1.0f : 0.0f;
-    if (includeLoops && c->loops >= 0) return static_cast<float>(std::clamp(c->pos / (c->duration * c->loops), 0.0, 1.0));
+    if (includeLoops && c->loops >= 0)
+        return static_cast<float>(std::clamp(c->pos / (c->duration * c->loops), 0.0, 1.0));
     const double inLoop = c->complete ? c->duration : std::fmod(c->pos, c->duration);
     return static_cast<float>(inLoop / c->duration);
 }
@@ -544,8 +550,10 @@ const std::string& Tween::Id() const {
     return c ? c->id : empty;  // the core outlives this call through the manager or a sequence
 }
 
-#define ZV_TWEEN_SET(stmt)       \
-    if (auto c = core()) { stmt; } \
+#define ZV_TWEEN_SET(stmt) \
+    if (auto c = core()) { \
+        stmt;              \
+    }                      \
     return *this
 
 Tween& Tween::SetEase(Ease ease) { ZV_TWEEN_SET(c->ease = ease; c->curve = nullptr); }
@@ -702,15 +710,15 @@ Tween Tweens::Delay(float duration) {
     return Tween(c);
 }
 
-#define ZV_AXIS_TWEEN(Name, Getter, Setter, axis)                                                           \
-    Tween Tweens::Name(Transform* t, float to, float duration) {                                           \
-        return MakeValue<float>([t] { return t->Getter().axis; },                                          \
-                                [t](float v) {                                                              \
-                                    Vector3 p = t->Getter();                                                \
-                                    p.axis = v;                                                             \
-                                    t->Setter(p);                                                           \
-                                },                                                                          \
-                                to, duration, t);                                                          \
+#define ZV_AXIS_TWEEN(Name, Getter, Setter, axis)                 \
+    Tween Tweens::Name(Transform* t, float to, float duration) {  \
+        return MakeValue<float>([t] { return t->Getter().axis; }, \
+                                [t](float v) {                    \
+                                    Vector3 p = t->Getter();      \
+                                    p.axis = v;                   \
+                                    t->Setter(p);                 \
+                                },                                \
+                                to, duration, t);                 \
     }
 ZV_AXIS_TWEEN(MoveX, position, SetPosition, x)
 ZV_AXIS_TWEEN(MoveY, position, SetPosition, y)
@@ -734,8 +742,8 @@ Tween Tweens::Rotate(Transform* t, Vector3 euler, float duration) {
     return tw;
 }
 Tween Tweens::LocalRotate(Transform* t, Vector3 euler, float duration) {
-    Tween tw = MakeValue<Vector3>([t] { return t->localEulerAngles(); },
-                                  [t](Vector3 v) { t->SetLocalEulerAngles(v); }, euler, duration, t);
+    Tween tw = MakeValue<Vector3>([t] { return t->localEulerAngles(); }, [t](Vector3 v) { t->SetLocalEulerAngles(v); },
+                                  euler, duration, t);
     static_cast<detail::ValueCore<Vector3>*>(tw.core().get())->shortAngles = true;
     return tw;
 }
@@ -745,39 +753,46 @@ Tween Tweens::Scale(Transform* t, Vector3 to, float duration) {
 }
 Tween Tweens::Scale(Transform* t, float to, float duration) { return Scale(t, Vector3{to, to, to}, duration); }
 Tween Tweens::AnchorPos(RectTransform* t, Vector2 to, float duration) {
-    return MakeValue<Vector2>([t] { return t->anchoredPosition(); }, [t](Vector2 v) { t->SetAnchoredPosition(v); },
-                              to, duration, t);
+    return MakeValue<Vector2>([t] { return t->anchoredPosition(); }, [t](Vector2 v) { t->SetAnchoredPosition(v); }, to,
+                              duration, t);
 }
 Tween Tweens::AnchorPosX(RectTransform* t, float to, float duration) {
     return MakeValue<float>([t] { return t->anchoredPosition().x; },
-                            [t](float v) { t->SetAnchoredPosition({v, t->anchoredPosition().y}); }, to, duration, t);
+                            [t](float v) {
+                                t->SetAnchoredPosition({v, t->anchoredPosition().y});
+                            },
+                            to, duration, t);
 }
 Tween Tweens::AnchorPosY(RectTransform* t, float to, float duration) {
     return MakeValue<float>([t] { return t->anchoredPosition().y; },
-                            [t](float v) { t->SetAnchoredPosition({t->anchoredPosition().x, v}); }, to, duration, t);
+                            [t](float v) {
+                                t->SetAnchoredPosition({t->anchoredPosition().x, v});
+                            },
+                            to, duration, t);
 }
 
 Tween Tweens::ShakePosition(Transform* t, float duration, Vector3 strength, int vibrato, float randomness,
                             bool snapping, bool fadeOut) {
-    return MakeShake(t, duration, strength, vibrato, randomness, snapping, fadeOut,
-                     [t] { return t->localPosition(); }, [t](Vector3 v) { t->SetLocalPosition(v); });
+    return MakeShake(
+        t, duration, strength, vibrato, randomness, snapping, fadeOut, [t] { return t->localPosition(); },
+        [t](Vector3 v) { t->SetLocalPosition(v); });
 }
-Tween Tweens::ShakePosition(Transform* t, float duration, float strength, int vibrato, float randomness,
-                            bool snapping, bool fadeOut) {
+Tween Tweens::ShakePosition(Transform* t, float duration, float strength, int vibrato, float randomness, bool snapping,
+                            bool fadeOut) {
     const bool flat = dynamic_cast<RectTransform*>(t) != nullptr;
     return ShakePosition(t, duration, Vector3{strength, strength, flat ? 0.0f : strength}, vibrato, randomness,
                          snapping, fadeOut);
 }
 Tween Tweens::ShakeRotation(Transform* t, float duration, Vector3 strength, int vibrato, float randomness,
                             bool fadeOut) {
-    return MakeShake(t, duration, strength, vibrato, randomness, false, fadeOut,
-                     [t] { return ShortEuler(t->localEulerAngles()); },
-                     [t](Vector3 v) { t->SetLocalEulerAngles(v); });
+    return MakeShake(
+        t, duration, strength, vibrato, randomness, false, fadeOut, [t] { return ShortEuler(t->localEulerAngles()); },
+        [t](Vector3 v) { t->SetLocalEulerAngles(v); });
 }
-Tween Tweens::ShakeScale(Transform* t, float duration, Vector3 strength, int vibrato, float randomness,
-                         bool fadeOut) {
-    return MakeShake(t, duration, strength, vibrato, randomness, false, fadeOut, [t] { return t->localScale(); },
-                     [t](Vector3 v) { t->SetLocalScale(v); });
+Tween Tweens::ShakeScale(Transform* t, float duration, Vector3 strength, int vibrato, float randomness, bool fadeOut) {
+    return MakeShake(
+        t, duration, strength, vibrato, randomness, false, fadeOut, [t] { return t->localScale(); },
+        [t](Vector3 v) { t->SetLocalScale(v); });
 }
 Tween Tweens::ShakeAnchorPos(RectTransform* t, float duration, Vector2 strength, int vibrato, float randomness,
                              bool snapping, bool fadeOut) {
@@ -787,7 +802,9 @@ Tween Tweens::ShakeAnchorPos(RectTransform* t, float duration, Vector2 strength,
             const Vector2 a = t->anchoredPosition();
             return Vector3{a.x, a.y, 0};
         },
-        [t](Vector3 v) { t->SetAnchoredPosition({v.x, v.y}); });
+        [t](Vector3 v) {
+            t->SetAnchoredPosition({v.x, v.y});
+        });
 }
 
 Sequence Tweens::NewSequence() {

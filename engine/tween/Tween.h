@@ -161,16 +161,20 @@ public:
                          float duration);
     template <class T>
     static Tween ColorTo(T* target, Color to, float duration) {
-        return ToColor(target, [target] { return GetColorOf(target); }, [target](Color c) { SetColorOf(target, c); },
-                       to, duration);
+        return ToColor(
+            target, [target] { return GetColorOf(target); }, [target](Color c) { SetColorOf(target, c); }, to,
+            duration);
     }
     template <class T>
     static Tween FadeTo(T* target, float alpha, float duration) {
-        if constexpr (requires(T* x) { x->SetAlpha(0.0f); x->alpha(); }) {
+        if constexpr (requires(T * x) {
+                          x->SetAlpha(0.0f);
+                          x->alpha();
+                      }) {
             return ToFloat([target] { return target->alpha(); }, [target](float a) { target->SetAlpha(a); }, alpha,
                            duration)
                 .SetTarget(target);
-        } else if constexpr (requires(T* x) { x->alpha = 0.0f; }) {
+        } else if constexpr (requires(T * x) { x->alpha = 0.0f; }) {
             return ToFloat([target] { return static_cast<float>(target->alpha); },
                            [target](float a) { target->alpha = a; }, alpha, duration)
                 .SetTarget(target);
@@ -189,15 +193,15 @@ public:
     // Shakes around the value found at the start; `vibrato` shakes per second, `randomness`
     // in degrees (0: straight back and forth), `fadeOut` shrinks the shakes towards the end.
     // The value comes back to the start value when the shake completes.
-    static Tween ShakePosition(Transform* t, float duration, Vector3 strength, int vibrato = 10,
-                               float randomness = 90, bool snapping = false, bool fadeOut = true);
+    static Tween ShakePosition(Transform* t, float duration, Vector3 strength, int vibrato = 10, float randomness = 90,
+                               bool snapping = false, bool fadeOut = true);
     // A number as strength shakes x and y (and z, except on UI rectangles).
-    static Tween ShakePosition(Transform* t, float duration, float strength, int vibrato = 10,
-                               float randomness = 90, bool snapping = false, bool fadeOut = true);
-    static Tween ShakeRotation(Transform* t, float duration, Vector3 strength, int vibrato = 10,
-                               float randomness = 90, bool fadeOut = true);
-    static Tween ShakeScale(Transform* t, float duration, Vector3 strength, int vibrato = 10,
-                            float randomness = 90, bool fadeOut = true);
+    static Tween ShakePosition(Transform* t, float duration, float strength, int vibrato = 10, float randomness = 90,
+                               bool snapping = false, bool fadeOut = true);
+    static Tween ShakeRotation(Transform* t, float duration, Vector3 strength, int vibrato = 10, float randomness = 90,
+                               bool fadeOut = true);
+    static Tween ShakeScale(Transform* t, float duration, Vector3 strength, int vibrato = 10, float randomness = 90,
+                            bool fadeOut = true);
     static Tween ShakeAnchorPos(RectTransform* t, float duration, Vector2 strength, int vibrato = 10,
                                 float randomness = 90, bool snapping = false, bool fadeOut = true);
 
@@ -226,13 +230,17 @@ public:
 private:
     template <class T>
     static Color GetColorOf(T* t) {
-        if constexpr (requires(T* x) { x->SetColor(Color{}); }) return t->color();
-        else return t->color;
+        if constexpr (requires(T * x) { x->SetColor(Color{}); })
+            return t->color();
+        else
+            return t->color;
     }
     template <class T>
     static void SetColorOf(T* t, Color c) {
-        if constexpr (requires(T* x) { x->SetColor(Color{}); }) t->SetColor(c);
-        else t->color = c;
+        if constexpr (requires(T * x) { x->SetColor(Color{}); })
+            t->SetColor(c);
+        else
+            t->color = c;
     }
 };
 

@@ -177,9 +177,8 @@ void Canvas::RegisterComponent() {
         g->ignoreParentGroups = p.Bool("ignoreParentGroups", false);
         return g;
     });
-    ComponentRegistry::Register("RectMask2D", [](GameObject& go, TemplateProps&) -> Component* {
-        return go.AddComponent<RectMask2D>();
-    });
+    ComponentRegistry::Register(
+        "RectMask2D", [](GameObject& go, TemplateProps&) -> Component* { return go.AddComponent<RectMask2D>(); });
 }
 
 }  // namespace engine

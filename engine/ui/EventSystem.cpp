@@ -133,9 +133,8 @@ void EventSystem::Down(Vector2 pos) {
     CollectDragTargets(pos, hit);
     data_.pointerDrag = dragTargets_.empty() ? nullptr : dragTargets_.front().Get();
     for (auto& t : dragTargets_)
-        Execute<IInitializePotentialDragHandler>(t.Get(), [&](IInitializePotentialDragHandler& h) {
-            h.OnInitializePotentialDrag(data_);
-        });
+        Execute<IInitializePotentialDragHandler>(
+            t.Get(), [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(data_); });
 }
 
 void EventSystem::Move(Vector2 pos) {
@@ -147,7 +146,8 @@ void EventSystem::Move(Vector2 pos) {
     data_.position = pos;
     data_.pointerPress = press_.Get();
     std::erase_if(dragTargets_, [](const Ptr<GameObject>& p) { return !p; });
-    if (!data_.dragging && !dragTargets_.empty() && (!data_.useDragThreshold || (pos - data_.pressPosition).Magnitude() >= ThresholdPixels())) {
+    if (!data_.dragging && !dragTargets_.empty() &&
+        (!data_.useDragThreshold || (pos - data_.pressPosition).Magnitude() >= ThresholdPixels())) {
         data_.dragging = true;
         for (auto& t : dragTargets_)
             Execute<IBeginDragHandler>(t.Get(), [&](IBeginDragHandler& h) { h.OnBeginDrag(data_); });
@@ -195,9 +195,15 @@ void EventSystem::Up(Vector2 pos) {
 
 void EventSystem::Process(const PointerSample& s) {
     switch (s.kind) {
-        case PointerSample::Kind::Down: Down(s.position); break;
-        case PointerSample::Kind::Move: Move(s.position); break;
-        case PointerSample::Kind::Up: Up(s.position); break;
+        case PointerSample::Kind::Down:
+            Down(s.position);
+            break;
+        case PointerSample::Kind::Move:
+            Move(s.position);
+            break;
+        case PointerSample::Kind::Up:
+            Up(s.position);
+            break;
     }
 }
 

@@ -269,7 +269,8 @@ void FontLibrary::ClearGlyphCache() {
     }
     for (auto& p : impl_->pages) {
         std::fill(p.bitmap->rgba.begin(), p.bitmap->rgba.end(), 0);
-        for (size_t i = 0; i < p.bitmap->rgba.size(); i += 4) p.bitmap->rgba[i] = p.bitmap->rgba[i + 1] = p.bitmap->rgba[i + 2] = 255;
+        for (size_t i = 0; i < p.bitmap->rgba.size(); i += 4)
+            p.bitmap->rgba[i] = p.bitmap->rgba[i + 1] = p.bitmap->rgba[i + 2] = 255;
         p.bitmap->Touch();
         p.x = p.y = p.shelf = 0;
     }
@@ -327,11 +328,16 @@ GlyphImage FontLibrary::Pack(int w, int h, const unsigned char* coverage, int pi
 
 FontScript ScriptForLanguage(std::string_view language, std::string_view text, std::string_view defaultLanguage) {
     auto byCode = [](std::string_view code, FontScript& out) {
-        if (code == "ja") out = FontScript::Japanese;
-        else if (code == "ko") out = FontScript::Korean;
-        else if (code == "zh-Hant" || code == "zh-TW" || code == "zh-HK") out = FontScript::TraditionalChinese;
-        else if (code == "zh-Hans" || code == "zh" || code == "zh-CN") out = FontScript::SimplifiedChinese;
-        else return false;
+        if (code == "ja")
+            out = FontScript::Japanese;
+        else if (code == "ko")
+            out = FontScript::Korean;
+        else if (code == "zh-Hant" || code == "zh-TW" || code == "zh-HK")
+            out = FontScript::TraditionalChinese;
+        else if (code == "zh-Hans" || code == "zh" || code == "zh-CN")
+            out = FontScript::SimplifiedChinese;
+        else
+            return false;
         return true;
     };
     FontScript s = FontScript::SimplifiedChinese;

@@ -27,13 +27,13 @@ enum class FontScript : int { Japanese = 0, Korean = 1, SimplifiedChinese = 2, T
 
 struct ShapedGlyph {
     std::uint32_t glyph;
-    std::uint32_t cluster;    // byte offset of its characters in the shaped text
-    float advance;            // font units
-    float offsetX, offsetY;   // font units
+    std::uint32_t cluster;   // byte offset of its characters in the shaped text
+    float advance;           // font units
+    float offsetX, offsetY;  // font units
 };
 
 struct GlyphImage {
-    std::shared_ptr<Bitmap> page;  // nullptr for an empty glyph (a space)
+    std::shared_ptr<Bitmap> page;             // nullptr for an empty glyph (a space)
     int x = 0, y = 0, width = 0, height = 0;  // pixels in the page
     int left = 0, top = 0;                    // bearing from the pen position, pixels
 };

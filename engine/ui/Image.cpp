@@ -14,9 +14,7 @@ namespace engine {
 
 namespace {
 const std::shared_ptr<Bitmap>& Tex(const std::shared_ptr<Sprite>& s) { return s ? s->texture : Bitmap::White(); }
-Vector2 UV(const std::shared_ptr<Sprite>& s, float fx, float fy) {
-    return s ? s->UV(fx, fy) : Vector2{0.5f, 0.5f};
-}
+Vector2 UV(const std::shared_ptr<Sprite>& s, float fx, float fy) { return s ? s->UV(fx, fy) : Vector2{0.5f, 0.5f}; }
 }  // namespace
 
 void Image::SetNativeSize() {
@@ -34,12 +32,18 @@ void Image::Populate(UIMeshBuilder& mesh) {
     if (r.width <= 0 || r.height <= 0) return;
     const Color c = EffectiveColor();
     switch (type) {
-        case Type::Simple: Simple(mesh, r, c); break;
-        case Type::Sliced:
-            if (sprite && sprite->hasBorder()) Sliced(mesh, r, c);
-            else Simple(mesh, r, c);
+        case Type::Simple:
+            Simple(mesh, r, c);
             break;
-        case Type::Filled: Filled(mesh, r, c); break;
+        case Type::Sliced:
+            if (sprite && sprite->hasBorder())
+                Sliced(mesh, r, c);
+            else
+                Simple(mesh, r, c);
+            break;
+        case Type::Filled:
+            Filled(mesh, r, c);
+            break;
     }
 }
 
@@ -175,18 +179,25 @@ void Image::ReadProps(Image* img, TemplateProps& p) {
         }
         img->color = p.Colour("color", img->color);
         img->raycastTarget = p.Bool("raycastTarget", img->raycastTarget);
-        img->type = static_cast<Type>(Choice(p, "imageType", {"simple", "sliced", "filled"}, static_cast<int>(img->type)));
+        img->type =
+            static_cast<Type>(Choice(p, "imageType", {"simple", "sliced", "filled"}, static_cast<int>(img->type)));
         img->fillMethod = static_cast<FillMethod>(
             Choice(p, "fillMethod", {"horizontal", "vertical", "radial"}, static_cast<int>(img->fillMethod)));
         if (p.Has("fillOrigin")) {
             const std::string o = p.String("fillOrigin");
             const bool radial = img->fillMethod == FillMethod::Radial360;
-            if (o == "left" && !radial) img->fillOrigin = OriginLeft;
-            else if (o == "right") img->fillOrigin = radial ? RadialRight : OriginRight;
-            else if (o == "bottom") img->fillOrigin = radial ? RadialBottom : OriginBottom;
-            else if (o == "top") img->fillOrigin = radial ? RadialTop : OriginTop;
-            else if (o == "left" && radial) img->fillOrigin = RadialLeft;
-            else p.Fail("'fillOrigin' must be left, right, bottom or top");
+            if (o == "left" && !radial)
+                img->fillOrigin = OriginLeft;
+            else if (o == "right")
+                img->fillOrigin = radial ? RadialRight : OriginRight;
+            else if (o == "bottom")
+                img->fillOrigin = radial ? RadialBottom : OriginBottom;
+            else if (o == "top")
+                img->fillOrigin = radial ? RadialTop : OriginTop;
+            else if (o == "left" && radial)
+                img->fillOrigin = RadialLeft;
+            else
+                p.Fail("'fillOrigin' must be left, right, bottom or top");
         }
         img->fillAmount = p.Float("fillAmount", img->fillAmount);
         img->fillClockwise = p.Bool("clockwise", img->fillClockwise);

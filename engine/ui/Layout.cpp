@@ -17,8 +17,8 @@ float AnchorFractionX(TextAnchor a) { return static_cast<float>(static_cast<int>
 float AnchorFractionY(TextAnchor a) { return static_cast<float>(static_cast<int>(a) / 3) * 0.5f; }
 
 bool TextAnchorFromName(const std::string& name, TextAnchor& out) {
-    static const char* const names[] = {"upper-left",  "upper-center", "upper-right", "middle-left", "center",
-                                        "middle-right", "lower-left",  "lower-center", "lower-right"};
+    static const char* const names[] = {"upper-left",   "upper-center", "upper-right",  "middle-left", "center",
+                                        "middle-right", "lower-left",   "lower-center", "lower-right"};
     for (int i = 0; i < 9; ++i)
         if (name == names[i] || (i == 4 && name == "middle-center")) {
             out = static_cast<TextAnchor>(i);
@@ -80,7 +80,8 @@ std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
     for (Transform* t : transform()->children()) {
         auto* rt = t->AsRect();
         if (!rt || !rt->IsAlive() || !rt->gameObject()->activeSelf()) continue;
-        if (auto* le = FindUI<LayoutElement>(rt->gameObject(), kUILayoutElement); le && le->enabled() && le->ignoreLayout)
+        if (auto* le = FindUI<LayoutElement>(rt->gameObject(), kUILayoutElement);
+            le && le->enabled() && le->ignoreLayout)
             continue;
         out.push_back(rt);
     }
@@ -169,13 +170,18 @@ void HorizontalOrVerticalLayoutGroup::SetLayout() {
             Vector2 p, s;
             float crossSize = RectSize(kids[i], cross);
             if (control[cross]) {
-                crossSize = expand[cross] ? avail[cross]
-                                          : std::min(UILayout::PreferredSize(kids[i], cross), avail[cross]);
+                crossSize =
+                    expand[cross] ? avail[cross] : std::min(UILayout::PreferredSize(kids[i], cross), avail[cross]);
             }
             const float crossPos = start[cross] + (avail[cross] - crossSize) * align[cross];
             const float mainPos = pos + gap * 0.5f;
-            if (main == 0) { p = {mainPos, crossPos}; s = {size[i], crossSize}; }
-            else { p = {crossPos, mainPos}; s = {crossSize, size[i]}; }
+            if (main == 0) {
+                p = {mainPos, crossPos};
+                s = {size[i], crossSize};
+            } else {
+                p = {crossPos, mainPos};
+                s = {crossSize, size[i]};
+            }
             Place(kids[i], p, s);
             pos += size[i] + gap + spacing;
         }
@@ -187,12 +193,18 @@ void HorizontalOrVerticalLayoutGroup::SetLayout() {
         if (control[cross]) {
             const float pref = UILayout::PreferredSize(kids[i], cross);
             const bool fill = expand[cross] || UILayout::FlexibleSize(kids[i], cross) > 0;
-            crossSize = fill ? avail[cross] : std::clamp(pref, UILayout::MinSize(kids[i], cross), std::max(0.0f, avail[cross]));
+            crossSize =
+                fill ? avail[cross] : std::clamp(pref, UILayout::MinSize(kids[i], cross), std::max(0.0f, avail[cross]));
         }
         const float crossPos = start[cross] + (avail[cross] - crossSize) * align[cross];
         Vector2 p, s;
-        if (main == 0) { p = {pos, crossPos}; s = {size[i], crossSize}; }
-        else { p = {crossPos, pos}; s = {crossSize, size[i]}; }
+        if (main == 0) {
+            p = {pos, crossPos};
+            s = {size[i], crossSize};
+        } else {
+            p = {crossPos, pos};
+            s = {crossSize, size[i]};
+        }
         Place(kids[i], p, s);
         pos += size[i] + spacing;
     }
@@ -261,7 +273,8 @@ void GridLayoutGroup::SetLayout() {
         if (right) cx = usedCols - 1 - cx;
         if (lower) cy = usedRows - 1 - cy;
         Place(kids[static_cast<size_t>(i)],
-              {x0 + static_cast<float>(cx) * (cellSize.x + spacing.x), y0 + static_cast<float>(cy) * (cellSize.y + spacing.y)},
+              {x0 + static_cast<float>(cx) * (cellSize.x + spacing.x),
+               y0 + static_cast<float>(cy) * (cellSize.y + spacing.y)},
               cellSize);
     }
 }
@@ -272,8 +285,7 @@ namespace {
 
 void Calculate(RectTransform* rt) {
     for (Transform* c : rt->children())
-        if (auto* rc = c->AsRect(); rc && rc->IsAlive() && rc->gameObject()->activeSelf())
-            Calculate(rc);
+        if (auto* rc = c->AsRect(); rc && rc->IsAlive() && rc->gameObject()->activeSelf()) Calculate(rc);
     if (auto* g = FindUI<LayoutGroup>(rt->gameObject(), kUILayoutGroup); g && g->enabled()) g->CalculateLayout();
 }
 
@@ -296,8 +308,9 @@ void Apply(RectTransform* rt) {
         for (int axis = 0; axis < 2; ++axis) {
             if (fits[axis] == ContentSizeFitter::Fit::Unconstrained) continue;
             float want = fits[axis] == ContentSizeFitter::Fit::MinSize ? UILayout::MinSize(rt, axis)
-                                                                        : UILayout::PreferredSize(rt, axis);
-            if (auto* g = FindUI<LayoutGroup>(go, kUILayoutGroup); !g && fits[axis] == ContentSizeFitter::Fit::PreferredSize) {
+                                                                       : UILayout::PreferredSize(rt, axis);
+            if (auto* g = FindUI<LayoutGroup>(go, kUILayoutGroup);
+                !g && fits[axis] == ContentSizeFitter::Fit::PreferredSize) {
                 // A fitted graphic (a Text) asks for its own preferred size.
                 for (const auto& c : go->components())
                     if (auto* gr = dynamic_cast<Graphic*>(c.get()); gr && gr->enabled()) {
@@ -310,8 +323,7 @@ void Apply(RectTransform* rt) {
     }
     if (auto* g = FindUI<LayoutGroup>(go, kUILayoutGroup); g && g->enabled()) g->SetLayout();
     for (Transform* c : rt->children())
-        if (auto* rc = c->AsRect(); rc && rc->IsAlive() && rc->gameObject()->activeSelf())
-            Apply(rc);
+        if (auto* rc = c->AsRect(); rc && rc->IsAlive() && rc->gameObject()->activeSelf()) Apply(rc);
 }
 
 }  // namespace
@@ -362,21 +374,22 @@ void UILayout::RegisterComponents() {
         g->startCorner = static_cast<GridLayoutGroup::Corner>(
             Choice(p, "startCorner", {"upper-left", "upper-right", "lower-left", "lower-right"}, 0));
         g->startAxis = static_cast<GridLayoutGroup::Axis>(Choice(p, "startAxis", {"horizontal", "vertical"}, 0));
-        g->constraint = static_cast<GridLayoutGroup::Constraint>(
-            Choice(p, "constraint", {"flexible", "columns", "rows"}, 0));
+        g->constraint =
+            static_cast<GridLayoutGroup::Constraint>(Choice(p, "constraint", {"flexible", "columns", "rows"}, 0));
         g->constraintCount = p.Int("constraintCount", g->constraintCount);
         if (g->constraintCount < 1) p.Fail("'constraintCount' must be at least 1");
         return g;
     });
     ComponentRegistry::Register("ContentSizeFitter", [](GameObject& go, TemplateProps& p) -> Component* {
         auto* f = go.AddComponent<ContentSizeFitter>();
-        f->horizontalFit = static_cast<ContentSizeFitter::Fit>(Choice(p, "horizontal", {"unconstrained", "min", "preferred"}, 0));
-        f->verticalFit = static_cast<ContentSizeFitter::Fit>(Choice(p, "vertical", {"unconstrained", "min", "preferred"}, 0));
+        f->horizontalFit =
+            static_cast<ContentSizeFitter::Fit>(Choice(p, "horizontal", {"unconstrained", "min", "preferred"}, 0));
+        f->verticalFit =
+            static_cast<ContentSizeFitter::Fit>(Choice(p, "vertical", {"unconstrained", "min", "preferred"}, 0));
         return f;
     });
-    ComponentRegistry::Register("SafeArea", [](GameObject& go, TemplateProps&) -> Component* {
-        return go.AddComponent<SafeArea>();
-    });
+    ComponentRegistry::Register(
+        "SafeArea", [](GameObject& go, TemplateProps&) -> Component* { return go.AddComponent<SafeArea>(); });
 }
 
 }  // namespace engine

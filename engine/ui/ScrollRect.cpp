@@ -101,12 +101,16 @@ Vector2 ScrollRect::CalculateOffset(Vector2 delta) {
     const float vmin[2] = {viewBounds_.xMin(), viewBounds_.yMin()};
     const float vmax[2] = {viewBounds_.xMax(), viewBounds_.yMax()};
     if (horizontal) {
-        if (mins[0] > vmin[0]) offset.x = vmin[0] - mins[0];
-        else if (maxs[0] < vmax[0]) offset.x = vmax[0] - maxs[0];
+        if (mins[0] > vmin[0])
+            offset.x = vmin[0] - mins[0];
+        else if (maxs[0] < vmax[0])
+            offset.x = vmax[0] - maxs[0];
     }
     if (vertical) {
-        if (maxs[1] < vmax[1]) offset.y = vmax[1] - maxs[1];
-        else if (mins[1] > vmin[1]) offset.y = vmin[1] - mins[1];
+        if (maxs[1] < vmax[1])
+            offset.y = vmax[1] - maxs[1];
+        else if (mins[1] > vmin[1])
+            offset.y = vmin[1] - mins[1];
     }
     return offset;
 }
@@ -172,7 +176,8 @@ void ScrollRect::LateUpdate() {
         for (int axis = 0; axis < 2; ++axis) {
             float v = Get(velocity_, axis);
             if (movementType == MovementType::Elastic && Get(offset, axis) != 0) {
-                const float p = SmoothDamp(Get(position, axis), Get(position, axis) + Get(offset, axis), v, elasticity, dt);
+                const float p =
+                    SmoothDamp(Get(position, axis), Get(position, axis) + Get(offset, axis), v, elasticity, dt);
                 if (std::fabs(v) < 1) v = 0;
                 Set(position, axis, p);
             } else if (inertia) {
@@ -207,8 +212,10 @@ Vector2 ScrollRect::normalizedPosition() {
         const float vsize = axis == 0 ? viewBounds_.width : viewBounds_.height;
         const float cmin = axis == 0 ? contentBounds_.xMin() : contentBounds_.yMin();
         const float vmin = axis == 0 ? viewBounds_.xMin() : viewBounds_.yMin();
-        if (csize <= vsize + 0.001f) Set(n, axis, vmin > cmin ? 1.0f : 0.0f);
-        else Set(n, axis, (vmin - cmin) / (csize - vsize));
+        if (csize <= vsize + 0.001f)
+            Set(n, axis, vmin > cmin ? 1.0f : 0.0f);
+        else
+            Set(n, axis, (vmin - cmin) / (csize - vsize));
     }
     return n;
 }

@@ -71,8 +71,8 @@ void Selectable::UpdateVisual() {
 void Selectable::ReadProps(Selectable* s, GameObject& go, TemplateProps& p) {
     using namespace uitemplates;
     s->interactable = p.Bool("interactable", s->interactable);
-    s->transition = static_cast<Transition>(
-        Choice(p, "transition", {"none", "tint", "scale"}, static_cast<int>(s->transition)));
+    s->transition =
+        static_cast<Transition>(Choice(p, "transition", {"none", "tint", "scale"}, static_cast<int>(s->transition)));
     s->normalColor = p.Colour("normalColor", s->normalColor);
     s->pressedColor = p.Colour("pressedColor", s->pressedColor);
     s->disabledColor = p.Colour("disabledColor", s->disabledColor);
@@ -197,8 +197,10 @@ void Slider::UpdateVisuals() {
     const bool reverse = direction == Direction::RightToLeft || direction == Direction::TopToBottom;
     const int axis = horizontal ? 0 : 1;
     auto set = [](Vector2 v, int axis, float value) {
-        if (axis == 0) v.x = value;
-        else v.y = value;
+        if (axis == 0)
+            v.x = value;
+        else
+            v.y = value;
         return v;
     };
     if (RectTransform* f = fillRect.Get()) {

@@ -11,8 +11,8 @@ namespace engine {
 struct Sprite {
     std::string name;
     std::shared_ptr<Bitmap> texture;
-    Rect rect;                 // pixels, origin at the bitmap's top-left
-    Vector4 border;            // 9-slice borders in pixels: left, bottom, right, top
+    Rect rect;       // pixels, origin at the bitmap's top-left
+    Vector4 border;  // 9-slice borders in pixels: left, bottom, right, top
     Vector2 pivot{0.5f, 0.5f};
 
     Vector2 size() const { return {rect.width, rect.height}; }

@@ -39,9 +39,21 @@ std::string Text::KeyFor(Vector2 e) const {
     std::string k = text_;
     k += '\x1f';
     k += font_ + '\x1f' + language + '\x1f' + std::to_string(languageSerial);
-    const float nums[] = {fontSize, e.x, e.y, static_cast<float>(alignment), wrap ? 1.f : 0.f, truncate ? 1.f : 0.f,
-                          bestFit ? 1.f : 0.f, minSize, maxSize, lineSpacing, richText ? 1.f : 0.f,
-                          color.r, color.g, color.b, color.a};
+    const float nums[] = {fontSize,
+                          e.x,
+                          e.y,
+                          static_cast<float>(alignment),
+                          wrap ? 1.f : 0.f,
+                          truncate ? 1.f : 0.f,
+                          bestFit ? 1.f : 0.f,
+                          minSize,
+                          maxSize,
+                          lineSpacing,
+                          richText ? 1.f : 0.f,
+                          color.r,
+                          color.g,
+                          color.b,
+                          color.a};
     k.append(reinterpret_cast<const char*>(nums), sizeof(nums));
     return k;
 }

@@ -26,13 +26,13 @@ public:
 
     float fontSize = 34;
     TextAnchor alignment = TextAnchor::UpperLeft;
-    bool wrap = true;              // false: lines only end at "\n"
-    bool truncate = false;         // drop lines that fall below the rectangle
+    bool wrap = true;       // false: lines only end at "\n"
+    bool truncate = false;  // drop lines that fall below the rectangle
     bool bestFit = false;
     float minSize = 10, maxSize = 40;
     float lineSpacing = 1;
     bool richText = true;
-    std::string language;          // "" = from the content, then the default language
+    std::string language;  // "" = from the content, then the default language
     bool shadow = false;
     Color shadowColor{0, 0, 0, 0.5f};
     Vector2 shadowOffset{2, -2};

@@ -27,17 +27,17 @@ bool IsCJK(std::uint32_t c) {
 }
 // No line starts with these...
 bool NoBreakBefore(std::uint32_t c) {
-    static const std::uint32_t list[] = {0x3001, 0x3002, 0xFF0C, 0xFF0E, 0xFF01, 0xFF1F, 0xFF1A, 0xFF1B, 0xFF09,
-                                         0x300D, 0x300F, 0x3011, 0x300B, 0x3009, 0x30FC, 0x2026, 0x3063, 0x30C3,
-                                         0x3041, 0x3043, 0x3045, 0x3047, 0x3049, 0x30A1, 0x30A3, 0x30A5, 0x30A7,
-                                         0x30A9, 0x30E3, 0x30E5, 0x30E7, 0x3083, 0x3085, 0x3087, ',', '.', '!',
-                                         '?', ':', ';', ')', ']', '}', 0x00BB, 0x201D, 0x2019};
+    static const std::uint32_t list[] = {0x3001, 0x3002, 0xFF0C, 0xFF0E, 0xFF01, 0xFF1F, 0xFF1A, 0xFF1B, 0xFF09, 0x300D,
+                                         0x300F, 0x3011, 0x300B, 0x3009, 0x30FC, 0x2026, 0x3063, 0x30C3, 0x3041, 0x3043,
+                                         0x3045, 0x3047, 0x3049, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30E3, 0x30E5,
+                                         0x30E7, 0x3083, 0x3085, 0x3087, ',',    '.',    '!',    '?',    ':',    ';',
+                                         ')',    ']',    '}',    0x00BB, 0x201D, 0x2019};
     return std::find(std::begin(list), std::end(list), c) != std::end(list);
 }
 // ...and none ends with these.
 bool NoBreakAfter(std::uint32_t c) {
-    static const std::uint32_t list[] = {0xFF08, 0x300C, 0x300E, 0x3010, 0x300A, 0x3008, '(', '[', '{', 0x00AB,
-                                         0x201C, 0x2018};
+    static const std::uint32_t list[] = {0xFF08, 0x300C, 0x300E, 0x3010, 0x300A, 0x3008,
+                                         '(',    '[',    '{',    0x00AB, 0x201C, 0x2018};
     return std::find(std::begin(list), std::end(list), c) != std::end(list);
 }
 bool IsSpace(std::uint32_t c) { return c == ' ' || c == '\t' || c == 0x3000 || c == 0xA0; }
@@ -48,7 +48,7 @@ struct Cluster {
     std::uint32_t last;   // last character
     int span;
     size_t glyphBegin, glyphEnd;
-    float advance;        // font units
+    float advance;  // font units
     bool newline = false;
 };
 
@@ -64,7 +64,8 @@ Shaped ShapeSpans(const std::vector<RichSpan>& spans, FontFace* face, const std:
         size_t start = 0;
         while (start <= text.size()) {
             const size_t nl = text.find('\n', start);
-            const std::string_view part = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+            const std::string_view part =
+                text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
             if (!part.empty()) {
                 const auto& g = face->Shape(part, language);
                 const size_t base = out.glyphs.size();
@@ -126,9 +127,9 @@ std::vector<LineSpan> BreakLines(const Shaped& s, const std::vector<float>& size
             const float adv = c.advance * sizeOf[static_cast<size_t>(c.span)] * unitScale;
             if (i > begin) {
                 const Cluster& p = cl[i - 1];
-                const bool opportunity = (IsSpace(p.last) && !IsSpace(c.first)) ||
-                                         ((IsCJK(p.last) || IsCJK(c.first)) && !IsSpace(c.first) &&
-                                          !NoBreakBefore(c.first) && !NoBreakAfter(p.last));
+                const bool opportunity =
+                    (IsSpace(p.last) && !IsSpace(c.first)) || ((IsCJK(p.last) || IsCJK(c.first)) && !IsSpace(c.first) &&
+                                                               !NoBreakBefore(c.first) && !NoBreakAfter(p.last));
                 if (opportunity) {
                     lastBreak = i;
                     widthAtBreak = width;
@@ -154,7 +155,8 @@ std::vector<LineSpan> BreakLines(const Shaped& s, const std::vector<float>& size
         if (i >= cl.size()) break;
         begin = ended ? i + 1 : i;
         if (!ended)
-            while (begin < cl.size() && IsSpace(cl[begin].first) && !cl[begin].newline) ++begin;  // a wrapped line starts with no spaces
+            while (begin < cl.size() && IsSpace(cl[begin].first) && !cl[begin].newline)
+                ++begin;  // a wrapped line starts with no spaces
         if (begin >= cl.size() && !ended) break;
     }
     return lines;
@@ -176,7 +178,8 @@ TextLayoutResult Arrange(const std::vector<RichSpan>& spans, const Shaped& s, co
     for (size_t li = 0; li < lines.size(); ++li) {
         const LineSpan& ls = lines[li];
         float size = 0;
-        for (size_t k = ls.begin; k < ls.end; ++k) size = std::max(size, sizeOf[static_cast<size_t>(s.clusters[k].span)]);
+        for (size_t k = ls.begin; k < ls.end; ++k)
+            size = std::max(size, sizeOf[static_cast<size_t>(s.clusters[k].span)]);
         if (size <= 0) {
             // An empty line takes the size of the span it sits in.
             const size_t at = std::min(ls.begin, s.clusters.empty() ? 0 : s.clusters.size() - 1);
@@ -202,7 +205,8 @@ TextLayoutResult Arrange(const std::vector<RichSpan>& spans, const Shaped& s, co
             for (size_t g = c.glyphBegin; g < c.glyphEnd; ++g) {
                 const ShapedGlyph& sg = s.glyphs[g];
                 if (!IsSpace(c.first))
-                    r.glyphs.push_back({sg.glyph, x + sg.offsetX * unit * sz, line.baseline - sg.offsetY * unit * sz, sz, col});
+                    r.glyphs.push_back(
+                        {sg.glyph, x + sg.offsetX * unit * sz, line.baseline - sg.offsetY * unit * sz, sz, col});
                 x += sg.advance * unit * sz;
             }
         }

@@ -30,18 +30,18 @@ struct TextSettings {
     Color color = Color::White();
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wrap = true;
-    bool truncate = false;      // drop lines below the rectangle
+    bool truncate = false;  // drop lines below the rectangle
     float lineSpacing = 1;
     bool richText = true;
     bool bestFit = false;
     float minSize = 10, maxSize = 40;
-    Vector2 extents;            // the rectangle's size
+    Vector2 extents;  // the rectangle's size
 };
 
 struct LaidGlyph {
     std::uint32_t glyph;
-    float x, y;     // pen position (baseline) from the rectangle's top-left, y down
-    float size;     // font size of this glyph
+    float x, y;  // pen position (baseline) from the rectangle's top-left, y down
+    float size;  // font size of this glyph
     Color color;
 };
 
@@ -50,15 +50,15 @@ struct TextLine {
     float width = 0;
     float baseline = 0;  // from the top, y down
     float height = 0;
-    float size = 0;      // largest font size on the line
+    float size = 0;  // largest font size on the line
 };
 
 struct TextLayoutResult {
     std::vector<LaidGlyph> glyphs;
     std::vector<TextLine> lines;
-    float width = 0, height = 0;   // of the laid text
-    float fontSize = 0;            // after best fit
-    bool fits = true;              // no line cut and no word broken inside
+    float width = 0, height = 0;  // of the laid text
+    float fontSize = 0;           // after best fit
+    bool fits = true;             // no line cut and no word broken inside
 };
 
 TextLayoutResult LayoutText(std::string_view text, const TextSettings& settings);

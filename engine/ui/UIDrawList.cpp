@@ -21,7 +21,8 @@ void UIDrawList::Add(const Bitmap* texture, const std::optional<Rect>& clip, con
     if (vertexCount <= 0 || indexCount <= 0) return;
     if (clip && (clip->width <= 0 || clip->height <= 0)) return;  // fully masked
     UIDrawRun* run = runs_.empty() ? nullptr : &runs_.back();
-    if (!run || run->renderer || run->texture != texture || run->clip != clip || run->vertexCount + vertexCount > 65000) {
+    if (!run || run->renderer || run->texture != texture || run->clip != clip ||
+        run->vertexCount + vertexCount > 65000) {
         UIDrawRun r;
         r.texture = texture;
         r.clip = clip;

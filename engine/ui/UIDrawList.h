@@ -23,7 +23,7 @@ class BaseRenderer;
 struct UIDrawRun {
     const Bitmap* texture = nullptr;
     BaseRenderer* renderer = nullptr;  // a renderer drawn at this point instead of triangles
-    std::optional<Rect> clip;  // screen pixels
+    std::optional<Rect> clip;          // screen pixels
     int firstVertex = 0, vertexCount = 0;
     int firstIndex = 0, indexCount = 0;  // indices are relative to firstVertex
 };

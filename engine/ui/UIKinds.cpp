@@ -1,6 +1,5 @@
 #include "engine/ui/UIKinds.h"
 
-
 #include "engine/render/BaseRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"

@@ -58,8 +58,10 @@ void DrawList(const UIDrawList& list, const RenderView& view) {
             verts[static_cast<size_t>(i)] = {{v.position.x, v.position.y, 0}, v.uv, v.color};
         }
         if (run.clip) {
-            const int x0 = static_cast<int>(std::floor(run.clip->xMin())), y0 = static_cast<int>(std::floor(run.clip->yMin()));
-            const int x1 = static_cast<int>(std::ceil(run.clip->xMax())), y1 = static_cast<int>(std::ceil(run.clip->yMax()));
+            const int x0 = static_cast<int>(std::floor(run.clip->xMin())),
+                      y0 = static_cast<int>(std::floor(run.clip->yMin()));
+            const int x1 = static_cast<int>(std::ceil(run.clip->xMax())),
+                      y1 = static_cast<int>(std::ceil(run.clip->yMax()));
             batch.PushScissor({x0, y0, x1 - x0, y1 - y0});
         }
         batch.DrawTriangles(it->second, verts.data(), run.vertexCount, list.indices().data() + run.firstIndex,

@@ -37,9 +37,12 @@ void RasterizeDrawList(const UIDrawList& list, Bitmap& target) {
             cy1 = std::min(cy1, run.clip->yMax());
         }
         for (int i = 0; i + 2 < run.indexCount; i += 3) {
-            const UIVertex& a = verts[static_cast<size_t>(run.firstVertex + idx[static_cast<size_t>(run.firstIndex + i)])];
-            const UIVertex& b = verts[static_cast<size_t>(run.firstVertex + idx[static_cast<size_t>(run.firstIndex + i + 1)])];
-            const UIVertex& c = verts[static_cast<size_t>(run.firstVertex + idx[static_cast<size_t>(run.firstIndex + i + 2)])];
+            const UIVertex& a =
+                verts[static_cast<size_t>(run.firstVertex + idx[static_cast<size_t>(run.firstIndex + i)])];
+            const UIVertex& b =
+                verts[static_cast<size_t>(run.firstVertex + idx[static_cast<size_t>(run.firstIndex + i + 1)])];
+            const UIVertex& c =
+                verts[static_cast<size_t>(run.firstVertex + idx[static_cast<size_t>(run.firstIndex + i + 2)])];
             const float area = (b.position.x - a.position.x) * (c.position.y - a.position.y) -
                                (c.position.x - a.position.x) * (b.position.y - a.position.y);
             if (std::fabs(area) < 1e-8f) continue;
@@ -51,8 +54,10 @@ void RasterizeDrawList(const UIDrawList& list, Bitmap& target) {
                 for (int px = static_cast<int>(std::floor(minX)); px < static_cast<int>(std::ceil(maxX)); ++px) {
                     const float x = static_cast<float>(px) + 0.5f, y = static_cast<float>(py) + 0.5f;
                     if (x < cx0 || x >= cx1 || y < cy0 || y >= cy1) continue;
-                    const float w0 = ((b.position.x - x) * (c.position.y - y) - (c.position.x - x) * (b.position.y - y)) / area;
-                    const float w1 = ((c.position.x - x) * (a.position.y - y) - (a.position.x - x) * (c.position.y - y)) / area;
+                    const float w0 =
+                        ((b.position.x - x) * (c.position.y - y) - (c.position.x - x) * (b.position.y - y)) / area;
+                    const float w1 =
+                        ((c.position.x - x) * (a.position.y - y) - (a.position.x - x) * (c.position.y - y)) / area;
                     const float w2 = 1 - w0 - w1;
                     if (w0 < -1e-5f || w1 < -1e-5f || w2 < -1e-5f) continue;
                     const Vector2 uv{a.uv.x * w0 + b.uv.x * w1 + c.uv.x * w2, a.uv.y * w0 + b.uv.y * w1 + c.uv.y * w2};

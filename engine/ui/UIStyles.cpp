@@ -26,7 +26,8 @@ void UIStyles::Apply(std::string_view kind, TemplateProps& p, const std::functio
         p.Fail("no " + std::string(kind) + " style '" + name + "' in " + kPath);
         return;
     }
-    TemplateProps sp(*style, p.context(), p.nodePath() + " (" + std::string(kPath) + ": " + std::string(kind) + "." + name + ")");
+    TemplateProps sp(*style, p.context(),
+                     p.nodePath() + " (" + std::string(kPath) + ": " + std::string(kind) + "." + name + ")");
     read(sp);
     sp.CheckUnknown("style");
 }

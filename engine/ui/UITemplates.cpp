@@ -44,8 +44,10 @@ TextAnchor Anchor(TemplateProps& p, std::string_view key, TextAnchor def) {
     const std::string v = p.String(key);
     TextAnchor a = def;
     if (!TextAnchorFromName(v, a))
-        p.Fail("'" + std::string(key) + "' must be upper-left, upper-center, upper-right, middle-left, center, "
-               "middle-right, lower-left, lower-center or lower-right (not '" + v + "')");
+        p.Fail("'" + std::string(key) +
+               "' must be upper-left, upper-center, upper-right, middle-left, center, "
+               "middle-right, lower-left, lower-center or lower-right (not '" +
+               v + "')");
     return a;
 }
 
@@ -61,9 +63,12 @@ void Reference(TemplateProps& p, GameObject& go, std::string_view key, std::func
     ctx->AfterBuild([ctx, self, path, where, key = std::string(key), apply = std::move(apply)] {
         if (!self) return;
         Transform* t = nullptr;
-        if (path == ".") t = self->transform();
-        else if (!path.empty() && path[0] == '/') t = ctx->root ? ctx->root->transform()->Find(path.substr(1)) : nullptr;
-        else t = self->transform()->Find(path);
+        if (path == ".")
+            t = self->transform();
+        else if (!path.empty() && path[0] == '/')
+            t = ctx->root ? ctx->root->transform()->Find(path.substr(1)) : nullptr;
+        else
+            t = self->transform()->Find(path);
         if (!t) {
             ctx->errors.push_back(where + ": '" + key + "' names no node '" + path + "'");
             return;

@@ -78,9 +78,15 @@ void GalleryScreen::Start() {
                         });
                 // The relay watches drags over the list's rows while the list scrolls.
                 EventTriggerListener* relay = EventTriggerListener::Get(c->gameObject());
-                relay->OnEventBeginDrag = PointerEventDelegate(this, "begin", [this](PointerEventData&) { ++relayBegin; Publish(); });
+                relay->OnEventBeginDrag = PointerEventDelegate(this, "begin", [this](PointerEventData&) {
+                    ++relayBegin;
+                    Publish();
+                });
                 relay->OnEventDrag = PointerEventDelegate(this, "drag", [this](PointerEventData&) { ++relayDrag; });
-                relay->OnEventEndDrag = PointerEventDelegate(this, "end", [this](PointerEventData&) { ++relayEnd; Publish(); });
+                relay->OnEventEndDrag = PointerEventDelegate(this, "end", [this](PointerEventData&) {
+                    ++relayEnd;
+                    Publish();
+                });
             }
         }
     if (GameObject* st = find("Safe/Status")) status_ = st->GetComponent<Text>();
@@ -92,11 +98,14 @@ void GalleryScreen::Publish() {
     for (const auto& [k, v] : clicks) total += v;
     if (sliderValue_) sliderValue_.Get()->SetText(Number::FormatFixed(slider, 2));
     if (status_) {
-        auto onOff = [](bool b) { return b ? std::string("<color=#00E5FF>on</color>") : std::string("<color=#FF3D8B>off</color>"); };
+        auto onOff = [](bool b) {
+            return b ? std::string("<color=#00E5FF>on</color>") : std::string("<color=#FF3D8B>off</color>");
+        };
         status_.Get()->SetText("Clicks <color=#FFC83D>" + std::to_string(total + itemClicks) + "</color>   Sound " +
-                         onOff(toggles["SoundToggle"]) + "   Vibration " + onOff(toggles["VibrationToggle"]) +
-                         "\nVolume <color=#FFC83D>" + Number::FormatFixed(slider, 2) + "</color>   List " +
-                         Number::FormatFixed(std::clamp(scroll, 0.0f, 1.0f), 2) + "   Relay drags " + std::to_string(relayBegin));
+                               onOff(toggles["SoundToggle"]) + "   Vibration " + onOff(toggles["VibrationToggle"]) +
+                               "\nVolume <color=#FFC83D>" + Number::FormatFixed(slider, 2) + "</color>   List " +
+                               Number::FormatFixed(std::clamp(scroll, 0.0f, 1.0f), 2) + "   Relay drags " +
+                               std::to_string(relayBegin));
     }
     nlohmann::ordered_json j;
     j["clicks"] = clicks;
@@ -109,7 +118,6 @@ void GalleryScreen::Publish() {
 }
 
 void GalleryScreen::RegisterComponent() {
-    ComponentRegistry::Register("GalleryScreen", [](GameObject& go, TemplateProps&) -> Component* {
-        return go.AddComponent<GalleryScreen>();
-    });
+    ComponentRegistry::Register(
+        "GalleryScreen", [](GameObject& go, TemplateProps&) -> Component* { return go.AddComponent<GalleryScreen>(); });
 }

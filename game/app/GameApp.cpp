@@ -3,18 +3,20 @@
 #include <cstdio>
 
 #include "app/GalleryScreen.h"
-#include "app/InstallCheck.h"
 #include "app/GameLinks.h"
-#include "core/GameOptions.h"
-#include "engine/platform/AppIdentity.h"
+#include "app/InstallCheck.h"
 #include "app/MainScript.h"
+#include "core/GameOptions.h"
+#include "data/SongListManager.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/core/Time.h"
 #include "engine/core/Report.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptRunner.h"
+#include "engine/net/HttpRequest.h"
+#include "engine/platform/AppIdentity.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/FrameLoop.h"
 #include "engine/platform/Options.h"
@@ -26,14 +28,13 @@
 #include "engine/scene/Scene.h"
 #include "engine/storage/FolderLock.h"
 #include "engine/tween/Tween.h"
-#include "services/AdsManager.h"
-#include "services/MetricsManager.h"
-#include "data/SongListManager.h"
 #include "frame/EventTriggerListener.h"
 #include "frame/PanelType.h"
 #include "frame/ParticleMask.h"
 #include "frame/ScrollView.h"
 #include "frame/UICircleImage.h"
+#include "services/AdsManager.h"
+#include "services/MetricsManager.h"
 
 using namespace engine;
 
@@ -90,6 +91,7 @@ int RunGame(int argc, char** argv) {
         return busy ? 1 : 2;
     }
     Random::Seed(options.seed);
+    HttpRequest::SetMaxBodyBytes(static_cast<std::int64_t>(options.maxDownloadMB) << 20);
     FrameLoop::Configure(options);
     if (options.now) Time::SetNow(*options.now);
     Tweens::Install();  // tweens and timers, after the components' Update
@@ -109,14 +111,16 @@ int RunGame(int argc, char** argv) {
         return 2;
     }
     if (!options.report.empty()) Report::Start(options.seed, options.fps);
-    Report::Root()["startup"] = {{"steps", nlohmann::ordered_json::array()}, {"anchorsMissing", nlohmann::ordered_json::array()}};
+    Report::Root()["startup"] = {{"steps", nlohmann::ordered_json::array()},
+                                 {"anchorsMissing", nlohmann::ordered_json::array()}};
 
     RegisterEngineComponents();
     RegisterGameComponents();
 
     GameObject* game = Resources::Instantiate("Scene/Game");
     if (!game) {
-        Log::Error("cannot build the scene \"Scene/Game\" from " + Device::assetsPath() + ": " + Resources::LastError());
+        Log::Error("cannot build the scene \"Scene/Game\" from " + Device::assetsPath() + ": " +
+                   Resources::LastError());
         if (!options.report.empty()) Report::Write(options.report);
         return 1;
     }

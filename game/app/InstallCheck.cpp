@@ -43,7 +43,8 @@ std::string BeatMaps() {
 }  // namespace
 
 std::string CheckInstall() {
-    for (const char* path : {"Config/PanelConfig", "Config/PoolConfig", "Panel/LoadingPanel", "UI/Styles", "Scene/Game"})
+    for (const char* path :
+         {"Config/PanelConfig", "Config/PoolConfig", "Panel/LoadingPanel", "UI/Styles", "Scene/Game"})
         if (std::string e = JsonObject(path); !e.empty()) return e;
     if (std::string e = BeatMaps(); !e.empty()) return e;
     if (std::string e = Table<SongList>("CSV/song_list"); !e.empty()) return e;

@@ -3,8 +3,8 @@
 #include <clocale>
 #include <locale>
 
-#include "core/GameCommons.h"
 #include "app/PanelOption.h"
+#include "core/GameCommons.h"
 #include "engine/core/Log.h"
 #include "engine/core/Report.h"
 #include "engine/platform/FrameLoop.h"
@@ -40,8 +40,10 @@ void MainScript::Awake() {
         SocialService::ActivateApp();
     } else {
         SocialService::Init([](bool ok) {
-            if (ok) SocialService::ActivateApp();
-            else engine::Log::Info("Failed to Initialize the Social SDK");
+            if (ok)
+                SocialService::ActivateApp();
+            else
+                engine::Log::Info("Failed to Initialize the Social SDK");
         });
     }
     engine::FrameLoop::AddPauseListener([self = engine::Ptr<MainScript>(this)](bool paused) {
@@ -55,7 +57,7 @@ void MainScript::Start() {
     Step("loading");
     GameCommons::OnStartn();
     Step("save");
-    RunSession::Install();  // run services, --song, --autoplay
+    RunSession::Install();   // run services, --song, --autoplay
     PanelOption::Install();  // --open-panel
 }
 

@@ -66,8 +66,7 @@ void AudioManager::LoadAudio(int _id, AudioLoadSucce _sucess) {
     loadSucess = _sucess;
     const bool inLocal = InLocal(_id);
     if (!inLocal) AudioGameLinks::ReportSongDown("song_down", _id, "down");
-    DownLoadProgress progress(this, "run progress",
-                              [](float p) { Messages::DownLoadProgress.Broadcast(p); });
+    DownLoadProgress progress(this, "run progress", [](float p) { Messages::DownLoadProgress.Broadcast(p); });
     ReadMp3Success loaded(this, "run loaded", [this, inLocal](int id, std::shared_ptr<engine::AudioClip> clip) {
         if (!inLocal) AudioGameLinks::ReportSongDown("song_down_success", id, "down");
         lastAudiotionID = id;

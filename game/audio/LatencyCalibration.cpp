@@ -101,13 +101,15 @@ void CalibrationSession::Update() {
     if (!running_ || !music_) return;
     const double t = music_->GetTime();
     if (Input::GetMouseButtonDown(0)) calibration_.Tap(t);
-    const bool pastLast = t >= LatencyCalibration::ClickTime(LatencyCalibration::kClicks - 1) + 0.45 *
-                                   LatencyCalibration::kBeatPeriod;
+    const bool pastLast =
+        t >= LatencyCalibration::ClickTime(LatencyCalibration::kClicks - 1) + 0.45 * LatencyCalibration::kBeatPeriod;
     if (!pastLast && music_->isPlaying) return;
     running_ = false;
     music_->Stop();
     const auto result = calibration_.Result();
-    if (result) LatencyCalibration::SaveOffset(*result);
-    else Log::Info("calibration: too few taps near the clicks; the audio offset is unchanged");
+    if (result)
+        LatencyCalibration::SaveOffset(*result);
+    else
+        Log::Info("calibration: too few taps near the clicks; the audio offset is unchanged");
     if (onDone_) onDone_(result);
 }

@@ -25,11 +25,11 @@ class AudioSource;
 class LatencyCalibration {
 public:
     static constexpr double kBeatPeriod = 0.75;  // 80 beats a minute: room for offsets up to the limit
-    static constexpr int kLeadIn = 4;           // clicks before taps count
-    static constexpr int kClicks = 16;          // 12 s in all
-    static constexpr int kMinTaps = 6;          // fewer counted taps give no result
+    static constexpr int kLeadIn = 4;            // clicks before taps count
+    static constexpr int kClicks = 16;           // 12 s in all
+    static constexpr int kMinTaps = 6;           // fewer counted taps give no result
     static constexpr double kNudgeStep = 0.005;
-    static constexpr double kLimit = 0.300;     // the offset stays within +-300 ms
+    static constexpr double kLimit = 0.300;  // the offset stays within +-300 ms
     static constexpr const char* kStoreKey = "AudioOffsetMs";
 
     // The click track: kClicks clicks of 20 ms, kBeatPeriod apart, starting at 0, then one

@@ -72,7 +72,8 @@ float GameCommons::ComputeAspectRatio(float width, float height) {
 }
 
 void GameCommons::InitParam() {
-    AspectRatio = ComputeAspectRatio(static_cast<float>(Device::screenWidth()), static_cast<float>(Device::screenHeight()));
+    AspectRatio =
+        ComputeAspectRatio(static_cast<float>(Device::screenWidth()), static_cast<float>(Device::screenHeight()));
 }
 
 void GameCommons::OnAwaken() {

@@ -20,13 +20,14 @@ void GameOptions::AddFlags(CLI::App& app, GameOptions& o) {
             if (v.rfind("miss-at:", 0) == 0 && engine::Number::ParseInt(v.substr(8)).value_or(-1) >= 0) return {};
             return "must be perfect, sloppy or miss-at:N";
         });
-    app.add_option("--ads", o.ads, "Simulated ad service: ready (videos and banner fill), none (no fill), off (no service)")
+    app.add_option("--ads", o.ads,
+                   "Simulated ad service: ready (videos and banner fill), none (no fill), off (no service)")
         ->check(CLI::IsMember({"ready", "none", "off"}));
     app.add_option("--open-panel", o.openPanel, "Open a screen by its kind's name after start-up");
     app.add_flag("--gallery", o.gallery, "Open the widget gallery");
 }
 
 namespace {
-const bool registered =
-    ResettableGlobals::Add("GameOptions", ResettableGlobals::Phase::Last, [] { GameOptions::Current() = GameOptions{}; });
+const bool registered = ResettableGlobals::Add("GameOptions", ResettableGlobals::Phase::Last,
+                                               [] { GameOptions::Current() = GameOptions{}; });
 }  // namespace

@@ -27,8 +27,9 @@ void ResettableGlobals::ResetAll() {
     std::vector<Entry> todo = List();
     std::stable_sort(todo.begin(), todo.end(), [](const Entry& a, const Entry& b) { return a.phase < b.phase; });
     auto& list = List();
-    list.erase(std::remove_if(list.begin(), list.end(), [](const Entry& e) { return e.lifetime == Lifetime::Instance; }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [](const Entry& e) { return e.lifetime == Lifetime::Instance; }),
+        list.end());
     for (int p = 0; p <= static_cast<int>(Phase::Last); ++p)
         for (auto it = todo.rbegin(); it != todo.rend(); ++it)
             if (static_cast<int>(it->phase) == p && it->reset) it->reset();

@@ -50,7 +50,8 @@ bool BeatMapCompiler::ParseMap(std::string_view text, const std::string& file, s
             std::string header;
             for (std::size_t i = 0; i < pieces.size(); ++i) header += (i ? "," : "") + CsvDataTools::Trim(pieces[i]);
             if (header != kHeader)
-                errors.push_back(Where(file, lineNo) + "the header is \"" + header + "\", expected \"" + kHeader + "\"");
+                errors.push_back(Where(file, lineNo) + "the header is \"" + header + "\", expected \"" + kHeader +
+                                 "\"");
             continue;
         }
         const std::string at = Where(file, lineNo);
@@ -60,19 +61,38 @@ bool BeatMapCompiler::ParseMap(std::string_view text, const std::string& file, s
         }
         SongConfig e;
         bool ok = true;
-        if (auto v = ParseInt(pieces[0]); v && *v >= 0 && *v <= kMaxEntryId) e.id = *v;
-        else { errors.push_back(at + "id \"" + CsvDataTools::Trim(pieces[0]) + "\" is not an integer within 0.." + std::to_string(kMaxEntryId)); ok = false; }
-        if (auto v = ParseFloat(pieces[1]); v && std::isfinite(*v) && *v >= 0 && *v <= kMaxTime) e.time = *v;
-        else { errors.push_back(at + "time \"" + CsvDataTools::Trim(pieces[1]) + "\" is not a number of seconds within 0..3600"); ok = false; }
+        if (auto v = ParseInt(pieces[0]); v && *v >= 0 && *v <= kMaxEntryId)
+            e.id = *v;
+        else {
+            errors.push_back(at + "id \"" + CsvDataTools::Trim(pieces[0]) + "\" is not an integer within 0.." +
+                             std::to_string(kMaxEntryId));
+            ok = false;
+        }
+        if (auto v = ParseFloat(pieces[1]); v && std::isfinite(*v) && *v >= 0 && *v <= kMaxTime)
+            e.time = *v;
+        else {
+            errors.push_back(at + "time \"" + CsvDataTools::Trim(pieces[1]) +
+                             "\" is not a number of seconds within 0..3600");
+            ok = false;
+        }
         e.type = CsvDataTools::Trim(pieces[2]);
         if (!IsTileKind(e.type)) {
             errors.push_back(at + "type \"" + e.type + "\" is not a tile kind (c1 to c8)");
             ok = false;
         }
-        if (auto v = ParseFloat(pieces[3]); v && std::isfinite(*v) && std::fabs(*v) <= kMaxLateral) e.pos_x = *v;
-        else { errors.push_back(at + "pos_x \"" + CsvDataTools::Trim(pieces[3]) + "\" is not a number within -3..3"); ok = false; }
-        if (auto v = ParseInt(pieces[4]); v && *v >= 0 && *v <= kMaxDiamonds) e.other = *v;
-        else { errors.push_back(at + "other \"" + CsvDataTools::Trim(pieces[4]) + "\" is not an integer within 0.." + std::to_string(kMaxDiamonds) + " (1: the fast marker, 2 or more: diamonds)"); ok = false; }
+        if (auto v = ParseFloat(pieces[3]); v && std::isfinite(*v) && std::fabs(*v) <= kMaxLateral)
+            e.pos_x = *v;
+        else {
+            errors.push_back(at + "pos_x \"" + CsvDataTools::Trim(pieces[3]) + "\" is not a number within -3..3");
+            ok = false;
+        }
+        if (auto v = ParseInt(pieces[4]); v && *v >= 0 && *v <= kMaxDiamonds)
+            e.other = *v;
+        else {
+            errors.push_back(at + "other \"" + CsvDataTools::Trim(pieces[4]) + "\" is not an integer within 0.." +
+                             std::to_string(kMaxDiamonds) + " (1: the fast marker, 2 or more: diamonds)");
+            ok = false;
+        }
         if (!ok) continue;
         if (!out.empty() && !(e.time > out.back().time)) {
             errors.push_back(at + "time " + FormatFixed(e.time, 4) + " is not after the time " +
@@ -83,8 +103,10 @@ bool BeatMapCompiler::ParseMap(std::string_view text, const std::string& file, s
         out.push_back(std::move(e));
         prevLine = lineNo;
     }
-    if (!headerSeen) errors.push_back(file + ": the map is empty (no header " + kHeader + ")");
-    else if (out.empty() && errors.size() == errorsBefore) errors.push_back(file + ": the map has no tiles");
+    if (!headerSeen)
+        errors.push_back(file + ": the map is empty (no header " + kHeader + ")");
+    else if (out.empty() && errors.size() == errorsBefore)
+        errors.push_back(file + ": the map has no tiles");
     return errors.size() == errorsBefore;
 }
 
@@ -229,8 +251,8 @@ std::string BeatMapCompiler::MapToCsv(const std::vector<SongConfig>& entries) {
     std::string out = std::string(kHeader) + "\n";
     for (const SongConfig& e : entries) {
         const float x = std::fabs(e.pos_x) < 0.005f ? 0.0f : e.pos_x;  // no "-0.00"
-        out += std::to_string(e.id) + "," + FormatFixed(e.time, 4) + "," + e.type + "," + FormatFixed(x, 2) +
-               "," + std::to_string(e.other) + "\n";
+        out += std::to_string(e.id) + "," + FormatFixed(e.time, 4) + "," + e.type + "," + FormatFixed(x, 2) + "," +
+               std::to_string(e.other) + "\n";
     }
     return out;
 }

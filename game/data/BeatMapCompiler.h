@@ -47,8 +47,7 @@ public:
     // The maps of `base`, each replaced by the map of the same id in `overrides` when that
     // folder has one; `replaced` lists the ids taken from `overrides`.
     static bool Collect(const std::filesystem::path& base, const std::filesystem::path& overrides,
-                        std::map<int, BeatMapFile>& maps, std::vector<int>& replaced,
-                        std::vector<std::string>& errors);
+                        std::map<int, BeatMapFile>& maps, std::vector<int>& replaced, std::vector<std::string>& errors);
     // Fills the asset with the maps in song-id order.
     static void Fill(const std::map<int, BeatMapFile>& maps, SongConfigScriptableObject& asset);
 

@@ -21,12 +21,18 @@ struct ChestPrize {
     // (-1 when there is none left).
     static constexpr ChestPrize Draw(int outcome, int ball, int song) {
         switch (outcome) {
-            case 1: return Of(Gold, 100);
-            case 2: return Of(Gold, 200);
-            case 3: return Of(Gold, 300);
-            case 4: return ball > 0 ? Of(Ball, ball) : Of(Gold, kNothingLeftGold);
-            case 5: return song > 0 ? Of(Song, song) : Of(Gold, kNothingLeftGold);
-            default: return Of(Gold, 100);
+            case 1:
+                return Of(Gold, 100);
+            case 2:
+                return Of(Gold, 200);
+            case 3:
+                return Of(Gold, 300);
+            case 4:
+                return ball > 0 ? Of(Ball, ball) : Of(Gold, kNothingLeftGold);
+            case 5:
+                return song > 0 ? Of(Song, song) : Of(Gold, kNothingLeftGold);
+            default:
+                return Of(Gold, 100);
         }
     }
 };

@@ -42,7 +42,7 @@ std::string CsvDataTools::LoadTableText(std::string_view path) {
 }
 
 std::vector<std::pair<int, std::vector<std::string>>> CsvDataTools::ReadCsvToDic(std::string_view text,
-                                                                              std::string_view path) {
+                                                                                 std::string_view path) {
     std::vector<std::pair<int, std::vector<std::string>>> rows;
     const auto lines = GetDataArray(text);
     if (lines.size() <= 1) return rows;

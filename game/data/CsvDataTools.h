@@ -96,7 +96,7 @@ private:
     // Each row after the header as its value strings, keyed by its first value; a
     // repeated key is logged and its later row skipped.
     static std::vector<std::pair<int, std::vector<std::string>>> ReadCsvToDic(std::string_view text,
-                                                                            std::string_view path);
+                                                                              std::string_view path);
     // The table text's non-empty lines.
     static std::vector<std::string_view> GetDataArray(std::string_view text);
     static std::string LoadTableText(std::string_view path);
@@ -119,8 +119,11 @@ private:
                     LogBadValue(why, T::kCsvTypeName, "float", field.name, piece, path);
                 break;
             case CsvField<T>::Kind::Text:
-                if (piece) row.*field.textMember = Trim(*piece);
-                else LogBadValue("the row has no value for this column", T::kCsvTypeName, "string", field.name, piece, path);
+                if (piece)
+                    row.*field.textMember = Trim(*piece);
+                else
+                    LogBadValue("the row has no value for this column", T::kCsvTypeName, "string", field.name, piece,
+                                path);
                 break;
         }
     }

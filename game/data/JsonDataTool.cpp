@@ -121,8 +121,10 @@ JsonDataTool::Loaded JsonDataTool::Load(const std::string& path) {
             // file refills it at once.
             KeyValueStore& store = KeyValueStore::Shared();
             if (store.IsOpen() && !store.HasKey(path) && store.lastError().empty()) {
-                if (store.SetString(path, *fileText)) Log::Info("JsonDataTool: the backup of " + path + " was rebuilt from the file");
-                else Log::Error("JsonDataTool: cannot rebuild the backup of " + path + ": " + store.lastError());
+                if (store.SetString(path, *fileText))
+                    Log::Info("JsonDataTool: the backup of " + path + " was rebuilt from the file");
+                else
+                    Log::Error("JsonDataTool: cannot rebuild the backup of " + path + ": " + store.lastError());
             }
             return out;
         }
@@ -146,8 +148,10 @@ JsonDataTool::Loaded JsonDataTool::Load(const std::string& path) {
     if (!missing) {
         std::string error;
         const std::string aside = AtomicFile::KeepAside(path, &error);
-        if (!aside.empty()) Log::Info("JsonDataTool: kept the unreadable " + path + " as " + aside);
-        else Log::Error("JsonDataTool: cannot move the unreadable " + path + " aside: " + error);
+        if (!aside.empty())
+            Log::Info("JsonDataTool: kept the unreadable " + path + " as " + aside);
+        else
+            Log::Error("JsonDataTool: cannot move the unreadable " + path + " aside: " + error);
     }
 
     out.rewrite = true;

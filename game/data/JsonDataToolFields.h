@@ -46,24 +46,31 @@ inline void Read(const Json& j, const char* key, int& field, std::vector<std::st
     const auto it = j.find(key);
     if (it == j.end()) return;
     int v = 0;
-    if (ToInt(*it, v)) field = v;
-    else Note(bad, key);
+    if (ToInt(*it, v))
+        field = v;
+    else
+        Note(bad, key);
 }
 
 inline void Read(const Json& j, const char* key, float& field, std::vector<std::string>* bad = nullptr) {
     const auto it = j.find(key);
     if (it == j.end()) return;
     // Finite as a float too: 1e39 is a finite double but an infinite float.
-    if (it->is_number() && std::isfinite(it->get<double>()) && std::isfinite(it->get<float>())) field = it->get<float>();
-    else Note(bad, key);
+    if (it->is_number() && std::isfinite(it->get<double>()) && std::isfinite(it->get<float>()))
+        field = it->get<float>();
+    else
+        Note(bad, key);
 }
 
 inline void Read(const Json& j, const char* key, bool& field, std::vector<std::string>* bad = nullptr) {
     const auto it = j.find(key);
     if (it == j.end()) return;
-    if (it->is_boolean()) field = it->get<bool>();
-    else if (it->is_number_integer()) field = it->get<std::int64_t>() != 0;
-    else Note(bad, key);
+    if (it->is_boolean())
+        field = it->get<bool>();
+    else if (it->is_number_integer())
+        field = it->get<std::int64_t>() != 0;
+    else
+        Note(bad, key);
 }
 
 inline void Read(const Json& j, const char* key, std::vector<int>& field, std::vector<std::string>* bad = nullptr) {
@@ -98,8 +105,10 @@ void ReadRecords(const Json& j, const char* key, std::vector<T>& field, std::vec
     std::vector<T> out;
     out.reserve(it->size());
     for (const auto& e : *it) {
-        if (e.is_object()) out.push_back(T::FromJson(e));
-        else Note(bad, key);
+        if (e.is_object())
+            out.push_back(T::FromJson(e));
+        else
+            Note(bad, key);
     }
     field = std::move(out);
 }

@@ -23,17 +23,28 @@ struct LanguageList {
     // The column of language index 1-10, nullptr for any other index.
     const std::string* Column(int index) const {
         switch (index) {
-            case 1: return &language1;
-            case 2: return &language2;
-            case 3: return &language3;
-            case 4: return &language4;
-            case 5: return &language5;
-            case 6: return &language6;
-            case 7: return &language7;
-            case 8: return &language8;
-            case 9: return &language9;
-            case 10: return &language10;
-            default: return nullptr;
+            case 1:
+                return &language1;
+            case 2:
+                return &language2;
+            case 3:
+                return &language3;
+            case 4:
+                return &language4;
+            case 5:
+                return &language5;
+            case 6:
+                return &language6;
+            case 7:
+                return &language7;
+            case 8:
+                return &language8;
+            case 9:
+                return &language9;
+            case 10:
+                return &language10;
+            default:
+                return nullptr;
         }
     }
 

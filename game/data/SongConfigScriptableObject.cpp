@@ -96,7 +96,8 @@ bool SongConfigScriptableObject::FromJsonText(const std::string& text, std::stri
             const auto& entries = song.at("songConfigArr");
             map.songConfigArr.reserve(entries.size());
             for (const auto& e : entries) {
-                if (!e.is_array() || e.size() != 5) throw std::invalid_argument("an entry is not [id, time, type, pos_x, other]");
+                if (!e.is_array() || e.size() != 5)
+                    throw std::invalid_argument("an entry is not [id, time, type, pos_x, other]");
                 SongConfig c;
                 c.id = e[0].get<int>();
                 c.time = e[1].get<float>();

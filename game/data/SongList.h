@@ -13,10 +13,10 @@ struct SongList {
     std::string icon;   // cover in the atlas "Song"
     std::string author;
     int bpm = 0;
-    std::string level;  // "Easy", "Normal", "Hard": sprite in the atlas "Game"
-    int levelId = 0;    // text id of the difficulty word
-    int isDownload = 0;  // 0 packaged with the app, otherwise downloaded
-    std::string label;   // "hot", "piano" or another badge sprite in "Game"; may be empty
+    std::string level;     // "Easy", "Normal", "Hard": sprite in the atlas "Game"
+    int levelId = 0;       // text id of the difficulty word
+    int isDownload = 0;    // 0 packaged with the app, otherwise downloaded
+    std::string label;     // "hot", "piano" or another badge sprite in "Game"; may be empty
     int recommendVal = 0;  // 0 not ranked, otherwise smaller first
     int abcost = 0;
     std::string activityId;  // non-empty for the artist event's songs
@@ -26,22 +26,14 @@ struct SongList {
     static constexpr const char* kCsvTypeName = "SongList";
     static const std::vector<CsvField<SongList>>& CsvFields() {
         static const std::vector<CsvField<SongList>> fields = {
-            {"id", &SongList::id},
-            {"name", &SongList::name},
-            {"goldNum", &SongList::goldNum},
-            {"lockState", &SongList::lockState},
-            {"icon", &SongList::icon},
-            {"author", &SongList::author},
-            {"bpm", &SongList::bpm},
-            {"level", &SongList::level},
-            {"levelId", &SongList::levelId},
-            {"isDownload", &SongList::isDownload},
-            {"label", &SongList::label},
-            {"recommendVal", &SongList::recommendVal},
-            {"abcost", &SongList::abcost},
-            {"activityId", &SongList::activityId},
-            {"sceneId", &SongList::sceneId},
-            {"expired", &SongList::expired},
+            {"id", &SongList::id},           {"name", &SongList::name},
+            {"goldNum", &SongList::goldNum}, {"lockState", &SongList::lockState},
+            {"icon", &SongList::icon},       {"author", &SongList::author},
+            {"bpm", &SongList::bpm},         {"level", &SongList::level},
+            {"levelId", &SongList::levelId}, {"isDownload", &SongList::isDownload},
+            {"label", &SongList::label},     {"recommendVal", &SongList::recommendVal},
+            {"abcost", &SongList::abcost},   {"activityId", &SongList::activityId},
+            {"sceneId", &SongList::sceneId}, {"expired", &SongList::expired},
         };
         return fields;
     }

@@ -80,17 +80,28 @@ std::int64_t UserData::DefaultPassEndTime() {
 int UserData::InitLanguageIndex() {
     using L = engine::SystemLanguage;
     switch (engine::Device::systemLanguage()) {
-        case L::English: return 1;
-        case L::ChineseSimplified: return 2;
-        case L::ChineseTraditional: return 3;
-        case L::French: return 4;
-        case L::Korean: return 5;
-        case L::Japanese: return 6;
-        case L::Spanish: return 7;
-        case L::Portuguese: return 8;
-        case L::Russian: return 9;
-        case L::Indonesian: return 10;
-        default: return 1;
+        case L::English:
+            return 1;
+        case L::ChineseSimplified:
+            return 2;
+        case L::ChineseTraditional:
+            return 3;
+        case L::French:
+            return 4;
+        case L::Korean:
+            return 5;
+        case L::Japanese:
+            return 6;
+        case L::Spanish:
+            return 7;
+        case L::Portuguese:
+            return 8;
+        case L::Russian:
+            return 9;
+        case L::Indonesian:
+            return 10;
+        default:
+            return 1;
     }
 }
 
@@ -270,9 +281,12 @@ void UserData::ClampValues() {
     clampTo("sensitivityVal", sensitivityVal, kMinSensitivity, kMaxSensitivity);
     // Counts of things earned cannot be negative (the gold balance has no lower bound).
     for (auto [key, field] : {std::pair<const char*, int*>{"starCount", &starCount},
-                              {"totalStarCount", &totalStarCount}, {"obtainedStar", &obtainedStar},
-                              {"totalFragment", &totalFragment}, {"curFragment", &curFragment},
-                              {"signDay", &signDay}, {"totalGameNum", &totalGameNum},
+                              {"totalStarCount", &totalStarCount},
+                              {"obtainedStar", &obtainedStar},
+                              {"totalFragment", &totalFragment},
+                              {"curFragment", &curFragment},
+                              {"signDay", &signDay},
+                              {"totalGameNum", &totalGameNum},
                               {"playGameCount", &playGameCount}})
         clampTo(key, *field, 0, most);
 }
@@ -535,6 +549,7 @@ bool UserData::ValidateIds() {
             }
         }
     }
-    if (languageIndex < 1 || languageIndex > t.languageCount) fallBack("languageIndex", languageIndex, InitLanguageIndex());
+    if (languageIndex < 1 || languageIndex > t.languageCount)
+        fallBack("languageIndex", languageIndex, InitLanguageIndex());
     return changed;
 }

@@ -55,7 +55,7 @@ public:
     std::int32_t nextDailyTime = 0;
     int dailyState = 20;
     int totalGameNum = 0;
-    int languageIndex = 1;         // from the device language, at creation
+    int languageIndex = 1;  // from the device language, at creation
     int endlessState = 0;
     std::int32_t newUserTime = 0;  // now, at creation
     int playGameCount = 0;

@@ -260,8 +260,8 @@ void UserDataCtrl::UpdateSoundVolume(float soundVol) {
 }
 
 void UserDataCtrl::UpdateSensitivity(float val) {
-    _data.sensitivityVal = std::isfinite(val) ? std::clamp(val, UserData::kMinSensitivity, UserData::kMaxSensitivity)
-                                              : 8.0f;
+    _data.sensitivityVal =
+        std::isfinite(val) ? std::clamp(val, UserData::kMinSensitivity, UserData::kMaxSensitivity) : 8.0f;
     WriteData();
 }
 

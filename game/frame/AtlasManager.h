@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "frame/Singleton.h"
 #include "engine/ui/SpriteAtlas.h"
+#include "frame/Singleton.h"
 
 class AtlasManager : public Singleton<AtlasManager> {
 public:

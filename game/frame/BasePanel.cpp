@@ -6,8 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
-#include "frame/EventCallBack.h"
 #include "engine/ui/Text.h"
+#include "frame/EventCallBack.h"
 #include "frame/GameTools.h"
 
 using namespace engine;
@@ -30,10 +30,17 @@ bool BasePanel::InitPanel(const PanelConfig& config) {
 void BasePanel::SetPanelLayer(const std::string& path) {
     Transform* parent = nullptr;
     switch (panelLayer) {
-    case PanelLayer::FirstLayer: parent = GameCommons::FirstLayer(); break;
-    case PanelLayer::SeondLayer: parent = GameCommons::SecondLayer(); break;
-    case PanelLayer::ThirdLayer: parent = GameCommons::ThirdLayer(); break;
-    default: return;  // no such layer: nothing is instantiated
+        case PanelLayer::FirstLayer:
+            parent = GameCommons::FirstLayer();
+            break;
+        case PanelLayer::SeondLayer:
+            parent = GameCommons::SecondLayer();
+            break;
+        case PanelLayer::ThirdLayer:
+            parent = GameCommons::ThirdLayer();
+            break;
+        default:
+            return;  // no such layer: nothing is instantiated
     }
     panelObj = GameTools::ResourceLoadPanel(path, parent);
 }

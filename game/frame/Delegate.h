@@ -62,4 +62,3 @@ private:
 };
 
 using Action = Delegate<>;
-

@@ -3,8 +3,8 @@
 // invoked with the event data when its event arrives, ignored while empty. Get adds the
 // listener on first use and returns the same one afterwards. Drags are only watched, so a
 // list under the object still scrolls.
-#include "frame/Delegate.h"
 #include "engine/ui/EventTrigger.h"
+#include "frame/Delegate.h"
 
 namespace engine {
 class GameObject;
@@ -24,11 +24,21 @@ public:
 
     static EventTriggerListener* Get(engine::GameObject* go);
 
-    void OnBeginDrag(engine::PointerEventData& e) override { if (OnEventBeginDrag) OnEventBeginDrag(e); }
-    void OnDrag(engine::PointerEventData& e) override { if (OnEventDrag) OnEventDrag(e); }
-    void OnEndDrag(engine::PointerEventData& e) override { if (OnEventEndDrag) OnEventEndDrag(e); }
-    void OnPointerDown(engine::PointerEventData& e) override { if (OnEventPointerDown) OnEventPointerDown(e); }
-    void OnPointerClick(engine::PointerEventData& e) override { if (OnEventPointClick) OnEventPointClick(e); }
+    void OnBeginDrag(engine::PointerEventData& e) override {
+        if (OnEventBeginDrag) OnEventBeginDrag(e);
+    }
+    void OnDrag(engine::PointerEventData& e) override {
+        if (OnEventDrag) OnEventDrag(e);
+    }
+    void OnEndDrag(engine::PointerEventData& e) override {
+        if (OnEventEndDrag) OnEventEndDrag(e);
+    }
+    void OnPointerDown(engine::PointerEventData& e) override {
+        if (OnEventPointerDown) OnEventPointerDown(e);
+    }
+    void OnPointerClick(engine::PointerEventData& e) override {
+        if (OnEventPointClick) OnEventPointClick(e);
+    }
 
     static void RegisterComponent();
 };

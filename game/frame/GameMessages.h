@@ -19,7 +19,7 @@ inline constexpr Message<std::string> Tip{"OnHandleTip"};            // the risi
 inline constexpr Message<std::string> ErrorTip{"OnHandleErrorTip"};  // the error box
 
 // The run.
-inline constexpr Message<int> Hit{"OnHandleHit"};            // tiles landed, -1 on a line tile
+inline constexpr Message<int> Hit{"OnHandleHit"};              // tiles landed, -1 on a line tile
 inline constexpr Message<float> Progress{"OnHandleProgress"};  // share of the track, 0..1
 inline constexpr Message<int> FlyStar{"OnHandleFlyStar"};
 inline constexpr Message<int> Point{"OnHandlePoint"};
@@ -47,9 +47,9 @@ inline constexpr Message<int, int> RewardID{"OnHandleRewardID"};
 inline constexpr Message<int> RewardDiamond{"OnHandleRewardDiamond"};
 inline constexpr Message<> ShowEffect{"OnHandleShowEffect"};
 // Progression: sign-in, music pass, rating prompt.
-inline constexpr Message<> SignGold{"OnHandleSignGold"};      // sign-in gold was credited
-inline constexpr Message<> SignState{"OnHandleSignState"};    // a sign-in day was claimed
-inline constexpr Message<> PanelClose{"OnHandlePanelClose"};  // an entry pop-up closed
+inline constexpr Message<> SignGold{"OnHandleSignGold"};        // sign-in gold was credited
+inline constexpr Message<> SignState{"OnHandleSignState"};      // a sign-in day was claimed
+inline constexpr Message<> PanelClose{"OnHandlePanelClose"};    // an entry pop-up closed
 inline constexpr Message<> PassMessage{"OnHandlePassMessage"};  // pass stars changed by a video
 inline constexpr Message<> DontCloseBanner{"OnHandleDontCloseBanner"};
 

@@ -7,6 +7,6 @@ size_t MessageManager::ListenerCount(const std::string& messageName) {
 }
 
 namespace {
-const bool registered =
-    ResettableGlobals::Add("MessageManager", ResettableGlobals::Phase::Services, [] { MessageManager::ClearAllMessage(); });
+const bool registered = ResettableGlobals::Add("MessageManager", ResettableGlobals::Phase::Services,
+                                               [] { MessageManager::ClearAllMessage(); });
 }  // namespace

@@ -21,7 +21,8 @@ public:
     template <class... A>
     static void AddListener(const std::string& messageName, const Delegate<A...>& callBack) {
         auto it = messageDic.find(messageName);
-        if (it == messageDic.end()) it = messageDic.emplace(messageName, Entry{typeid(Delegate<A...>), nullptr, 0}).first;
+        if (it == messageDic.end())
+            it = messageDic.emplace(messageName, Entry{typeid(Delegate<A...>), nullptr, 0}).first;
         Entry& e = it->second;
         if (e.list && e.kind != std::type_index(typeid(Delegate<A...>))) {
             engine::Log::Error("the messageName is exist" + messageName);
@@ -54,8 +55,10 @@ public:
     static void RemoveListener(const std::string& messageName, const Delegate<A...>& callBack) {
         auto it = messageDic.find(messageName);
         if (it == messageDic.end()) {
-            if constexpr (sizeof...(A) <= 1) engine::Log::Error("the message name is not exist" + messageName);
-            else if constexpr (sizeof...(A) == 2) engine::Log::Error("the message name is not exist " + messageName);
+            if constexpr (sizeof...(A) <= 1)
+                engine::Log::Error("the message name is not exist" + messageName);
+            else if constexpr (sizeof...(A) == 2)
+                engine::Log::Error("the message name is not exist " + messageName);
             return;
         }
         Entry& e = it->second;
@@ -65,7 +68,8 @@ public:
             if (cur[i] == callBack) {
                 auto next = std::make_shared<std::vector<Delegate<A...>>>(cur);
                 next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
-                if (next->empty()) messageDic.erase(it);
+                if (next->empty())
+                    messageDic.erase(it);
                 else {
                     e.count = next->size();
                     e.list = std::move(next);

@@ -31,4 +31,3 @@ private:
     static inline engine::Ptr<T> instance_;
     static inline std::mutex lockObj_;  // guards instance_ during look-up and creation
 };
-

@@ -67,4 +67,3 @@ void MonoUpdateManager::OnDestroy() {
     fixedUpdateAction.reset();
     lateUpdateAction.reset();
 }
-

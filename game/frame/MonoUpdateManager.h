@@ -39,4 +39,3 @@ private:
     static void RemoveLast(List& list, const Action& a);
     static inline List updateAction, fixedUpdateAction, lateUpdateAction;
 };
-

@@ -1,8 +1,8 @@
 #include "frame/PanelConfig.h"
 
+#include "core/ResettableGlobals.h"
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
-#include "core/ResettableGlobals.h"
 
 namespace {
 std::unique_ptr<PanelConfigScriptObject>& Shared() {
@@ -79,11 +79,16 @@ PanelConfigScriptObject PanelConfigScriptObject::FromJson(const nlohmann::json& 
         const auto& r = arr[i];
         PanelConfig row;
         std::string problem;
-        if (!r.is_object()) problem = "not an object";
-        else if (!r.contains("panelType") || !ReadType(r["panelType"], row.panelType)) problem = "bad panelType";
-        else if (r.contains("panelLayer") && !ReadLayer(r["panelLayer"], row.panelLayer)) problem = "bad panelLayer";
-        else if (r.contains("LogicType") && !r["LogicType"].is_string()) problem = "bad LogicType";
-        else if (r.contains("prefabPath") && !r["prefabPath"].is_string()) problem = "bad prefabPath";
+        if (!r.is_object())
+            problem = "not an object";
+        else if (!r.contains("panelType") || !ReadType(r["panelType"], row.panelType))
+            problem = "bad panelType";
+        else if (r.contains("panelLayer") && !ReadLayer(r["panelLayer"], row.panelLayer))
+            problem = "bad panelLayer";
+        else if (r.contains("LogicType") && !r["LogicType"].is_string())
+            problem = "bad LogicType";
+        else if (r.contains("prefabPath") && !r["prefabPath"].is_string())
+            problem = "bad prefabPath";
         if (!problem.empty()) {
             engine::Log::Error("the panel table " + source + " row " + std::to_string(i) + ": " + problem);
             continue;

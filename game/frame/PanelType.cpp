@@ -93,9 +93,12 @@ PanelType PanelTypeFromName(std::string_view name) {
 
 std::string_view PanelLayerName(PanelLayer layer) {
     switch (layer) {
-    case PanelLayer::FirstLayer: return "FirstLayer";
-    case PanelLayer::SeondLayer: return "SeondLayer";
-    case PanelLayer::ThirdLayer: return "ThirdLayer";
+        case PanelLayer::FirstLayer:
+            return "FirstLayer";
+        case PanelLayer::SeondLayer:
+            return "SeondLayer";
+        case PanelLayer::ThirdLayer:
+            return "ThirdLayer";
     }
     return {};
 }

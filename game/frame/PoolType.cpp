@@ -4,11 +4,16 @@
 
 namespace {
 constexpr std::pair<PoolType, std::string_view> kPool[] = {
-    {PoolType::None, "None"},           {PoolType::Block, "Block"},
-    {PoolType::LongBlock, "LongBlock"}, {PoolType::Arrow, "Arrow"},
-    {PoolType::Diamond, "Diamond"},     {PoolType::UIDiamond, "UIDiamond"},
-    {PoolType::UIFragment, "UIFragment"}, {PoolType::UIQuorFragment, "UIQuorFragment"},
-    {PoolType::UIStar, "UIStar"},       {PoolType::Block_New, "Block_New"},
+    {PoolType::None, "None"},
+    {PoolType::Block, "Block"},
+    {PoolType::LongBlock, "LongBlock"},
+    {PoolType::Arrow, "Arrow"},
+    {PoolType::Diamond, "Diamond"},
+    {PoolType::UIDiamond, "UIDiamond"},
+    {PoolType::UIFragment, "UIFragment"},
+    {PoolType::UIQuorFragment, "UIQuorFragment"},
+    {PoolType::UIStar, "UIStar"},
+    {PoolType::Block_New, "Block_New"},
     {PoolType::LongBlock_New, "LongBlock_New"},
 };
 constexpr std::pair<EffectPoolType, std::string_view> kEffect[] = {

@@ -39,9 +39,10 @@ protected:
 
 private:
     static constexpr ResettableGlobals::Phase ResetPhase() {
-        if constexpr (requires { T::kResetPhase; }) return T::kResetPhase;
-        else return ResettableGlobals::Phase::Services;
+        if constexpr (requires { T::kResetPhase; })
+            return T::kResetPhase;
+        else
+            return ResettableGlobals::Phase::Services;
     }
     static inline std::unique_ptr<T> instance_;
 };
-

@@ -16,7 +16,6 @@
 
 using namespace engine;
 
-
 std::optional<AutoPlay> AutoPlay::Parse(std::string_view text) {
     AutoPlay a;
     if (text == "perfect") {

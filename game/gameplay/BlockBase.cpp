@@ -22,11 +22,16 @@ namespace {
 constexpr int ObstacleLayer = 12;
 const char* PoolName(PoolType t) {
     switch (t) {
-        case PoolType::Block: return "Block";
-        case PoolType::LongBlock: return "LongBlock";
-        case PoolType::Block_New: return "Block_New";
-        case PoolType::LongBlock_New: return "LongBlock_New";
-        default: return "None";
+        case PoolType::Block:
+            return "Block";
+        case PoolType::LongBlock:
+            return "LongBlock";
+        case PoolType::Block_New:
+            return "Block_New";
+        case PoolType::LongBlock_New:
+            return "LongBlock_New";
+        default:
+            return "None";
     }
 }
 GameObject* Child(GameObject* o, const char* name) {
@@ -57,8 +62,10 @@ BlockBase::BlockBase(const BeatEntry& cfg, float disZVal, float y, int colorInde
     effectType = cfg.type;
     blockTime = cfg.time;
     const bool isLong = effectType == "c3" || effectType == "c8";
-    if (isLong) objType = sceneId == 7 ? PoolType::LongBlock_New : PoolType::LongBlock;
-    else objType = sceneId == 7 ? PoolType::Block_New : PoolType::Block;
+    if (isLong)
+        objType = sceneId == 7 ? PoolType::LongBlock_New : PoolType::LongBlock;
+    else
+        objType = sceneId == 7 ? PoolType::Block_New : PoolType::Block;
     blockObj = RunServices::Get().Acquire(objType);
     if (!blockObj) return;
     blockTrans = blockObj->transform();
@@ -67,8 +74,10 @@ BlockBase::BlockBase(const BeatEntry& cfg, float disZVal, float y, int colorInde
     blockTrans->SetLocalRotation(Quaternion::Identity());
     blockTrans->SetLocalScale(isLong ? Vector3{1, 1, 1} : Vector3{2.2f, 1.7f, 2.5f});
     if (sceneId == 7) {
-        if (GameObject* water = Child(blockObj, "Water/water")) RunServices::Get().SetSharedColor(water, "_Color", blockColor);
-        if (GameObject* ripple = Child(blockObj, "Water/ripple")) RunServices::Get().Particles(ripple, &blockColor, true, true);
+        if (GameObject* water = Child(blockObj, "Water/water"))
+            RunServices::Get().SetSharedColor(water, "_Color", blockColor);
+        if (GameObject* ripple = Child(blockObj, "Water/ripple"))
+            RunServices::Get().Particles(ripple, &blockColor, true, true);
         RunServices::Get().SetSharedFloat(blockObj, "_Switch", 0);
     }
     blockObj->SetName(Number::Format(blockTime) + "  " + PoolName(objType) + "  " + effectType);
@@ -80,7 +89,8 @@ BlockBase::BlockBase(const BeatEntry& cfg, float disZVal, float y, int colorInde
         if (effectType == "c1") {
             RunServices::Get().SetSharedColor(Child(blockObj, "TH_Plane_002"), "_TintColor", Color::White());
         } else if (effectType == "c2") {
-            RunServices::Get().SetSharedColor(Child(blockObj, "TH_Plane_003"), "_TintColor", sceneId == 5 ? Common::WhiteColor : Color::White());
+            RunServices::Get().SetSharedColor(Child(blockObj, "TH_Plane_003"), "_TintColor",
+                                              sceneId == 5 ? Common::WhiteColor : Color::White());
             StartSpin();
         } else if (effectType == "c4") {
             StartSlide();
@@ -141,7 +151,9 @@ void BlockBase::StartSpin() {
     GameObject* spinner = Child(blockObj, "TH_Plane_003");
     if (!spinner) return;
     Transform* t = spinner->transform();
-    rotateTweener = RunMotion::Loop([t](float dt) { t->SetLocalRotation(t->localRotation() * Quaternion::AngleAxis(200 * dt, {0, -1, 0})); });
+    rotateTweener = RunMotion::Loop([t](float dt) {
+        t->SetLocalRotation(t->localRotation() * Quaternion::AngleAxis(200 * dt, {0, -1, 0}));
+    });
 }
 
 void BlockBase::CreateHinders() {
@@ -167,8 +179,10 @@ void BlockBase::CreateHinders() {
 void BlockBase::SetBlockColor(Vector3 playerPos) {
     // 0.2 to the side is still perfect: allow for the rounding of the two positions.
     lastPerfect = std::fabs(playerPos.x - TransPos().x) <= 0.2f + 1e-5f;
-    if (lastPerfect) HitCount += 1;
-    else HitCount = 0;
+    if (lastPerfect)
+        HitCount += 1;
+    else
+        HitCount = 0;
     Messages::Hit.BroadcastIfHeard(isLine ? -1 : HitCount);
     PlayerManager::Instance().OnHandleHit(HitCount);
     PlayKindEffects(lastPerfect);
@@ -184,21 +198,28 @@ void BlockBase::PlayKindEffects(bool perfect) {
     const int scene = SceneId;
     const std::string& k = effectType;
     if (k == "c1" || k == "c3" || k == "c8") {
-        if (perfect) fx.PlayEffect(EffectPoolType::BoomEffect, pos + Vector3{0, 1.2f, 0}, 0.3f);
-        else HitCount = 0;
+        if (perfect)
+            fx.PlayEffect(EffectPoolType::BoomEffect, pos + Vector3{0, 1.2f, 0}, 0.3f);
+        else
+            HitCount = 0;
     }
     if (k == "c1") {
-        if (scene == 5) fx.PlayEffect(EffectPoolType::BlockEffect, up, 0.5f, Color::White());
+        if (scene == 5)
+            fx.PlayEffect(EffectPoolType::BlockEffect, up, 0.5f, Color::White());
         else if (scene == 7) {
             fx.PlayEffect(EffectPoolType::BlockNewEffect, up, 2, blockColor);
             fx.PlayEffect(EffectPoolType::BlockEffect, up, 0.5f, blockColor);
             ResetBlock();
-        } else fx.PlayEffect(EffectPoolType::BlockEffect, up, 0.5f, blockColor);
+        } else
+            fx.PlayEffect(EffectPoolType::BlockEffect, up, 0.5f, blockColor);
     } else if (k == "c2") {
         fx.PlayEffect(EffectPoolType::BlockBrokenEffect, up, 0.5f, blockColor);
-        if (scene == 5) fx.PlayEffect(EffectPoolType::BlockEffect, up, 0.5f, Color::White());
-        else if (scene == 7) fx.PlayEffect(EffectPoolType::BlockNewEffect, up, 2, blockColor);
-        else fx.PlayEffect(EffectPoolType::BlockEffect, up, 0.5f, blockColor);
+        if (scene == 5)
+            fx.PlayEffect(EffectPoolType::BlockEffect, up, 0.5f, Color::White());
+        else if (scene == 7)
+            fx.PlayEffect(EffectPoolType::BlockNewEffect, up, 2, blockColor);
+        else
+            fx.PlayEffect(EffectPoolType::BlockEffect, up, 0.5f, blockColor);
         ResetBlock();
     } else if (k == "c3") {
         fx.PlayEffect(EffectPoolType::LongBlockEffect, pos, 0.5f, blockColor);
@@ -222,7 +243,11 @@ void BlockBase::PlayKindEffects(bool perfect) {
             if (!h) continue;
             Transform* t = h->transform();
             const Vector3 from = t->position();
-            auto m = RunMotion::Start(0.5f, [t, from](float e) { t->SetPosition(from + Vector3{0, 0, -10 * e / 0.5f}); }, {});
+            auto m = RunMotion::Start(0.5f,
+                                      [t, from](float e) {
+                                          t->SetPosition(from + Vector3{0, 0, -10 * e / 0.5f});
+                                      },
+                                      {});
             m->Detach();
         }
     }
@@ -233,21 +258,20 @@ void BlockBase::Bounce() {
     if (blockSequence) blockSequence->Kill();
     Transform* t = blockTrans;
     const float y0 = t->position().y;
-    blockSequence = RunMotion::Start(
-        0.25f,
-        [t, y0](float e) {
-            Vector3 p = t->position();
-            if (e <= 0.1f) {
-                const float f = e / 0.1f;
-                p.y = y0 + (-0.2f - y0) * (1 - (1 - f) * (1 - f));
-            } else {
-                const float f = (e - 0.1f) / 0.15f;
-                const float q = 1 - f;
-                p.y = -0.2f + 0.2f * (1 - q * q * q * q);
-            }
-            t->SetPosition(p);
-        },
-        {});
+    blockSequence = RunMotion::Start(0.25f,
+                                     [t, y0](float e) {
+                                         Vector3 p = t->position();
+                                         if (e <= 0.1f) {
+                                             const float f = e / 0.1f;
+                                             p.y = y0 + (-0.2f - y0) * (1 - (1 - f) * (1 - f));
+                                         } else {
+                                             const float f = (e - 0.1f) / 0.15f;
+                                             const float q = 1 - f;
+                                             p.y = -0.2f + 0.2f * (1 - q * q * q * q);
+                                         }
+                                         t->SetPosition(p);
+                                     },
+                                     {});
 }
 
 void BlockBase::UpdateBlockBase(float z) {

@@ -71,7 +71,8 @@ void BlockManager::HitBlock(int index, Vector3 pos, int endlessTime, bool isEndl
     }
     if (index == 5) {
         if (endlessTrans)
-            RunServices::Get().SetText(endlessTrans->gameObject(), RunServices::Get().Text(79) + std::to_string(endlessTime + 1));
+            RunServices::Get().SetText(endlessTrans->gameObject(),
+                                       RunServices::Get().Text(79) + std::to_string(endlessTime + 1));
         if (endlessTrans) endlessTrans->gameObject()->SetActive(false);
         if (endlessTime <= 1 && Valid(1, blocks.size())) blocks[1]->SetEndlessModePos(endlessTrans);
     }
@@ -134,7 +135,8 @@ void BlockManager::UpdateScenePos(float left, float dis) {
 }
 
 void BlockManager::ResetBlockPos(int index) {
-    for (int i = index; i < index + reviveCount && Valid(i, blocks.size()); ++i) blocks[static_cast<size_t>(i)]->ResetMiddlePos();
+    for (int i = index; i < index + reviveCount && Valid(i, blocks.size()); ++i)
+        blocks[static_cast<size_t>(i)]->ResetMiddlePos();
 }
 
 void BlockManager::ResetBlockColor(int type) {

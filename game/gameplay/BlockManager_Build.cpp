@@ -79,7 +79,8 @@ void BlockManager::LoadConfigByID(int id) {
     for (int i = 0; i < BlockLength; ++i) {
         const auto& tile = layout.tiles[static_cast<size_t>(i)];
         speed = tile.speed;
-        auto block = std::make_unique<BlockBase>(entries[static_cast<size_t>(i)], tile.z, tile.y, c, sceneId, tile.speedPower);
+        auto block =
+            std::make_unique<BlockBase>(entries[static_cast<size_t>(i)], tile.z, tile.y, c, sceneId, tile.speedPower);
         if (hitNum >= 3 && i == hitNum - 1 && !(hitNum == BlockLength && !lineOnLast)) block->SetLinePos(lineTrans);
         if (newPlayer && i >= 1 && i <= 10) {
             GameObject* arrow = user.Acquire(PoolType::Arrow);

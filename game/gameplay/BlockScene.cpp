@@ -107,13 +107,16 @@ void BlockScene::TransferScene(bool isInit) {
     rs.SetFloat(bg, "_TextureChoiceEnd", static_cast<float>(textureChoiceEnd));
     rs.SetFloat(bg, "_Switch", 0);
     BlockManager::Instance().ResetBlockColor(rs.ColorTypeOf(SceneID, textureChoiceEnd));
-    Log::Info("_TextureChoice " + std::to_string(textureChoice) + ", _TextureChoiceEnd " + std::to_string(textureChoiceEnd));
+    Log::Info("_TextureChoice " + std::to_string(textureChoice) + ", _TextureChoiceEnd " +
+              std::to_string(textureChoiceEnd));
     GameObject* road = roadObj;
-    switchTweener = RunMotion::Start(0.5f, [bg, road](float e) {
-        auto& r = RunServices::Get();
-        r.SetFloat(bg, "_Switch", e / 0.5f);
-        r.SetFloat(road, "_Switch", e / 0.5f);
-    }, {});
+    switchTweener = RunMotion::Start(0.5f,
+                                     [bg, road](float e) {
+                                         auto& r = RunServices::Get();
+                                         r.SetFloat(bg, "_Switch", e / 0.5f);
+                                         r.SetFloat(road, "_Switch", e / 0.5f);
+                                     },
+                                     {});
 }
 
 namespace {
@@ -181,8 +184,14 @@ void BlockScene::StartClubLoop(bool isInit) {
             if (!m) return;
             Vector3 p = m->localPosition();
             p.y += dir * speed * dt;
-            if (p.y >= hi) { p.y = hi; dir = -1; }
-            if (p.y <= lo) { p.y = lo; dir = 1; }
+            if (p.y >= hi) {
+                p.y = hi;
+                dir = -1;
+            }
+            if (p.y <= lo) {
+                p.y = lo;
+                dir = 1;
+            }
             m->SetLocalPosition(p);
         };
         bob(m1, 0.1f, -0.8f, -0.5f, dir1);
@@ -204,10 +213,13 @@ void BlockScene::PlayParticle(Color color) {
     if (lightObj) rs.Particles(lightObj, &color, false, true);
     GameObject* deco = motionArr.empty() ? nullptr : motionArr[0]->gameObject();
     rs.SetSharedFloat(deco, "_Slider", 0);
-    colorTweener = RunMotion::Start(0.2f, [deco](float e) {
-        const float v = -0.2f + 0.4f * (e / 0.2f);
-        RunServices::Get().SetSharedFloat(deco, "_Slider", v <= 0 ? v + 0.2f : v - 0.2f);
-    }, [deco] { RunServices::Get().SetSharedFloat(deco, "_Slider", 0); });
+    colorTweener = RunMotion::Start(
+        0.2f,
+        [deco](float e) {
+            const float v = -0.2f + 0.4f * (e / 0.2f);
+            RunServices::Get().SetSharedFloat(deco, "_Slider", v <= 0 ? v + 0.2f : v - 0.2f);
+        },
+        [deco] { RunServices::Get().SetSharedFloat(deco, "_Slider", 0); });
 }
 
 void BlockScene::UpdateScenePos(float left, float dis) {
@@ -238,7 +250,8 @@ void BlockScene::PulseToBeat() {
         rs.SetSharedFloat(deco, "_Pulse", v);
     };
     write(1);
-    pulseTweener = RunMotion::Start(kPulseTime, [write](float e) { write(1 - e / kPulseTime); }, [write] { write(0); });
+    pulseTweener = RunMotion::Start(
+        kPulseTime, [write](float e) { write(1 - e / kPulseTime); }, [write] { write(0); });
 }
 
 void BlockScene::ShakeScene(float s) {
@@ -251,10 +264,13 @@ void BlockScene::ShakeScene(float s) {
     const float base = SceneID == 4 ? scaleValue : 1.0f;
     const float z = t->localScale().z;
     t->SetLocalScale({base, base, SceneID == 4 ? z : base});
-    scaleTweener = RunMotion::Start(0.2f, [t, base, s, z, this](float e) {
-        const float k = e <= 0.1f ? base + s * (e / 0.1f) : base + s * (1 - (e - 0.1f) / 0.1f);
-        t->SetLocalScale({k, k, SceneID == 4 ? z : k});
-    }, {});
+    scaleTweener = RunMotion::Start(0.2f,
+                                    [t, base, s, z, this](float e) {
+                                        const float k =
+                                            e <= 0.1f ? base + s * (e / 0.1f) : base + s * (1 - (e - 0.1f) / 0.1f);
+                                        t->SetLocalScale({k, k, SceneID == 4 ? z : k});
+                                    },
+                                    {});
 }
 
 void BlockScene::ResetSceneState(bool state) {

@@ -21,7 +21,9 @@ Effect::Effect(EffectPoolType type, Vector3 pos, float durTime, Color color) {
 Effect::~Effect() = default;
 
 void Effect::PlayParticleState(bool state, Vector3 pos, float durTime) { Play(state, pos, durTime, nullptr); }
-void Effect::PlayParticleState(bool state, Vector3 pos, float durTime, Color color) { Play(state, pos, durTime, &color); }
+void Effect::PlayParticleState(bool state, Vector3 pos, float durTime, Color color) {
+    Play(state, pos, durTime, &color);
+}
 
 void Effect::Play(bool state, Vector3 pos, float durTime, const Color* color) {
     if (effectTrans) {

@@ -16,15 +16,20 @@ void EffectManager::Play(EffectPoolType type, Vector3 pos, float durTime, const 
     auto& list = effectDic[type];
     for (auto& e : list) {
         if (e->IsPlaying()) continue;
-        if (color) e->PlayParticleState(true, pos, durTime, *color);
-        else e->PlayParticleState(true, pos, durTime);
+        if (color)
+            e->PlayParticleState(true, pos, durTime, *color);
+        else
+            e->PlayParticleState(true, pos, durTime);
         return;
     }
-    list.push_back(color ? std::make_unique<Effect>(type, pos, durTime, *color) : std::make_unique<Effect>(type, pos, durTime));
+    list.push_back(color ? std::make_unique<Effect>(type, pos, durTime, *color)
+                         : std::make_unique<Effect>(type, pos, durTime));
 }
 
 void EffectManager::PlayEffect(EffectPoolType t, Vector3 pos, float durTime) { Play(t, pos, durTime, nullptr); }
-void EffectManager::PlayEffect(EffectPoolType t, Vector3 pos, float durTime, Color color) { Play(t, pos, durTime, &color); }
+void EffectManager::PlayEffect(EffectPoolType t, Vector3 pos, float durTime, Color color) {
+    Play(t, pos, durTime, &color);
+}
 
 void EffectManager::PlayEffect(EffectPoolType t, Vector3 pos, float durTime, float delayTime) {
     auto m = RunMotion::Start(delayTime, {}, [this, t, pos, durTime] { PlayEffect(t, pos, durTime); });

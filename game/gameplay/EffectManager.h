@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "frame/PoolType.h"
 #include "frame/Singleton.h"
 #include "gameplay/Effect.h"
-#include "frame/PoolType.h"
 
 #include "gameplay/RunMotion.h"
 

@@ -23,18 +23,37 @@ void GameCtrl::GameReady(int songid, int scale) {
 void GameCtrl::UpdateGameState(GameState s) {
     curState = s;
     switch (s) {
-        case GameState::GameReady: playerManager->GameReady(1004, 1); break;
-        case GameState::GameRunning: playerManager->GameStart(); break;
-        case GameState::GameEnd: playerManager->GameEnd(); break;
-        case GameState::GamePause: playerManager->GamePause(); break;
-        case GameState::GameDie: playerManager->GameDie(); break;
-        case GameState::GameRevive: playerManager->GameRevive(); break;
-        case GameState::GameResume: playerManager->GameResume(); break;
-        case GameState::GameDiamond: playerManager->GameDiamond(); break;
-        case GameState::GameRestart: playerManager->GameRestart(); break;
+        case GameState::GameReady:
+            playerManager->GameReady(1004, 1);
+            break;
+        case GameState::GameRunning:
+            playerManager->GameStart();
+            break;
+        case GameState::GameEnd:
+            playerManager->GameEnd();
+            break;
+        case GameState::GamePause:
+            playerManager->GamePause();
+            break;
+        case GameState::GameDie:
+            playerManager->GameDie();
+            break;
+        case GameState::GameRevive:
+            playerManager->GameRevive();
+            break;
+        case GameState::GameResume:
+            playerManager->GameResume();
+            break;
+        case GameState::GameDiamond:
+            playerManager->GameDiamond();
+            break;
+        case GameState::GameRestart:
+            playerManager->GameRestart();
+            break;
         case GameState::None:
         case GameState::GameStart:
-        case GameState::GameEndless: break;
+        case GameState::GameEndless:
+            break;
     }
 }
 

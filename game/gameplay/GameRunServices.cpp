@@ -71,8 +71,8 @@ bool GameRunServices::MusicHeard() { return AudioManager::Instance().IsMusicHear
 
 void GameRunServices::LoadSong(int id, std::function<void(int)> loaded) {
     AudioManager::Instance().LoadAudio(id, AudioLoadSucce(this, "run song", [loaded](int song) {
-        if (loaded) loaded(song);
-    }));
+                                           if (loaded) loaded(song);
+                                       }));
 }
 
 void GameRunServices::PlayMusic(float pitch) { AudioManager::Instance().Play(pitch); }
@@ -154,7 +154,8 @@ void GameRunServices::DestroyEffectPool(EffectPoolType type) { GamePoolManager::
 
 std::vector<GameObject*> GameRunServices::OverlapCapsule(Vector3 p0, Vector3 p1, float radius, unsigned layerMask) {
     std::vector<GameObject*> out;
-    for (BoxCollider* c : Physics::OverlapCapsule(p0, p1, radius, static_cast<int>(layerMask))) out.push_back(c->gameObject());
+    for (BoxCollider* c : Physics::OverlapCapsule(p0, p1, radius, static_cast<int>(layerMask)))
+        out.push_back(c->gameObject());
     return out;
 }
 
@@ -173,9 +174,12 @@ RunServices::PointerThen GameRunServices::PointerAt(double secondsAgo) {
 }
 
 void GameRunServices::InjectPointer(int kind, Vector2 pos) {
-    if (kind == 0) Input::InjectPointerDown(pos.x, pos.y);
-    else if (kind == 1) Input::InjectPointerMove(pos.x, pos.y);
-    else Input::InjectPointerUp(pos.x, pos.y);
+    if (kind == 0)
+        Input::InjectPointerDown(pos.x, pos.y);
+    else if (kind == 1)
+        Input::InjectPointerMove(pos.x, pos.y);
+    else
+        Input::InjectPointerUp(pos.x, pos.y);
 }
 
 // --- look --------------------------------------------------------------------------

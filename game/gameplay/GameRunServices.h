@@ -78,5 +78,4 @@ public:
     void Particles(engine::GameObject* obj, const engine::Color* color, bool clear, bool play) override;
     void ClearTrail(engine::GameObject* obj) override;
     void SetText(engine::GameObject* obj, std::string_view text) override;
-
 };

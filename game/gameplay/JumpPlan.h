@@ -48,7 +48,8 @@ struct JumpPlan {
     float YAt(float elapsed) const {
         const float half = duration / 2;
         const float top = BaseY + height;
-        if (elapsed <= half) return yFrom + (top - yFrom) * OutCirc(half > 0 ? std::clamp(elapsed / half, 0.0f, 1.0f) : 1.0f);
+        if (elapsed <= half)
+            return yFrom + (top - yFrom) * OutCirc(half > 0 ? std::clamp(elapsed / half, 0.0f, 1.0f) : 1.0f);
         return top + (BaseY - top) * InCirc(half > 0 ? std::clamp((elapsed - half) / half, 0.0f, 1.0f) : 1.0f);
     }
 };

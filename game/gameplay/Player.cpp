@@ -59,7 +59,8 @@ std::unique_ptr<Player> Player::Create(int id) {
         if (p->earR) p->earRRot = p->earR->localEulerAngles();
     }
     Transform* t = p->playerTrans;
-    if (id == 1 || (id >= 5 && id <= 18)) t->SetLocalPosition({0, 0, 0});
+    if (id == 1 || (id >= 5 && id <= 18))
+        t->SetLocalPosition({0, 0, 0});
     else if (id == 2) {
         t->SetLocalPosition({0, 0, 0});
         t->SetLocalEulerAngles({-30, 180, 0});
@@ -71,8 +72,10 @@ std::unique_ptr<Player> Player::Create(int id) {
     } else if (id == 19) {
         t->SetLocalPosition({0, 0, 0});
         t->SetLocalEulerAngles({55, 0, 0});
-    } else if (id == 23 || id == 24 || id == 26) t->SetLocalPosition({0, -0.4f, 0});
-    else if (id == 25) t->SetLocalPosition({0, 0.4f, 0});
+    } else if (id == 23 || id == 24 || id == 26)
+        t->SetLocalPosition({0, -0.4f, 0});
+    else if (id == 25)
+        t->SetLocalPosition({0, 0.4f, 0});
     p->originalPos = t->localPosition();
     return p;
 }
@@ -101,7 +104,7 @@ void Player::UpdateAnimatorProgress(std::string_view aniName, float progress) {
     // playback stays stopped, the progress alone decides the pose.
     if (!animBody || aniName.empty()) return;
     const float f = std::clamp(progress, 0.0f, 1.0f);
-    const float air = std::sin(f * 3.14159265f);                      // 0 at both ends, 1 at the top
+    const float air = std::sin(f * 3.14159265f);                          // 0 at both ends, 1 at the top
     const float squash = std::max(0.0f, 1 - std::min(f, 1 - f) / 0.12f);  // near take-off and landing
     const float sy = 1 + 0.18f * air - 0.22f * squash;
     const float sxz = 1 - 0.08f * air + 0.14f * squash;
@@ -118,10 +121,14 @@ void Player::PlayTweener(bool state) {
     const int id = playerID;
     bob.reset();
     if (state) {
-        if (id == 2) t->SetLocalEulerAngles({-50, 180, 0});
-        else if (id == 3 || id == 4) t->SetLocalEulerAngles({-40, 180, 0});
-        else if (id == 19 || id == 20) t->SetLocalEulerAngles({55, 0, 0});
-        else if (id >= 23 && id <= 26) t->SetLocalEulerAngles({-40, -180, 0});
+        if (id == 2)
+            t->SetLocalEulerAngles({-50, 180, 0});
+        else if (id == 3 || id == 4)
+            t->SetLocalEulerAngles({-40, 180, 0});
+        else if (id == 19 || id == 20)
+            t->SetLocalEulerAngles({55, 0, 0});
+        else if (id >= 23 && id <= 26)
+            t->SetLocalEulerAngles({-40, -180, 0});
         if (id == 26) t->SetLocalPosition(t->localPosition() - Vector3{0, 1, 0});
         const float y0 = t->localPosition().y;
         bob = RunMotion::Loop([this, t, y0, c = 0.0f](float dt) mutable {
@@ -136,17 +143,25 @@ void Player::PlayTweener(bool state) {
         });
         return;
     }
-    if (id == 2) t->SetLocalEulerAngles({-30, 180, 0});
-    else if (id == 3 || id == 4) t->SetLocalEulerAngles({-25, 180, 0});
-    else if (id == 19 || id == 20) t->SetLocalEulerAngles({25, 0, 0});
-    else if (id == 23) t->SetLocalEulerAngles(GameCtrl::Instance().curState == GameState::GameRunning ? Vector3{0, 0, 0} : Vector3{0, -180, 0});
-    else if (id >= 24 && id <= 26) t->SetLocalEulerAngles({0, -180, 0});
-    else t->SetLocalEulerAngles({0, 0, 0});
+    if (id == 2)
+        t->SetLocalEulerAngles({-30, 180, 0});
+    else if (id == 3 || id == 4)
+        t->SetLocalEulerAngles({-25, 180, 0});
+    else if (id == 19 || id == 20)
+        t->SetLocalEulerAngles({25, 0, 0});
+    else if (id == 23)
+        t->SetLocalEulerAngles(GameCtrl::Instance().curState == GameState::GameRunning ? Vector3{0, 0, 0}
+                                                                                       : Vector3{0, -180, 0});
+    else if (id >= 24 && id <= 26)
+        t->SetLocalEulerAngles({0, -180, 0});
+    else
+        t->SetLocalEulerAngles({0, 0, 0});
 }
 
 void Player::Rotate(float curRoate) {
     if (roateState == 1 || !playerTrans) return;
-    playerTrans->SetLocalRotation(playerTrans->localRotation() * Quaternion::AngleAxis(curRoate * Time::deltaTime(), {1, 0, 0}));
+    playerTrans->SetLocalRotation(playerTrans->localRotation() *
+                                  Quaternion::AngleAxis(curRoate * Time::deltaTime(), {1, 0, 0}));
     if (trail) trail->transform()->SetRotation(Quaternion::Euler(90, 0, 0));
 }
 
@@ -178,8 +193,10 @@ void Player::SetPlayerState(bool state) {
     if (trail) RunServices::Get().ClearTrail(trail);
     if (glowTrans) glowTrans->gameObject()->SetActive(false);
     RestPose();
-    if (!state) bob.reset();
-    else SetLocalPos(originalPos);
+    if (!state)
+        bob.reset();
+    else
+        SetLocalPos(originalPos);
 }
 
 void Player::Dispose() {

@@ -124,8 +124,10 @@ void PlayerManager::GameStart() {
         const float p = RunServices::Get().PlayingTime();
         blockCheckIndex += 1;
         const float d = blockManager->GetDisTime(blockCheckIndex, IsEndless);
-        if (d != -1) PlayerMove(d, bt - p);
-        else RequestState(GameState::GameDiamond);
+        if (d != -1)
+            PlayerMove(d, bt - p);
+        else
+            RequestState(GameState::GameDiamond);
     }
     if (player) player->SetShadowState(false);
     HoldForMusic();

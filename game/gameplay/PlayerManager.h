@@ -19,9 +19,9 @@
 #include "frame/Singleton.h"
 #include "gameplay/GameState.h"
 #include "gameplay/JumpPlan.h"
+#include "gameplay/Player.h"
 #include "gameplay/RunRecord.h"
 #include "gameplay/Steering.h"
-#include "gameplay/Player.h"
 
 namespace engine {
 class Transform;
@@ -126,7 +126,6 @@ public:
     ~PlayerManager() override;
 
 private:
-
     void OnAudioLoad(int id);
     // The landing falls on the next tile's beat however late this one was: the jump's
     // duration absorbs the difference between beat and clock.

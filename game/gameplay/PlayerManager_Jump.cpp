@@ -2,9 +2,9 @@
 #include <cmath>
 
 #include "core/GameCommons.h"
-#include "engine/render/Camera.h"
 #include "engine/core/Time.h"
 #include "engine/platform/FrameLoop.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "frame/GameMessages.h"
@@ -58,11 +58,20 @@ void PlayerManager::PlayerMove(float t, float dis) {
             player->Rotate(550);
             const float f = jump.duration > 0 ? elapsed / jump.duration : 1;
             switch (skin) {
-                case 23: player->UpdateAnimatorProgress("MH_Player_6_jump", f); break;
-                case 24: player->UpdateAnimatorProgress("MH_Player_7_jump", f); break;
-                case 25: player->UpdateAnimatorProgress("MH_Player_8_jump", f); break;
-                case 26: player->UpdateAnimatorProgress("Cat_jump", f); break;
-                default: break;
+                case 23:
+                    player->UpdateAnimatorProgress("MH_Player_6_jump", f);
+                    break;
+                case 24:
+                    player->UpdateAnimatorProgress("MH_Player_7_jump", f);
+                    break;
+                case 25:
+                    player->UpdateAnimatorProgress("MH_Player_8_jump", f);
+                    break;
+                case 26:
+                    player->UpdateAnimatorProgress("Cat_jump", f);
+                    break;
+                default:
+                    break;
             }
         },
         [this] { OnJumpDone(); });
@@ -78,14 +87,14 @@ Vector3 PlayerManager::JudgedBallPos(int tile, double at) {
     const RunServices::PointerThen then = rs.PointerAt(realAgo);
     const float localX = player->LocalPos().x;
     float x = localX;
-    if (rs.TouchCount() <= 1)
-        x = steering.XAt(then.held, then.position, then.pressedSince, localX, rs.Sensitivity());
+    if (rs.TouchCount() <= 1) x = steering.XAt(then.held, then.position, then.pressedSince, localX, rs.Sensitivity());
     p.x += x - localX;
     // A sliding tile has moved on since that moment: judge against where it was then.
     const auto& blocks = blockManager->Blocks();
     if (tile >= 0 && tile < static_cast<int>(blocks.size())) {
         const BlockBase& b = *blocks[static_cast<size_t>(tile)];
-        p.x += b.PredictX(0) - b.PredictX(-static_cast<float>(ago * RunMotion::GlobalSpeed() / std::max(0.05f, speedScale)));
+        p.x += b.PredictX(0) -
+               b.PredictX(-static_cast<float>(ago * RunMotion::GlobalSpeed() / std::max(0.05f, speedScale)));
     }
     return p;
 }
@@ -138,8 +147,8 @@ void PlayerManager::Steer() {
     curPlayingTime = rs.PlayingTime() + 0.5f;
     if (!player) return;
     const bool held = rs.PointerHeld();
-    const Vector3 next = steering.Step(held, rs.PointerDown(), rs.TouchCount(), rs.PointerPosition(), player->LocalPos(),
-                                       Time::deltaTime(), rs.Sensitivity());
+    const Vector3 next = steering.Step(held, rs.PointerDown(), rs.TouchCount(), rs.PointerPosition(),
+                                       player->LocalPos(), Time::deltaTime(), rs.Sensitivity());
     if (held) player->SetLocalPos(next);
 }
 
@@ -154,7 +163,8 @@ void PlayerManager::OnUpdate() {
 
 void PlayerManager::OnLateUpdate() {
     if (IsDied || !cameraTrans) return;
-    cameraTrans->SetPosition(CameraFraming::Follow(cameraTrans->position(), PlayerPos(), Time::deltaTime(), cameraSpeed));
+    cameraTrans->SetPosition(
+        CameraFraming::Follow(cameraTrans->position(), PlayerPos(), Time::deltaTime(), cameraSpeed));
     if (const auto v = BallOnScreen()) record.AddFraming(EndlessTimes, v->x, v->y);
 }
 

@@ -43,9 +43,7 @@ void PlayerManager::UpdatePropertyVal(int score, int jewel) {
     jewelPercent = jewel;
 }
 
-int PlayerManager::PlayingFragment() const {
-    return Bonus::Apply(playingFragment, scorePercent);
-}
+int PlayerManager::PlayingFragment() const { return Bonus::Apply(playingFragment, scorePercent); }
 
 bool PlayerManager::InReach(Vector3 ball, Vector3 item, float rx, float rz) {
     return std::fabs(ball.z - item.z) <= rz && std::fabs(ball.x - item.x) <= rx;

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/ResettableGlobals.h"
 #include "engine/core/Time.h"
 #include "engine/platform/FrameLoop.h"
-#include "core/ResettableGlobals.h"
 
 struct RunMotion::State {
     float duration = 0;
@@ -128,5 +128,6 @@ void RunMotion::Install() {
 }
 
 namespace {
-const bool registered = ResettableGlobals::Add("RunMotion", ResettableGlobals::Phase::Run, [] { RunMotion::KillAll(); });
+const bool registered =
+    ResettableGlobals::Add("RunMotion", ResettableGlobals::Phase::Run, [] { RunMotion::KillAll(); });
 }  // namespace

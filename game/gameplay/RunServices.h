@@ -40,7 +40,10 @@ public:
     // The music has really started sounding since the last PlayMusic (a slow device takes
     // a while); the run's motion waits for it.
     virtual bool MusicHeard() { return true; }
-    virtual void LoadSong(int id, std::function<void(int)> loaded) { (void)id; (void)loaded; }
+    virtual void LoadSong(int id, std::function<void(int)> loaded) {
+        (void)id;
+        (void)loaded;
+    }
     virtual void PlayMusic(float pitch) { (void)pitch; }
     virtual void PauseMusic() {}
     virtual void StopMusic() {}
@@ -53,41 +56,90 @@ public:
                            const std::string& trackingText) {}
 
     // The player's record.
-    virtual bool IsEndless(int songId) { (void)songId; return false; }
+    virtual bool IsEndless(int songId) {
+        (void)songId;
+        return false;
+    }
     virtual int PlayerID() { return 1; }
     virtual int SceneID() { return 1; }
     virtual void UpdateSceneID(int sceneId) { (void)sceneId; }
     virtual float Sensitivity() { return 1; }
     virtual int TotalGameNum() { return 0; }
     virtual bool IsNewPlayer() { return false; }
-    virtual int GetSongHitNum(int songId) { (void)songId; return 0; }
-    virtual int GetSongStar(int songId) { (void)songId; return 0; }
+    virtual int GetSongHitNum(int songId) {
+        (void)songId;
+        return 0;
+    }
+    virtual int GetSongStar(int songId) {
+        (void)songId;
+        return 0;
+    }
     virtual void RecordeSongID(int songId) { (void)songId; }
 
     // Tables.
-    virtual std::vector<BeatEntry> BeatMap(int songId) { (void)songId; return {}; }
-    virtual std::string SongName(int songId) { (void)songId; return {}; }
-    virtual int SongSceneId(int songId) { (void)songId; return 1; }
-    virtual std::string SkinPath(int skinId) { (void)skinId; return {}; }
-    virtual int SkinRotateState(int skinId) { (void)skinId; return 0; }
-    virtual std::string ScenePath(int sceneId) { (void)sceneId; return {}; }
-    virtual int ColorTypeOf(int sceneId, int textureIndex) { (void)sceneId; (void)textureIndex; return 1; }
-    virtual engine::Color TileColor(int colorIndex) { (void)colorIndex; return {0.3f, 0.31f, 0.35f, 1}; }
-    virtual std::string Text(int textId) { (void)textId; return {}; }
+    virtual std::vector<BeatEntry> BeatMap(int songId) {
+        (void)songId;
+        return {};
+    }
+    virtual std::string SongName(int songId) {
+        (void)songId;
+        return {};
+    }
+    virtual int SongSceneId(int songId) {
+        (void)songId;
+        return 1;
+    }
+    virtual std::string SkinPath(int skinId) {
+        (void)skinId;
+        return {};
+    }
+    virtual int SkinRotateState(int skinId) {
+        (void)skinId;
+        return 0;
+    }
+    virtual std::string ScenePath(int sceneId) {
+        (void)sceneId;
+        return {};
+    }
+    virtual int ColorTypeOf(int sceneId, int textureIndex) {
+        (void)sceneId;
+        (void)textureIndex;
+        return 1;
+    }
+    virtual engine::Color TileColor(int colorIndex) {
+        (void)colorIndex;
+        return {0.3f, 0.31f, 0.35f, 1};
+    }
+    virtual std::string Text(int textId) {
+        (void)textId;
+        return {};
+    }
 
     // Pools: an object comes back parked at the hide position; parking it there again frees it.
-    virtual engine::GameObject* Acquire(PoolType type) { (void)type; return nullptr; }
-    virtual engine::GameObject* AcquireEffect(EffectPoolType type) { (void)type; return nullptr; }
+    virtual engine::GameObject* Acquire(PoolType type) {
+        (void)type;
+        return nullptr;
+    }
+    virtual engine::GameObject* AcquireEffect(EffectPoolType type) {
+        (void)type;
+        return nullptr;
+    }
     virtual void DestroyPool(PoolType type) { (void)type; }
     virtual void DestroyEffectPool(EffectPoolType type) { (void)type; }
 
     // Physics: objects whose colliders overlap the capsule, on the layers of the mask.
     virtual std::vector<engine::GameObject*> OverlapCapsule(engine::Vector3 p0, engine::Vector3 p1, float radius,
                                                             unsigned layerMask) {
-        (void)p0; (void)p1; (void)radius; (void)layerMask;
+        (void)p0;
+        (void)p1;
+        (void)radius;
+        (void)layerMask;
         return {};
     }
-    virtual void SetBoxColliderSize(engine::GameObject* obj, engine::Vector3 size) { (void)obj; (void)size; }
+    virtual void SetBoxColliderSize(engine::GameObject* obj, engine::Vector3 size) {
+        (void)obj;
+        (void)size;
+    }
 
     // Pointer (screen pixels), and the bot's way in.
     virtual bool PointerHeld() { return false; }
@@ -105,21 +157,50 @@ public:
         (void)secondsAgo;
         return {PointerHeld(), PointerPosition(), false};
     }
-    virtual void InjectPointer(int kind, engine::Vector2 pos) { (void)kind; (void)pos; }  // 0 down, 1 move, 2 up
+    virtual void InjectPointer(int kind, engine::Vector2 pos) {
+        (void)kind;
+        (void)pos;
+    }  // 0 down, 1 move, 2 up
 
     // Look: per-renderer shader properties, shared-material properties, particle systems,
     // trails, 3D text.
-    virtual void SetColor(engine::GameObject* obj, std::string_view name, engine::Color c) { (void)obj; (void)name; (void)c; }
-    virtual void SetInt(engine::GameObject* obj, std::string_view name, int v) { (void)obj; (void)name; (void)v; }
-    virtual void SetFloat(engine::GameObject* obj, std::string_view name, float v) { (void)obj; (void)name; (void)v; }
-    virtual void SetSharedColor(engine::GameObject* obj, std::string_view name, engine::Color c) { (void)obj; (void)name; (void)c; }
-    virtual void SetSharedFloat(engine::GameObject* obj, std::string_view name, float v) { (void)obj; (void)name; (void)v; }
+    virtual void SetColor(engine::GameObject* obj, std::string_view name, engine::Color c) {
+        (void)obj;
+        (void)name;
+        (void)c;
+    }
+    virtual void SetInt(engine::GameObject* obj, std::string_view name, int v) {
+        (void)obj;
+        (void)name;
+        (void)v;
+    }
+    virtual void SetFloat(engine::GameObject* obj, std::string_view name, float v) {
+        (void)obj;
+        (void)name;
+        (void)v;
+    }
+    virtual void SetSharedColor(engine::GameObject* obj, std::string_view name, engine::Color c) {
+        (void)obj;
+        (void)name;
+        (void)c;
+    }
+    virtual void SetSharedFloat(engine::GameObject* obj, std::string_view name, float v) {
+        (void)obj;
+        (void)name;
+        (void)v;
+    }
     // Every particle system at or below obj: optionally recoloured, stopped, cleared, and
     // played again when `play`.
     virtual void Particles(engine::GameObject* obj, const engine::Color* color, bool clear, bool play) {
-        (void)obj; (void)color; (void)clear; (void)play;
+        (void)obj;
+        (void)color;
+        (void)clear;
+        (void)play;
     }
     virtual void ClearTrail(engine::GameObject* obj) { (void)obj; }
-    virtual void SetText(engine::GameObject* obj, std::string_view text) { (void)obj; (void)text; }
+    virtual void SetText(engine::GameObject* obj, std::string_view text) {
+        (void)obj;
+        (void)text;
+    }
     virtual void SetCamera(bool displayMode) { (void)displayMode; }
 };

@@ -15,7 +15,7 @@
 struct TrackLayout {
     static constexpr float OriginSpeed = 10;
     static constexpr float PowerSpeed = 15;
-    static constexpr float CloseGap = 0.3f;       // tiles this close in time step down
+    static constexpr float CloseGap = 0.3f;  // tiles this close in time step down
     static constexpr float StepDown = 0.02f;
     static constexpr float LongTileRaise = 0.37f;
     static constexpr int BonusDiamondCount = 30;
@@ -38,7 +38,7 @@ struct TrackLayout {
     std::vector<float> disList;  // [time0, time1 - time0, ...]
     float totalLength = 0;       // time of the last entry
     int starTiles[3] = {-1, -1, -1};
-    int progressTiles[4] = {-1, -1, -1, -1};  // numbers 20, 40, 60, 80
+    int progressTiles[4] = {-1, -1, -1, -1};                // numbers 20, 40, 60, 80
     std::vector<std::pair<int, engine::Vector3>> diamonds;  // (tile, world position at rest)
 
     int BlockLength() const { return static_cast<int>(tiles.size()); }
@@ -59,7 +59,8 @@ struct TrackLayout {
         for (int k = -half; k <= half; ++k) {
             if (k == 0 && n % 2 == 0) continue;
             const float f = 0.5f * (1 + 0.5f * static_cast<float>(k));
-            out.push_back(s + (e - s) * f + engine::Vector3{0, h * (1.5f - 0.2f * std::fabs(static_cast<float>(k))), 0});
+            out.push_back(s + (e - s) * f +
+                          engine::Vector3{0, h * (1.5f - 0.2f * std::fabs(static_cast<float>(k))), 0});
         }
         return out;
     }
@@ -116,7 +117,8 @@ struct TrackLayout {
             if (starIndex < 3 && t >= starLo[starIndex] * T - Eps && t < starHi[starIndex] * T - Eps) {
                 L.starTiles[starIndex++] = static_cast<int>(i);
             }
-            if (progressIndex < 4 && t >= progLo[progressIndex] * T - Eps && t < (progLo[progressIndex] + 0.05f) * T - Eps) {
+            if (progressIndex < 4 && t >= progLo[progressIndex] * T - Eps &&
+                t < (progLo[progressIndex] + 0.05f) * T - Eps) {
                 L.progressTiles[progressIndex++] = static_cast<int>(i);
             }
             L.tiles.push_back(tile);

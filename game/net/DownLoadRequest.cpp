@@ -96,9 +96,15 @@ void DownLoadRequest::Update() {
         return;
     }
     switch (dataType) {
-        case DownLoadType::AudioClip: downObject.clip = decode_->clip(); break;
-        case DownLoadType::Text: downObject.text = webRequest->text(); break;
-        case DownLoadType::Bytes: downObject.bytes = webRequest->data(); break;
+        case DownLoadType::AudioClip:
+            downObject.clip = decode_->clip();
+            break;
+        case DownLoadType::Text:
+            downObject.text = webRequest->text();
+            break;
+        case DownLoadType::Bytes:
+            downObject.bytes = webRequest->data();
+            break;
     }
     const DownMP3Success success = successBack;
     const DownData result = downObject;  // the callback may dispose of this request

@@ -27,8 +27,8 @@ class HttpRequest;
 
 class DownLoadRequest : public WebHttpRequest {
 public:
-    DownLoadRequest(const std::string& url, DownLoadType contentType, DownLoadProgress progress,
-                    DownMP3Success success, DownMP3Fail fail);
+    DownLoadRequest(const std::string& url, DownLoadType contentType, DownLoadProgress progress, DownMP3Success success,
+                    DownMP3Fail fail);
     ~DownLoadRequest() override;
 
     bool IsDone() override;

@@ -6,14 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/GameOptions.h"
 #include "core/AppConstant.h"
 #include "core/AudioGameLinks.h"
+#include "core/GameOptions.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
-#include "engine/storage/AtomicFile.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/FrameLoop.h"
+#include "engine/storage/AtomicFile.h"
 #include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/MonoUpdateManager.h"
@@ -89,7 +89,8 @@ double WebRequestManager::ConfiguredTimeout() {
     if (j.is_discarded() || !j.is_object() || !j.contains("downloadTimeout")) return 0;
     const auto& v = j["downloadTimeout"];
     if (v.is_number() && v.get<double>() > 0) return v.get<double>();
-    engine::Log::Error("the downloadTimeout of the config file is not a positive number of seconds: " + config.string());
+    engine::Log::Error("the downloadTimeout of the config file is not a positive number of seconds: " +
+                       config.string());
     return 0;
 }
 
@@ -117,15 +118,16 @@ void WebRequestManager::DownLoadSongByID(int songID, DownLoadProgress progress, 
     }
     const std::string url = RemoteSongUrl(songID);
     engine::Log::Info(url);
-    DownMP3Success onBytes(this, "song bytes " + std::to_string(songID), [this, songID, loadSuccess, loadFail](const DownData& data) {
-        std::string error;
-        if (!WriteSong(songID, data.bytes, error)) {
-            engine::Log::Error("the song cannot be written: " + error);
-            if (loadFail) loadFail(error);
-            return;
-        }
-        DownLoadLocalSong(songID, loadSuccess, loadFail);
-    });
+    DownMP3Success onBytes(this, "song bytes " + std::to_string(songID),
+                           [this, songID, loadSuccess, loadFail](const DownData& data) {
+                               std::string error;
+                               if (!WriteSong(songID, data.bytes, error)) {
+                                   engine::Log::Error("the song cannot be written: " + error);
+                                   if (loadFail) loadFail(error);
+                                   return;
+                               }
+                               DownLoadLocalSong(songID, loadSuccess, loadFail);
+                           });
     StartRequest(url, DownLoadType::Bytes, progress, onBytes, loadFail);
     // The loading screen opened for this download shows a time-out and offers its close
     // button; callers without it (previews) hear of the time-out as a failure.
@@ -167,7 +169,8 @@ bool WebRequestManager::WriteSong(int songID, const std::vector<unsigned char>& 
     const fs::path final = DownloadedSongFile(songID);
     // A temporary name of this write alone, renamed over the song once whole.
     std::string why;
-    if (!engine::AtomicFile::Write(final.string(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &why)) {
+    if (!engine::AtomicFile::Write(final.string(),
+                                   std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &why)) {
         error = why;
         return false;
     }
@@ -178,7 +181,8 @@ bool WebRequestManager::WriteSong(int songID, const std::vector<unsigned char>& 
 
 void WebRequestManager::StartRequest(const std::string& url, DownLoadType type, DownLoadProgress progress,
                                      DownMP3Success success, DownMP3Fail fail) {
-    downList.push_back(std::make_shared<DownLoadRequest>(url, type, std::move(progress), std::move(success), std::move(fail)));
+    downList.push_back(
+        std::make_shared<DownLoadRequest>(url, type, std::move(progress), std::move(success), std::move(fail)));
 }
 
 void WebRequestManager::DisposeDownRequest() {
@@ -209,7 +213,8 @@ void WebRequestManager::OnUpdate() {
         if (r->IsDone()) {
             r->Dispose();
             // The callback may have appended requests; this one is still at index i.
-            if (i < downList.size() && downList[i] == r) downList.erase(downList.begin() + static_cast<std::ptrdiff_t>(i));
+            if (i < downList.size() && downList[i] == r)
+                downList.erase(downList.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
     if (CancleState && generation_ == gen) {

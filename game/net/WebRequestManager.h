@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "frame/Singleton.h"
-#include "net/DownloadCallbacks.h"
 #include "net/DownLoadRequest.h"
+#include "net/DownloadCallbacks.h"
 
 class WebRequestManager : public Singleton<WebRequestManager> {
 public:

@@ -13,8 +13,7 @@ using AdInfo = std::map<std::string, std::string>;
 using AdNotification = std::function<void(const std::string& unitId, const AdInfo& info)>;
 
 struct RewardedVideoListener {
-    AdNotification onLoaded, onLoadFailed, onImpression, onShowFailed, onClicked, onClosed, onRewarded,
-        onLayerFailed;
+    AdNotification onLoaded, onLoadFailed, onImpression, onShowFailed, onClicked, onClosed, onRewarded, onLayerFailed;
 };
 
 struct BannerListener {
@@ -39,7 +38,8 @@ public:
     virtual ~AdMediationService() = default;
 
     // `done(ok, message)` when the service is ready (or could not start).
-    virtual void Initialize(const std::string& appId, std::function<void(bool ok, const std::string& message)> done) = 0;
+    virtual void Initialize(const std::string& appId,
+                            std::function<void(bool ok, const std::string& message)> done) = 0;
     // Forgets the init-finished notification (the caller is going away).
     virtual void CancelInitNotification() = 0;
     virtual void SetCustomMap(const AdInfo& map) = 0;

@@ -4,10 +4,10 @@
 
 #include "core/AudioGameLinks.h"
 #include "core/GameCommons.h"
-#include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioSource.h"
 #include "data/LanguageListManager.h"
 #include "data/UserDataCtrl.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/GameObject.h"

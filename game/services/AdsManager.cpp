@@ -6,6 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/GameOptions.h"
+#include "core/ResettableGlobals.h"
+#include "core/TextIds.h"
+#include "data/LanguageListManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Report.h"
 #include "engine/core/Time.h"
@@ -14,12 +17,9 @@
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
 #include "engine/tween/Timer.h"
-#include "core/ResettableGlobals.h"
-#include "core/TextIds.h"
 #include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
-#include "data/LanguageListManager.h"
 #include "services/DesktopAdService.h"
 #include "services/MetricsManager.h"
 #include "services/TrackingManager.h"
@@ -33,8 +33,10 @@ std::unique_ptr<AdMediationService>& ServiceSlot() {
 }
 
 void Track(const std::string& event, const std::string& params = {}) {
-    if (params.empty()) TrackingManager::Instance().Track(event);
-    else TrackingManager::Instance().Track(event, params);
+    if (params.empty())
+        TrackingManager::Instance().Track(event);
+    else
+        TrackingManager::Instance().Track(event, params);
 }
 
 std::string InfoJson(const AdInfo& info) {
@@ -122,7 +124,8 @@ void AdsManager::Awake() {
     appId = ZIMVORA_AD_APP_ID;
     rewardId = ZIMVORA_AD_REWARD_ID;
     bannerId = ZIMVORA_AD_BANNER_ID;
-    rewardTypeListener_ = Delegate<std::string>(this, "reward type", [this](std::string p) { rewardParmas = std::move(p); });
+    rewardTypeListener_ =
+        Delegate<std::string>(this, "reward type", [this](std::string p) { rewardParmas = std::move(p); });
     Messages::RewardType.Listen(rewardTypeListener_);
 }
 
@@ -180,7 +183,8 @@ void AdsManager::OnInitFinished(bool ok, const std::string& message) {
         Log::Error("ad mediation initialisation failed: " + message);
         return;
     }
-    if (auto* m = MetricsManager::Instance()) m->LoginEvent("ad_mediation_init_success", "ad_mediation_init_success", "1");
+    if (auto* m = MetricsManager::Instance())
+        m->LoginEvent("ad_mediation_init_success", "ad_mediation_init_success", "1");
     Track("ad_mediation_init_success");
     Log::Info("ad mediation initialisation succeeded");  // a success is no error line
 }
@@ -207,13 +211,15 @@ void AdsManager::RequestRewardVideo() {
     l.onLoaded = [this, alive](const std::string&, const AdInfo& info) {
         if (!*alive) return;
         Track("ad_reward_request_success");
-        if (auto* m = MetricsManager::Instance()) m->LoginEvent("ad_reward_request_success", "ad_reward_request_success", InfoJson(info));
+        if (auto* m = MetricsManager::Instance())
+            m->LoginEvent("ad_reward_request_success", "ad_reward_request_success", InfoJson(info));
         ReportAd("reward", "loaded");
     };
     l.onLoadFailed = [this, alive](const std::string&, const AdInfo& error) {
         if (!*alive) return;
         Track("ad_reward_request_fail", "error_message=" + InfoJson(error));
-        if (auto* m = MetricsManager::Instance()) m->LoginEvent("ad_reward_request_fail", "error_message", InfoJson(error));
+        if (auto* m = MetricsManager::Instance())
+            m->LoginEvent("ad_reward_request_fail", "error_message", InfoJson(error));
         ReportAd("reward", "load failed");
     };
     l.onImpression = [this, alive](const std::string&, const AdInfo& info) {
@@ -339,15 +345,20 @@ void AdsManager::HideBannerAd(bool state) {
 }
 
 void AdsManager::ReportAd(const std::string& what, const std::string& outcome) {
-    if (what == "banner") Report::Append("ads", {{"t", Time::time()}, {"banner", outcome}});
-    else if (what == "reward") Report::Append("ads", {{"t", Time::time()}, {"video", outcome}});
-    else Report::Append("ads", {{"t", Time::time()}, {"placement", what}, {"outcome", outcome}});
+    if (what == "banner")
+        Report::Append("ads", {{"t", Time::time()}, {"banner", outcome}});
+    else if (what == "reward")
+        Report::Append("ads", {{"t", Time::time()}, {"video", outcome}});
+    else
+        Report::Append("ads", {{"t", Time::time()}, {"placement", what}, {"outcome", outcome}});
 }
 
 void AdsManager::RegisterComponent() {
-    ComponentRegistry::Register("AdsManager", [](GameObject& go, TemplateProps&) { return go.AddComponent<AdsManager>(); });
+    ComponentRegistry::Register("AdsManager",
+                                [](GameObject& go, TemplateProps&) { return go.AddComponent<AdsManager>(); });
 }
 
 namespace {
-const bool registered = ResettableGlobals::Add("AdService", ResettableGlobals::Phase::Last, [] { AdsManager::Install(nullptr); });
+const bool registered =
+    ResettableGlobals::Add("AdService", ResettableGlobals::Phase::Last, [] { AdsManager::Install(nullptr); });
 }  // namespace

@@ -95,7 +95,7 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool started_ = false;
     bool rewardRequested_ = false, bannerRequested_ = false;
-    bool reviveRequest_ = false;  // the open request is the death screen's revive
+    bool reviveRequest_ = false;            // the open request is the death screen's revive
     std::atomic<bool> closedEarly_{false};  // the video closed without a grant; run closedCallBack
     static inline engine::Ptr<AdsManager> current_;
     static inline bool startAtOnce_ = false;

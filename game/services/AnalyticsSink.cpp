@@ -105,7 +105,8 @@ void AnalyticsServices::Reset() {
 }
 
 std::string AnalyticsServices::DefaultPath(int service) {
-    return engine::Device::persistentDataPath() + (service == 1 ? "/analytics/metrics.jsonl" : "/analytics/tracking.jsonl");
+    return engine::Device::persistentDataPath() +
+           (service == 1 ? "/analytics/metrics.jsonl" : "/analytics/tracking.jsonl");
 }
 
 void AnalyticsServices::Deliver(int service, std::string_view event, const std::vector<AnalyticsParam>& params) {

@@ -21,7 +21,7 @@ struct AnalyticsParam {
 };
 
 struct AnalyticsStartOptions {
-    std::string key;              // the service's app id or token (a build setting)
+    std::string key;  // the service's app id or token (a build setting)
     bool automaticEvents = false;
     bool shareWithAttribution = false;
 };

@@ -75,7 +75,8 @@ void DesktopAdService::LoadVideoNow() {
         videoLoading_ = false;
         if (fill_ == Fill::Ready) {
             videoLoaded_ = true;
-            if (rewardListener_.onLoaded) rewardListener_.onLoaded(rewardUnit_, {{"network", "desktop"}, {"ecpm", "0"}});
+            if (rewardListener_.onLoaded)
+                rewardListener_.onLoaded(rewardUnit_, {{"network", "desktop"}, {"ecpm", "0"}});
         } else if (rewardListener_.onLoadFailed) {
             rewardListener_.onLoadFailed(rewardUnit_, {{"code", "204"}, {"message", "no fill"}});
         }
@@ -99,7 +100,8 @@ void DesktopAdService::ShowRewardedVideo(const std::string& unitId) {
     Transform* layer = AdLayer();
     AdVideoScreen* v = layer ? AdVideoScreen::Open(layer, kClipSeconds) : nullptr;
     if (!v) {
-        if (rewardListener_.onShowFailed) rewardListener_.onShowFailed(unitId, {{"message", "cannot build the video screen"}});
+        if (rewardListener_.onShowFailed)
+            rewardListener_.onShowFailed(unitId, {{"message", "cannot build the video screen"}});
         return;
     }
     videoLoaded_ = false;  // this video is used up

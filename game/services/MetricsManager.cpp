@@ -119,7 +119,8 @@ void MetricsManager::LoginEvent(const std::string& _logEvent, const std::vector<
         } else if (m.type == 1) {
             const auto v = engine::Number::ParseInt64(m.paramValue);
             if (!v) {
-                engine::Log::Error("MetricsManager: the value of " + m.paramName + " is not an integer: " + m.paramValue);
+                engine::Log::Error("MetricsManager: the value of " + m.paramName +
+                                   " is not an integer: " + m.paramValue);
                 return;
             }
             value = static_cast<std::int64_t>(*v);

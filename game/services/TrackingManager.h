@@ -2,11 +2,11 @@
 // Wraps the second analytics service, which takes an event name with a parameter text
 // "key=value&key=value", and starts the attribution service beside it. Fire-and-forget:
 // nothing in the game waits for it. Main thread only.
-#include <utility>
-#include <vector>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "frame/Singleton.h"
 

@@ -86,7 +86,8 @@ TEST(AutoplayRun, PerfectLandsEveryTileOfTheSongOnItsBeat) {
         EXPECT_LT(e, kFrameMs) << "tile " << i;
     }
     // No drift: the last landing is as close to its beat as the first.
-    EXPECT_LT(std::fabs(landings.back()["errorMs"].get<double>() - landings.front()["errorMs"].get<double>()), kFrameMs);
+    EXPECT_LT(std::fabs(landings.back()["errorMs"].get<double>() - landings.front()["errorMs"].get<double>()),
+              kFrameMs);
     // Streak scoring over a fully perfect run: 1 + 2 + ... + n minus the first landing's 1.
     EXPECT_EQ(run["score"], tiles * (tiles + 1) / 2);
     // Ended shortly after the bonus flight: last beat + 3 s flight + about a second.

@@ -43,9 +43,17 @@ nlohmann::json Session(const fs::path& dir, const std::string& name, const std::
     const fs::path scriptFile = dir / (name + ".txt");
     std::ofstream(scriptFile) << script;
     const fs::path report = dir / (name + ".json");
-    std::vector<std::string> args = {"--headless", "--data-dir", data.string(), "--report", report.string(),
-                                     "--autoplay", "miss-at:" + std::to_string(kMissAt), "--until",
-                                     std::to_string(until), "--script", scriptFile.string()};
+    std::vector<std::string> args = {"--headless",
+                                     "--data-dir",
+                                     data.string(),
+                                     "--report",
+                                     report.string(),
+                                     "--autoplay",
+                                     "miss-at:" + std::to_string(kMissAt),
+                                     "--until",
+                                     std::to_string(until),
+                                     "--script",
+                                     scriptFile.string()};
     const RunResult r = RunGame(args);
     EXPECT_EQ(r.exitCode, 0) << r.output.substr(0, 2000);
     return ReadJson(report);
@@ -68,13 +76,13 @@ TEST(FirstRunWalkthrough, StartUpRunDeathReviveResultsNextSong) {
     j = Session(dir.path, "walk", revive + next, results + 4);
 
     const auto screens = Screens(j);
-    const std::vector<std::string> expected = {"+LoadingPanel", "+GamePanel", "+DiedPanel", "-DiedPanel",
+    const std::vector<std::string> expected = {"+LoadingPanel",   "+GamePanel",      "+DiedPanel", "-DiedPanel",
                                                "+CelebratePanel", "-CelebratePanel", "+GamePanel"};
     size_t at = 0;
     for (const auto& s : screens)
         if (at < expected.size() && s == expected[at]) ++at;
     EXPECT_EQ(at, expected.size()) << j["screens"].dump();
-    EXPECT_LT(TimeOf(j, "close", "LoadingPanel"), 4.0);  // the three-second start-up run
+    EXPECT_LT(TimeOf(j, "close", "LoadingPanel"), 4.0);           // the three-second start-up run
     EXPECT_GT(TimeOf(j, "open", "GamePanel", 2), results + 0.5);  // the next song's HUD, after Next
 
     // The first run: song 1004, one death, finished.
@@ -89,20 +97,21 @@ TEST(FirstRunWalkthrough, StartUpRunDeathReviveResultsNextSong) {
     ASSERT_TRUE(in.good());
     const auto save = nlohmann::json::parse(in);
     bool stored = false;
-    for (const auto& s : save["songList"]) stored = stored || (s.value("songID", 0) == 1004 && s.value("star", -1) >= 0);
+    for (const auto& s : save["songList"])
+        stored = stored || (s.value("songID", 0) == 1004 && s.value("star", -1) >= 0);
     EXPECT_TRUE(stored) << save.dump();
     EXPECT_NE(save["NewPlayer"], 0);
     int granted = -1;
     for (const auto& e : j["analytics"])
         if (e.value("event", "") == "diamond_gain" && e["params"].contains("value"))
             granted = e["params"]["value"].is_number() ? e["params"]["value"].get<int>()
-                                                        : std::stoi(e["params"]["value"].get<std::string>());
+                                                       : std::stoi(e["params"]["value"].get<std::string>());
     EXPECT_GE(granted, 0);
     EXPECT_EQ(save["goldCost"], granted);
 
     // Analytics of the death screen, the results screen and Next.
-    for (const char* e : {"revival_enter", "revival_tap", "overpage_enter", "rookie_firstoverpage", "diamond_gain",
-                          "overpage_next"})
+    for (const char* e :
+         {"revival_enter", "revival_tap", "overpage_enter", "rookie_firstoverpage", "diamond_gain", "overpage_next"})
         EXPECT_GE(Count(j, e), 1) << e;
     EXPECT_TRUE(j["errors"].empty()) << j["errors"].dump();
 }

@@ -25,8 +25,8 @@ nlohmann::json RunGallery(const fs::path& dir, const std::string& script, int* e
     fs::create_directories(dir);
     std::ofstream(dir / "script.txt") << script;
     const std::string cmd = Bin() + " --headless --gallery --data-dir " + (dir / "data").string() + " --script " +
-                            (dir / "script.txt").string() + " --report " + (dir / "report.json").string() +
-                            " > " + (dir / "out.txt").string() + " 2>&1";
+                            (dir / "script.txt").string() + " --report " + (dir / "report.json").string() + " > " +
+                            (dir / "out.txt").string() + " 2>&1";
     *exitCode = std::system(cmd.c_str());
     std::ifstream in(dir / "report.json");
     if (!in) return {};
@@ -40,12 +40,14 @@ TEST(Gallery, TapsAndDragsChangeItsWidgets) {
     const std::string shot = (dir / "after.png").string();
     // Canvas coordinates, top-left origin (as read off a capture of the gallery).
     const std::string script =
-        "at 0.5 tap 56 272\n"                    // the Sound toggle's box
-        "at 0.7 drag 390 370 500 370 0.3\n"      // the volume handle, to the right
-        "at 1.2 tap 105 165\n"                   // Play
-        "at 1.4 tap 630 165\n"                   // Locked: disabled
-        "at 1.6 drag 360 1400 360 1250 0.3\n"    // the list, upwards
-        "at 2.5 shot " + shot + "\n"
+        "at 0.5 tap 56 272\n"                  // the Sound toggle's box
+        "at 0.7 drag 390 370 500 370 0.3\n"    // the volume handle, to the right
+        "at 1.2 tap 105 165\n"                 // Play
+        "at 1.4 tap 630 165\n"                 // Locked: disabled
+        "at 1.6 drag 360 1400 360 1250 0.3\n"  // the list, upwards
+        "at 2.5 shot " +
+        shot +
+        "\n"
         "at 3 quit\n";
     int code = 0;
     const nlohmann::json report = RunGallery(dir, script, &code);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +10,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
 
 #include "engine/render/Texture.h"
 
@@ -54,8 +54,8 @@ fs::path TempDir(const char* name) {
 TEST(HeadlessCapture, ScreenshotAtAGameTimeShowsTheNightSky) {
     const fs::path dir = TempDir("zimvora_capture");
     const fs::path png = dir / "a.png";
-    const RunResult r = RunZimvora("--headless --data-dir " + (dir / "data").string() + " --screenshot " + png.string() +
-                            " --at 1 --until 1.1");
+    const RunResult r = RunZimvora("--headless --data-dir " + (dir / "data").string() + " --screenshot " +
+                                   png.string() + " --at 1 --until 1.1");
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("captured " + png.string() + " at 1.000 s"), std::string::npos) << r.output;
     auto img = ReadPng(png);
@@ -75,8 +75,8 @@ TEST(HeadlessCapture, ScriptShotsAndBadScripts) {
     const fs::path dir = TempDir("zimvora_script");
     const fs::path script = dir / "play.txt";
     std::ofstream(script) << "at 0.5 tap 360 1200\nat 0.5 shot " << (dir / "s1.png").string() << "\nat 0.8 quit\n";
-    RunResult r = RunZimvora("--headless --data-dir " + (dir / "data").string() + " --script " + script.string() +
-                      " --until 5");
+    RunResult r =
+        RunZimvora("--headless --data-dir " + (dir / "data").string() + " --script " + script.string() + " --until 5");
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_TRUE(fs::exists(dir / "s1.png"));
 
@@ -93,7 +93,7 @@ TEST(HeadlessCapture, ScriptShotsAndBadScripts) {
 TEST(HeadlessCapture, ScreenshotAfterTheEndIsReportedNotFaked) {
     const fs::path dir = TempDir("zimvora_late");
     const RunResult r = RunZimvora("--headless --data-dir " + (dir / "data").string() + " --screenshot " +
-                            (dir / "late.png").string() + " --at 3 --until 1");
+                                   (dir / "late.png").string() + " --at 3 --until 1");
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_FALSE(fs::exists(dir / "late.png"));
     EXPECT_NE(r.output.find("no screenshot written to"), std::string::npos) << r.output;

@@ -42,19 +42,19 @@ std::vector<Row> Catalogue() {
         std::stringstream s(line);
         size_t i = 0;
         for (std::string c; std::getline(s, c, ',') && i < head.size(); ++i) f[head[i]] = c;
-        rows.push_back({std::stoi(f["id"]), std::stoi(f["lockState"]), f["expired"].empty() ? 0 : std::stoi(f["expired"]),
-                        f["label"]});
+        rows.push_back({std::stoi(f["id"]), std::stoi(f["lockState"]),
+                        f["expired"].empty() ? 0 : std::stoi(f["expired"]), f["label"]});
     }
     return rows;
 }
 
-nlohmann::json Session(const fs::path& dir, const fs::path& data, const std::string& name, const std::vector<std::string>& extra,
-                       const std::string& script) {
+nlohmann::json Session(const fs::path& dir, const fs::path& data, const std::string& name,
+                       const std::vector<std::string>& extra, const std::string& script) {
     const fs::path scriptFile = dir / (name + ".txt");
     std::ofstream(scriptFile) << script;
     const fs::path report = dir / (name + ".json");
-    std::vector<std::string> args = {"--headless", "--data-dir", data.string(), "--report", report.string(), "--script",
-                                     scriptFile.string()};
+    std::vector<std::string> args = {"--headless",    "--data-dir", data.string(),      "--report",
+                                     report.string(), "--script",   scriptFile.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     const RunResult r = RunGame(args);
     EXPECT_EQ(r.exitCode, 0) << r.output.substr(0, 2000);
@@ -65,7 +65,8 @@ nlohmann::json Session(const fs::path& dir, const fs::path& data, const std::str
 fs::path ReturningPlayer(const fs::path& dir) {
     const fs::path data = dir / "save";
     fs::remove_all(data);
-    const nlohmann::json j = Session(dir, data, "first", {"--song", "1004", "--autoplay", "perfect", "--until", "120"}, "");
+    const nlohmann::json j =
+        Session(dir, data, "first", {"--song", "1004", "--autoplay", "perfect", "--until", "120"}, "");
     EXPECT_EQ(j["runs"].size(), 1u);
     for (const auto& run : j["runs"]) EXPECT_EQ(run["outcome"], "finished");
     // Signed in on all seven days and rated: no greeting pop-up covers the home screen.
@@ -114,15 +115,16 @@ TEST(HomeWalkthrough, TabsPreviewsFavouriteAndARunFromARow) {
            << "at 4.3 tap " << kTab[3] << "\n"
            << "at 4.6 tap " << kTab[2] << "\n"
            << "at 4.9 tap " << kTab[4] << "\n"
-           << "at 5.2 tap " << kRow1Preview << "\n"   // the event tab's first song: downloaded
+           << "at 5.2 tap " << kRow1Preview << "\n"  // the event tab's first song: downloaded
            << "at 7.5 tap " << kTab[0] << "\n"
-           << "at 7.8 tap " << kRow1Preview << "\n"   // the All tab's first song: a second preview
+           << "at 7.8 tap " << kRow1Preview << "\n"  // the All tab's first song: a second preview
            << "at 9.5 tap " << kRow1Favourite << "\n"
            << "at 9.8 tap " << kTab[2] << "\n"
            << "at 10.4 tap " << kTab[0] << "\n"
            << "at 10.7 tap " << kRow1Play << "\n";
-    const nlohmann::json j = Session(dir.path, data, "home", {"--content-url", server.baseUrl(), "--autoplay", "perfect", "--until", "30"},
-                                     script.str());
+    const nlohmann::json j =
+        Session(dir.path, data, "home", {"--content-url", server.baseUrl(), "--autoplay", "perfect", "--until", "30"},
+                script.str());
     ASSERT_TRUE(j.contains("home")) << j.dump().substr(0, 2000);
     const auto& home = j["home"];
 
@@ -152,10 +154,10 @@ TEST(HomeWalkthrough, TabsPreviewsFavouriteAndARunFromARow) {
     std::vector<std::pair<std::string, int>> tabs;
     for (const auto& e : home)
         if (e.contains("tab")) tabs.emplace_back(e["tab"].get<std::string>(), e["rows"].get<int>());
-    const std::vector<std::pair<std::string, int>> expected = {{"Hot", want["Hot"]},   {"Piano", want["Piano"]},
-                                                              {"My", 0},              {"Quor", want["Quor"]},
-                                                              {"All", want["All"]},   {"My", 1},
-                                                              {"All", want["All"]}};
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"Hot", want["Hot"]},   {"Piano", want["Piano"]}, {"My", 0},
+        {"Quor", want["Quor"]}, {"All", want["All"]},     {"My", 1},
+        {"All", want["All"]}};
     EXPECT_EQ(tabs, expected) << home.dump();
 
     // A second preview replaces the first (whose download may or may not have finished in
@@ -167,9 +169,12 @@ TEST(HomeWalkthrough, TabsPreviewsFavouriteAndARunFromARow) {
         if (e.contains("progress")) {
             EXPECT_LT(e["fill"].get<double>(), 1.0);
         }
-        if (e.contains("playing") && e["t"].get<double>() > 5) previews.push_back("playing " + std::to_string(e["playing"].get<int>()));
+        if (e.contains("playing") && e["t"].get<double>() > 5)
+            previews.push_back("playing " + std::to_string(e["playing"].get<int>()));
     }
-    const auto at = [&](const std::string& s) { return std::find(previews.begin(), previews.end(), s) - previews.begin(); };
+    const auto at = [&](const std::string& s) {
+        return std::find(previews.begin(), previews.end(), s) - previews.begin();
+    };
     const auto n = static_cast<long>(previews.size());
     ASSERT_LT(at("preview " + std::to_string(firstQuor)), n) << home.dump();
     EXPECT_LT(at("preview " + std::to_string(firstQuor)), at("preview " + std::to_string(firstAll)));
@@ -204,7 +209,8 @@ TEST(HomeWalkthrough, DailySongsTwoPlaysWithDoubleFragmentsThenANewSetAfterMidni
     const auto play = [&](const std::string& name, std::int64_t now, int cell) {
         const std::string script = std::string("at 4.0 tap ") + kGiftBtn + "\nat 4.5 tap " + kDailyPlay[cell] + "\n";
         return Session(dir.path, data, name,
-                       {"--content-url", server.baseUrl(), "--now", std::to_string(now), "--autoplay", "perfect", "--until", "300"},
+                       {"--content-url", server.baseUrl(), "--now", std::to_string(now), "--autoplay", "perfect",
+                        "--until", "300"},
                        script);
     };
     const auto checkDailyRun = [](const nlohmann::json& j, int song) {
@@ -238,7 +244,8 @@ TEST(HomeWalkthrough, DailySongsTwoPlaysWithDoubleFragmentsThenANewSetAfterMidni
     EXPECT_TRUE(j["runs"].empty());
     EXPECT_EQ(Save(data)["dailyState"], 0);
     // After midnight: two plays and a new set, picked on the first frame of the home screen.
-    j = Session(dir.path, data, "daily4", {"--content-url", server.baseUrl(), "--now", std::to_string(midnight + 5), "--until", "5"},
+    j = Session(dir.path, data, "daily4",
+                {"--content-url", server.baseUrl(), "--now", std::to_string(midnight + 5), "--until", "5"},
                 std::string("at 4.0 tap ") + kGiftBtn + "\n");
     save = Save(data);
     EXPECT_EQ(save["dailyState"], 21);

@@ -1,7 +1,7 @@
 // The real executable given what a hostile tester gives it: flags out of range, a broken
 // installation, damaged saves, a second instance on the same data folder.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 
@@ -48,6 +48,7 @@ TEST(HostileInput, BadValuesExitWithCodeTwoAndSayWhy) {
         {{"--song", "99999"}, "no song of the catalogue has the id 99999"},
         {{"--open-panel", "NoSuchPanel"}, "no screen kind is named \"NoSuchPanel\""},
         {{"--script", "/dev/zero"}, "longer than"},
+        {{"--max-download-mb", "0"}, "max-download-mb"},
         {{"--script", (tmp.path / "long.txt").string()}, "a line longer than"},
     };
     for (const auto& c : cases) {
@@ -61,8 +62,8 @@ TEST(HostileInput, BadValuesExitWithCodeTwoAndSayWhy) {
 
 TEST(HostileInput, AReportThatCannotBeWrittenFailsTheSession) {
     TempDir tmp;
-    const RunResult r = RunGame({"--headless", "--until", "0.5", "--data-dir", (tmp.path / "data").string(), "--report",
-                                 "/dev/full"});
+    const RunResult r =
+        RunGame({"--headless", "--until", "0.5", "--data-dir", (tmp.path / "data").string(), "--report", "/dev/full"});
     EXPECT_NE(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("cannot write the report to /dev/full"), std::string::npos) << r.output;
 }
@@ -85,10 +86,12 @@ TEST(HostileInput, ABrokenBuiltInResourceIsNamedOnOneLineAndTheGameExits) {
         TempDir tmp;
         const fs::path assets = tmp.path / "assets";
         fs::copy(Assets(), assets, fs::copy_options::recursive);
-        if (c.text.empty()) fs::remove(assets / c.file);
-        else Spit(assets / c.file, c.text);
-        const RunResult r = RunGame({"--headless", "--until", "1", "--assets", assets.string(), "--data-dir",
-                                     (tmp.path / "data").string()});
+        if (c.text.empty())
+            fs::remove(assets / c.file);
+        else
+            Spit(assets / c.file, c.text);
+        const RunResult r = RunGame(
+            {"--headless", "--until", "1", "--assets", assets.string(), "--data-dir", (tmp.path / "data").string()});
         EXPECT_EQ(r.exitCode, 1) << c.file << "\n" << r.output;
         EXPECT_EQ(Lines(r.output, "the installation in"), 1) << c.file << "\n" << r.output;
         const std::string stem = fs::path(c.file).replace_extension().string();
@@ -129,7 +132,8 @@ TEST(HostileInput, ASecondInstanceOnTheSameDataFolderSaysSoAndExits) {
     // The first instance holds the folder for a while (the frame loop waits for nothing
     // headless, so it is given plenty of game time and stopped by the test).
     const std::string cmd = "SDL_VIDEODRIVER=offscreen exec " + Quote(GameBinary()) +
-                            " --headless --fps 30 --until 100000 --data-dir " + Quote(data.string()) + " >/dev/null 2>&1";
+                            " --headless --fps 30 --until 100000 --data-dir " + Quote(data.string()) +
+                            " >/dev/null 2>&1";
     const pid_t first = ::fork();
     ASSERT_GE(first, 0);
     if (first == 0) {

@@ -40,8 +40,8 @@ nlohmann::json PlaySong(int song, const std::vector<std::string>& extra) {
     EXPECT_TRUE(testaudio::WriteFile(data / "mp3" / (std::to_string(song) + ".mp3"),
                                      testaudio::SineMp3(LastBeat(song) + 3, 220, 44100, 2)));
     const fs::path report = dir.path / "report.json";
-    std::vector<std::string> args = {"--headless", "--data-dir", data.string(), "--report", report.string(),
-                                     "--song", std::to_string(song)};
+    std::vector<std::string> args = {"--headless",    "--data-dir", data.string(),       "--report",
+                                     report.string(), "--song",     std::to_string(song)};
     args.insert(args.end(), extra.begin(), extra.end());
     const RunResult r = RunGame(args);
     EXPECT_EQ(r.exitCode, 0) << r.output.substr(0, 2000);
@@ -97,7 +97,8 @@ TEST(LandingJudgement, RunsPlayAsTheReferenceRunsButForTheJudgedError) {
         for (size_t i = 0; i < want["landings"].size(); ++i) {
             const auto& w = want["landings"][i];
             const auto& g = got["landings"][i];
-            for (const char* key : {"tile", "lap", "beat", "perfect"}) EXPECT_EQ(g[key], w[key]) << key << " of landing " << i;
+            for (const char* key : {"tile", "lap", "beat", "perfect"})
+                EXPECT_EQ(g[key], w[key]) << key << " of landing " << i;
             // The clock is read in double precision now; the reference read it as a float.
             EXPECT_NEAR(g["clock"].get<double>(), w["clock"].get<double>(), 2e-5) << "clock of landing " << i;
         }

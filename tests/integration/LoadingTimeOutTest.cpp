@@ -31,7 +31,8 @@ TEST(LoadingTimeOut, TheScreenShowsTheTimeOutAndStaysUntilItsCloseButton) {
     // A transfer gives up after a tenth of a second of silence. Headless frames run far
     // faster than real time (tens of game seconds per wall second on this screen), so the
     // button is pressed after ten game minutes: the time-out comes long before.
-    std::ofstream(data / "config.json") << R"({"contentUrl": ")" << stalling.baseUrl() << R"(", "downloadTimeout": 0.1})";
+    std::ofstream(data / "config.json") << R"({"contentUrl": ")" << stalling.baseUrl()
+                                        << R"(", "downloadTimeout": 0.1})";
     // The close button sits in the top-right corner of the canvas.
     std::ofstream(dir.path / "script.txt") << "at 600 tap 648 72\nat 602 quit\n";
     const fs::path report = dir.path / "report.json";
@@ -50,9 +51,11 @@ TEST(LoadingTimeOut, TheScreenShowsTheTimeOutAndStaysUntilItsCloseButton) {
     // No failure reached the run's caller: no error notice, nothing closed the screen
     // before the close button was pressed, and no run began.
     EXPECT_FALSE(Has(screens, "open", "TipPanel")) << screens.dump();
-    for (const auto& e : screens)
-        if (e.value("close", "") == "LoadingPanel" && e["t"].get<double>() > 0.1)
+    for (const auto& e : screens) {
+        if (e.value("close", "") == "LoadingPanel" && e["t"].get<double>() > 0.1) {
             EXPECT_GE(e["t"].get<double>(), 600) << "the screen closed before its button was pressed";
+        }
+    }
     EXPECT_TRUE(j["runs"].empty());
     // The close button abandoned the download, as the analytics say.
     EXPECT_TRUE(Has(screens, "close", "LoadingPanel", 600)) << screens.dump();

@@ -39,8 +39,8 @@ nlohmann::json Session(const fs::path& dir, const fs::path& data, const std::str
     const fs::path scriptFile = dir / (name + ".txt");
     std::ofstream(scriptFile) << script;
     const fs::path report = dir / (name + ".json");
-    std::vector<std::string> args = {"--headless", "--data-dir", data.string(), "--report", report.string(),
-                                     "--now", std::to_string(now)};
+    std::vector<std::string> args = {"--headless",    "--data-dir", data.string(),      "--report",
+                                     report.string(), "--now",      std::to_string(now)};
     if (!script.empty()) {
         args.push_back("--script");
         args.push_back(scriptFile.string());
@@ -82,7 +82,8 @@ TEST(ProgressionWalkthrough, AReturningPlayersDays) {
     // Day 1: the sign-in greets the player; claimed, the stars fly into the badge (level 2
     // to 3); the pass screen reveals level 2 and claims level 1's free gold, level 2's premium ball (its dialog
     // closed without receiving) and level 2's free chest, which opens and pays by itself.
-    const std::string day1 = At(5, "press SignPanel/Anchor/ReceiveBtn") + At(9, "press SongPanel/Anchor/SongList/PassBtn") +
+    const std::string day1 = At(5, "press SignPanel/Anchor/ReceiveBtn") +
+                             At(9, "press SongPanel/Anchor/SongList/PassBtn") +
                              At(11, kPassRow + "1/FreeIconBG/FreeClaimBtn") + At(14, kPassRow + "2/PassClaimBtn") +
                              At(19, "press RewardPanel/Anchor/SongBG/CloseBtn") +
                              At(20, kPassRow + "2/FreeIconBG/FreeClaimBtn") + At(32, "quit");
@@ -113,7 +114,8 @@ TEST(ProgressionWalkthrough, AReturningPlayersDays) {
     // Day 3: the greeting closed, the sign-in button later (a video ready by then), the
     // video doubles the day's gold: 600 in place of 300, once.
     const int gold2 = s2["goldCost"];
-    const std::string day3 = At(5, "press SignPanel/Anchor/CloseBtn") + At(15, "press SongPanel/Anchor/SongList/SignAnchor/SignBtn") +
+    const std::string day3 = At(5, "press SignPanel/Anchor/CloseBtn") +
+                             At(15, "press SongPanel/Anchor/SongList/SignAnchor/SignBtn") +
                              At(16.5, "press SignPanel/Anchor/ADBtn") + At(32, "quit");
     Session(dir.path, data, "day3", Local(2026, 3, 13, 9), day3);
     const auto s3 = Save(data);

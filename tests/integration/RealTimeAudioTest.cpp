@@ -58,7 +58,9 @@ std::vector<double> LandingErrors(const nlohmann::json& report) {
     return e;
 }
 
-double Mean(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size()); }
+double Mean(const std::vector<double>& v) {
+    return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+}
 
 class RealTimeAudio : public ::testing::Test {
 protected:
@@ -66,8 +68,12 @@ protected:
         if (!server.running()) GTEST_SKIP() << server.error();
     }
     std::vector<std::string> Args(double until) const {
-        return {"--song", "1004", "--autoplay", "perfect", "--screen", "360x780", "--data-dir", data.path.string(),
-                "--report", (data.path / "report.json").string(), "--until", std::to_string(until)};
+        return {"--song",     "1004",
+                "--autoplay", "perfect",
+                "--screen",   "360x780",
+                "--data-dir", data.path.string(),
+                "--report",   (data.path / "report.json").string(),
+                "--until",    std::to_string(until)};
     }
     testaudio::PulseServer server;
     TempDir data;
@@ -96,8 +102,8 @@ TEST_F(RealTimeAudio, AWholeSongWithTheBotLandsOnTheBeatAsTheSinkPlaysIt) {
     // landing is late by at most the frame that noticed it.
     const double frameMs = r["frames"]["p50Ms"].get<double>();
     std::printf("%zu landings: mean %.2f ms, min %.2f, max %.2f; frames p50 %.1f ms; latency %.1f ms; underruns %d\n",
-                e.size(), Mean(e), *std::min_element(e.begin(), e.end()), *std::max_element(e.begin(), e.end()), frameMs,
-                audio["outputLatencyMs"].get<double>(), audio["underruns"].get<int>());
+                e.size(), Mean(e), *std::min_element(e.begin(), e.end()), *std::max_element(e.begin(), e.end()),
+                frameMs, audio["outputLatencyMs"].get<double>(), audio["underruns"].get<int>());
     EXPECT_GT(*std::min_element(e.begin(), e.end()), -8.0);
     EXPECT_GT(Mean(e), -2.0);
     EXPECT_LT(Mean(e), 2.0 + frameMs) << "mean " << Mean(e) << " ms, frames " << frameMs << " ms";

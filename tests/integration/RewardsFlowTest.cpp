@@ -77,7 +77,8 @@ TEST(RewardsFlow, TheNewPlayersFirstNextOpensTheRewardDialogAndReceiveStartsSong
     TempDir dir;
     testaudio::ContentServer server(ZIMVORA_TEST_BINARY_DIR "/content");
     ASSERT_TRUE(server.ok());
-    const std::vector<std::string> args = {"--autoplay", "perfect", "--until", "400", "--content-url", server.baseUrl()};
+    const std::vector<std::string> args = {"--autoplay", "perfect",       "--until",
+                                           "400",        "--content-url", server.baseUrl()};
     auto j = Session(dir.path, "p1", dir.path / "p1", args, "");
     const double results = Opened(j, "CelebratePanel");
     ASSERT_GT(results, 3);
@@ -212,7 +213,8 @@ TEST(RewardsFlow, KilledWhileTheChestAnimatesTheNextStartPaysThePrizeOnce) {
     Prepare(data, NearlyFullChest);
     // Where the chest fills in this deterministic session.
     fs::copy(data, dir.path / "probe", fs::copy_options::recursive);
-    auto j = Session(dir.path, "probe", dir.path / "probe", {"--song", "1004", "--autoplay", "perfect"}, At(95, "quit"));
+    auto j =
+        Session(dir.path, "probe", dir.path / "probe", {"--song", "1004", "--autoplay", "perfect"}, At(95, "quit"));
     ASSERT_TRUE(j.contains("chests"));
     const double filled = j["chests"][0]["t"];
     const int prize = j["chests"][0]["prize"];
@@ -298,7 +300,8 @@ TEST(RewardsFlow, AReviveVideoWatchedToItsEndRevivesAndOneClosedEarlyDoesNot) {
     const std::string revive = At(died + 0.5, "press DiedPanel/Anchor/Revive");
 
     fs::copy(data, dir.path / "watched", fs::copy_options::recursive);
-    auto j = Session(dir.path, "w", dir.path / "watched", args, revive + At(died + 9, "shot " + (dir.path / "w.png").string()));
+    auto j = Session(dir.path, "w", dir.path / "watched", args,
+                     revive + At(died + 9, "shot " + (dir.path / "w.png").string()));
     EXPECT_EQ(Outcomes(j, "revive&revive"), (std::vector<std::string>{"shown", "granted"}));
     EXPECT_EQ(Count(j, "revival_success"), 2);  // both services
     ASSERT_EQ(j["runs"].size(), 1u);
@@ -306,7 +309,8 @@ TEST(RewardsFlow, AReviveVideoWatchedToItsEndRevivesAndOneClosedEarlyDoesNot) {
     EXPECT_NE(j["runs"][0]["outcome"], "died");
 
     fs::copy(data, dir.path / "early", fs::copy_options::recursive);
-    j = Session(dir.path, "e", dir.path / "early", args, revive + At(died + 2, "press AdVideo/CloseBtn") + At(died + 12, "quit"));
+    j = Session(dir.path, "e", dir.path / "early", args,
+                revive + At(died + 2, "press AdVideo/CloseBtn") + At(died + 12, "quit"));
     EXPECT_EQ(Outcomes(j, "revive&revive"), (std::vector<std::string>{"shown", "closed", "dropped: count-down over"}));
     EXPECT_EQ(Count(j, "revival_success"), 0);
     ASSERT_EQ(j["runs"].size(), 1u);

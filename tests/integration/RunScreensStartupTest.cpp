@@ -23,8 +23,8 @@ double TimeOf(const nlohmann::json& report, const std::string& key, const std::s
 TEST(RunScreensStartup, AFreshInstallShowsTheLoadingScreenForThreeSecondsThenTheFirstRunsHud) {
     TempDir dir;
     const auto report = dir.path / "r.json";
-    const RunResult r = RunGame({"--headless", "--until", "5", "--data-dir", (dir.path / "data").string(), "--report",
-                                 report.string()});
+    const RunResult r = RunGame(
+        {"--headless", "--until", "5", "--data-dir", (dir.path / "data").string(), "--report", report.string()});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const auto j = ReadJson(report);
     const auto screens = Screens(j);

@@ -41,7 +41,8 @@ TEST(SaveStartup, FirstStartCreatesTheSaveAndLaterStartsKeepIt) {
     EXPECT_FALSE(j["passItemList"].empty()) << "one pass record per level of the pass table";
 
     // A record left by an earlier version of the game (few members, an unknown skin).
-    std::ofstream(save, std::ios::binary | std::ios::trunc) << R"({"goldCost": 640, "playerID": 9999, "languageIndex": 3})";
+    std::ofstream(save, std::ios::binary | std::ios::trunc)
+        << R"({"goldCost": 640, "playerID": 9999, "languageIndex": 3})";
     const RunResult second = RunGame({"--headless", "--until", "1", "--data-dir", data.string()});
     ASSERT_EQ(second.exitCode, 0) << second.output;
     const auto k = Record(save);

@@ -10,8 +10,8 @@
 TEST(Startup, HeadlessSessionReportsStepsAnchorsAndNoErrors) {
     TempDir dir;
     const auto report = dir.path / "r.json";
-    const RunResult r = RunGame({"--headless", "--until", "5", "--report", report.string(), "--data-dir",
-                                 (dir.path / "data").string()});
+    const RunResult r = RunGame(
+        {"--headless", "--until", "5", "--report", report.string(), "--data-dir", (dir.path / "data").string()});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const auto j = ReadJson(report);
     EXPECT_EQ(j["version"], 1);

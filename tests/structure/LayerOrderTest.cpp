@@ -30,8 +30,8 @@ struct Unit {
 
 // The stack, bottom first. Folders sharing a rank are siblings.
 int RankOf(const std::string& top) {
-    static const std::vector<std::string> stack = {"engine", "core",    "frame",    "data",    "services",
-                                                   "net",    "audio",   "gameplay", "screens", "app"};
+    static const std::vector<std::string> stack = {"engine", "core",  "frame",    "data",    "services",
+                                                   "net",    "audio", "gameplay", "screens", "app"};
     for (size_t i = 0; i < stack.size(); ++i)
         if (stack[i] == top) return static_cast<int>(i) * 2;
     return -1;
@@ -72,8 +72,8 @@ std::vector<std::string> Violations(const fs::path& root) {
         std::sort(files.begin(), files.end());
         for (const auto& file : files) {
             const std::string rel = fs::relative(file, root).generic_string();
-            std::optional<Unit> from = rel.rfind("engine/", 0) == 0 ? std::optional<Unit>(Unit{"engine", 0})
-                                                                    : UnitOf(rel);
+            std::optional<Unit> from =
+                rel.rfind("engine/", 0) == 0 ? std::optional<Unit>(Unit{"engine", 0}) : UnitOf(rel);
             if (!from) {
                 found.push_back(rel + ": not in any layer");
                 continue;
@@ -123,8 +123,8 @@ TEST(LayerOrder, UnitsAndRules) {
         {"engine/ui/Text.cpp", "engine/core/Log.h", true},
     };
     for (const auto& c : cases) {
-        const auto from = std::string(c.from).rfind("engine/", 0) == 0 ? std::optional<Unit>(Unit{"engine", 0})
-                                                                       : UnitOf(c.from);
+        const auto from =
+            std::string(c.from).rfind("engine/", 0) == 0 ? std::optional<Unit>(Unit{"engine", 0}) : UnitOf(c.from);
         const auto to = UnitOf(c.include);
         ASSERT_TRUE(from && to) << c.from << " -> " << c.include;
         EXPECT_EQ(Allowed(*from, *to), c.allowed) << c.from << " -> " << c.include;

@@ -1,25 +1,20 @@
 #include "ContentServer.h"
 
-#include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 
 extern char** environ;
 
 namespace testaudio {
 
-ContentServer::ContentServer(const std::string& root, std::vector<std::string> flags, unsigned long long memoryLimit) {
-    std::string exe = std::string(ZIMVORA_TOOLS_BIN) + "/content-server";
+ContentServer::ContentServer(const std::string& root, std::vector<std::string> flags) {
+    const std::string exe = std::string(ZIMVORA_TOOLS_BIN) + "/content-server";
     std::vector<std::string> args = {exe, "--root", root, "--port", "0"};
-    if (memoryLimit > 0) {
-        // prlimit runs the server in its own process (same pid) with the limit set.
-        args.insert(args.begin(), {"/usr/bin/prlimit", "--as=" + std::to_string(memoryLimit), "--"});
-        exe = args.front();
-    }
     args.insert(args.end(), flags.begin(), flags.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());

@@ -9,16 +9,14 @@ namespace testaudio {
 class ContentServer {
 public:
     // `root` is served; `flags` are extra command-line flags ("--stall", "2", ...).
-    // `memoryLimit` (bytes, 0 for none) caps the server's address space, so that a test
-    // can show it does not hold whole files in memory.
-    explicit ContentServer(const std::string& root, std::vector<std::string> flags = {},
-                           unsigned long long memoryLimit = 0);
+    explicit ContentServer(const std::string& root, std::vector<std::string> flags = {});
     ~ContentServer();
     ContentServer(const ContentServer&) = delete;
     ContentServer& operator=(const ContentServer&) = delete;
 
     bool ok() const { return port_ > 0; }
     int port() const { return port_; }
+    int pid() const { return pid_; }
     // "http://127.0.0.1:PORT/"
     std::string baseUrl() const;
 

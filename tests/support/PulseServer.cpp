@@ -31,9 +31,12 @@ PulseServer::PulseServer() {
         unsetenv("DISPLAY");
         std::freopen(log.c_str(), "w", stderr);
         std::freopen("/dev/null", "w", stdout);
-        std::vector<const char*> argv = {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
-                                         "--use-pid-file=no", "--disallow-module-loading=no",
-                                         "--log-target=stderr", "-L", sink.c_str(), "-L", proto.c_str(), nullptr};
+        std::vector<const char*> argv = {"pulseaudio",          "-n",
+                                         "--daemonize=no",      "--exit-idle-time=-1",
+                                         "--use-pid-file=no",   "--disallow-module-loading=no",
+                                         "--log-target=stderr", "-L",
+                                         sink.c_str(),          "-L",
+                                         proto.c_str(),         nullptr};
         execvp("pulseaudio", const_cast<char* const*>(argv.data()));
         _exit(127);
     }

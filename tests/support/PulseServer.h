@@ -27,7 +27,9 @@ public:
     bool Pactl(const std::string& args) const;
     // Holds or releases the sink: a suspended sink plays nothing, as a device that is slow
     // to start.
-    bool SuspendSink(bool suspended) const { return Pactl(std::string("suspend-sink zimvora_test ") + (suspended ? "1" : "0")); }
+    bool SuspendSink(bool suspended) const {
+        return Pactl(std::string("suspend-sink zimvora_test ") + (suspended ? "1" : "0"));
+    }
 
 private:
     TempDir dir_;

@@ -57,8 +57,8 @@ XDisplay::XDisplay(int width, int height) {
         std::freopen("/dev/null", "w", stdout);
         std::freopen("/dev/null", "w", stderr);
         // -displayfd: the server picks a free display number and writes it to the pipe.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -143,8 +143,8 @@ bool XDisplay::Screenshot(const std::string& pngPath) const {
     XDestroyImage(img);
     std::vector<unsigned char> png;
     if (!engine::EncodePngRgb(w, h, rgba.data(), png, nullptr)) return false;
-    std::ofstream(pngPath, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                   static_cast<std::streamsize>(png.size()));
+    std::ofstream(pngPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     return true;
 }
 

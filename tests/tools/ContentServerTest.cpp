@@ -103,11 +103,11 @@ protected:
 };
 
 TEST_F(Server, ServesOnlyRegularFilesInsideTheRoot) {
-    fs::create_directory_symlink(dir.path(), root / "up");                       // a folder outside
-    fs::create_symlink(dir.path() / "secret.txt", root / "secret.txt");          // a file outside
-    fs::create_symlink(root / "zimvora" / "7.mp3", root / "alias.mp3");          // a file inside
+    fs::create_directory_symlink(dir.path(), root / "up");               // a folder outside
+    fs::create_symlink(dir.path() / "secret.txt", root / "secret.txt");  // a file outside
+    fs::create_symlink(root / "zimvora" / "7.mp3", root / "alias.mp3");  // a file inside
     fs::create_directories(root / "folder");
-    ASSERT_EQ(::mkfifo((root / "pipe").c_str(), 0644), 0);                      // would block a reader
+    ASSERT_EQ(::mkfifo((root / "pipe").c_str(), 0644), 0);  // would block a reader
     ContentServer server(root.string());
     ASSERT_TRUE(server.ok());
     const struct {
@@ -162,8 +162,8 @@ TEST_F(Server, AnswersRangesWith206And416) {
         {"bytes=100000-", 416, 0, 0, "bytes */" + n},
         {"bytes=200000-200010", 416, 0, 0, "bytes */" + n},
         {"bytes=-0", 416, 0, 0, "bytes */" + n},
-        {"bytes=10-5", 200, 0, body.size(), ""},         // not a valid range: ignored
-        {"bytes=0-1,5-6", 200, 0, body.size(), ""},      // several: the whole body
+        {"bytes=10-5", 200, 0, body.size(), ""},     // not a valid range: ignored
+        {"bytes=0-1,5-6", 200, 0, body.size(), ""},  // several: the whole body
         {"lines=0-5", 200, 0, body.size(), ""},
     };
     for (const auto& c : cases) {
@@ -182,8 +182,8 @@ TEST_F(Server, AnswersRangesWith206And416) {
 }
 
 TEST_F(Server, StreamsAFileFarLargerThanItWouldHoldInMemory) {
-    // A sparse 64 GB file, and the server limited to 1 GB of address space: read whole
-    // into memory, this could not be answered.
+    // A sparse 64 GB file: read whole into memory, this could not be answered, and the
+    // server's peak memory stays small while it answers.
     const fs::path big = root / "big.bin";
     {
         const int fd = ::open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -192,13 +192,22 @@ TEST_F(Server, StreamsAFileFarLargerThanItWouldHoldInMemory) {
         ASSERT_EQ(::pwrite(fd, "tail", 4, (64ll << 30) - 4), 4);
         ::close(fd);
     }
-    ContentServer server(root.string(), {}, 1ull << 30);
+    ContentServer server(root.string());
     ASSERT_TRUE(server.ok());
     const Reply r = Get(server.port(), "/big.bin", "Range: bytes=-4\r\n");
     EXPECT_EQ(r.status, 206);
     EXPECT_TRUE(r.body == "tail") << r.body.size() << " bytes";
     const Reply head = Request(server.port(), "HEAD /big.bin HTTP/1.1\r\n\r\n");
     EXPECT_EQ(head.Header("Content-Length"), std::to_string(64ll << 30));
+    // Two megabytes of it in full, then the server's peak resident memory.
+    const Reply part = Get(server.port(), "/big.bin", "Range: bytes=0-2097151\r\n");
+    EXPECT_EQ(part.body.size(), 2097152u);
+    std::ifstream status("/proc/" + std::to_string(server.pid()) + "/status");
+    long peakKb = -1;
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) peakKb = std::atol(line.c_str() + 6);
+    ASSERT_GT(peakKb, 0);
+    EXPECT_LT(peakKb, 512 * 1024) << "peak resident memory " << peakKb << " kB";
 }
 
 TEST_F(Server, SlowClientsDoNotHoldUpOthersAndAreDroppedAtTheirDeadline) {

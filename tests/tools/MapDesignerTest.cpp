@@ -117,7 +117,9 @@ TEST(MapDesigner, MapsArePlayableFollowTheMusicAndScaleWithDifficulty) {
                     ASSERT_NE(next, nullptr);
                     EXPECT_EQ(next->kind, SectionKind::Drop) << "fast marker not before the drop";
                 }
-                if (e.other >= 2) EXPECT_GE(map[i + 1].time - e.time, 0.75) << "diamonds on a short gap";
+                if (e.other >= 2) {
+                    EXPECT_GE(map[i + 1].time - e.time, 0.75) << "diamonds on a short gap";
+                }
             }
             EXPECT_EQ(fast, 1);
         }

@@ -17,7 +17,8 @@ constexpr double kPi = 3.14159265358979323846;
 
 std::vector<float> Sine(double hz, double amp, double seconds, double phase = 0) {
     std::vector<float> v(static_cast<size_t>(seconds * kRate));
-    for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<float>(amp * std::sin(2 * kPi * hz * static_cast<double>(i) / kRate + phase));
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = static_cast<float>(amp * std::sin(2 * kPi * hz * static_cast<double>(i) / kRate + phase));
     return v;
 }
 
@@ -30,8 +31,6 @@ std::vector<float> Noise(uint64_t seed, double amp, size_t n) {
     }
     return v;
 }
-
-double Db(double x) { return 20 * std::log10(x); }
 
 }  // namespace
 
@@ -119,7 +118,7 @@ TEST(SongMaster, MastersAHostileMixToTheTargets) {
     mix.right.resize(n);
     for (size_t i = 0; i < n; ++i) {
         mix.left[i] = body[i] + wide[i];
-        mix.right[i] = body[i] - wide[i];  // mostly opposite
+        mix.right[i] = body[i] - wide[i];                       // mostly opposite
         if (i % 22050 == 0) mix.left[i] = mix.right[i] = 1.5f;  // drum-like spikes over full scale
     }
     ASSERT_LT(songgen::Measure(mix.left, mix.right, kRate).correlation, -0.5);

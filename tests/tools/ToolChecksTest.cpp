@@ -41,9 +41,8 @@ TEST(SongconfigTool, TablesThatTheGameCannotUseFailTheStep) {
         const fs::path dir = WorkDir("tables");
         fs::copy(Source("content/CSV"), dir / "in");
         if (!c.text.empty()) Write(dir / "in" / c.table, c.text);
-        const CmdResult r = Exec(Bin("songconfig") + " tables --in " + (dir / "in").string() + " --out " +
-                                     (dir / "out").string(),
-                                 dir);
+        const CmdResult r =
+            Exec(Bin("songconfig") + " tables --in " + (dir / "in").string() + " --out " + (dir / "out").string(), dir);
         if (!c.message) {
             EXPECT_EQ(r.code, 0) << c.what << "\n" << r.out;
             continue;
@@ -75,14 +74,15 @@ TEST(SongconfigTool, CompileFailsOnABrokenSongListOrAMapOutOfRange) {
         const fs::path dir = WorkDir("compile");
         Write(dir / "maps" / "1.csv", c.map);
         std::string songs = Source("content/CSV/song_list.csv");
-        if (c.songs == "-") songs = (dir / "none.csv").string();
+        if (c.songs == "-")
+            songs = (dir / "none.csv").string();
         else if (!c.songs.empty()) {
             songs = (dir / "song_list.csv").string();
             Write(songs, c.songs);
         }
         const fs::path out = dir / "out" / "SongConfig.json";
-        const CmdResult r = Exec(Bin("songconfig") + " compile --maps " + (dir / "maps").string() + " --songs " + songs +
-                                     " --out " + out.string(),
+        const CmdResult r = Exec(Bin("songconfig") + " compile --maps " + (dir / "maps").string() + " --songs " +
+                                     songs + " --out " + out.string(),
                                  dir);
         EXPECT_EQ(r.code, 1) << c.what << "\n" << r.out;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << c.what << "\n" << r.out;
@@ -92,8 +92,8 @@ TEST(SongconfigTool, CompileFailsOnABrokenSongListOrAMapOutOfRange) {
 
 TEST(BeatmapTool, BadArgumentsAreRefusedAndNothingIsLeftBehind) {
     const fs::path dir = WorkDir("beatmap_args");
-    const CmdResult g = Exec(Bin("songgen") + " --seed 5 --style pop --bpm 120 --length 12 --id s --out " + dir.string(),
-                             dir);
+    const CmdResult g =
+        Exec(Bin("songgen") + " --seed 5 --style pop --bpm 120 --length 12 --id s --out " + dir.string(), dir);
     ASSERT_EQ(g.code, 0) << g.out;
     const std::string mp3 = (dir / "s.mp3").string();
     fs::create_directories(dir / "folder");

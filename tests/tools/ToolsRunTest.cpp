@@ -58,14 +58,14 @@ TEST(BeatmapTool, FindsTheBeatsSonggenWrote) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.style) + " " + std::to_string(c.bpm));
         const fs::path dir = WorkDir(std::string("beats_") + c.style);
-        const std::string gen = Bin("songgen") + " --seed " + std::to_string(c.seed) + " --style " + c.style + " --bpm " +
-                                std::to_string(c.bpm) + " --length 30 --id s --out " + dir.string() + " --beats " +
-                                (dir / "beats.csv").string();
+        const std::string gen = Bin("songgen") + " --seed " + std::to_string(c.seed) + " --style " + c.style +
+                                " --bpm " + std::to_string(c.bpm) + " --length 30 --id s --out " + dir.string() +
+                                " --beats " + (dir / "beats.csv").string();
         const CmdResult g = Exec(gen, dir);
         ASSERT_EQ(g.code, 0) << g.out;
-        const CmdResult b = Exec(Bin("beatmap") + " " + (dir / "s.mp3").string() + " --out " + (dir / "bm.csv").string() +
-                               " --beats " + (dir / "found.csv").string(),
-                           dir);
+        const CmdResult b = Exec(Bin("beatmap") + " " + (dir / "s.mp3").string() + " --out " +
+                                     (dir / "bm.csv").string() + " --beats " + (dir / "found.csv").string(),
+                                 dir);
         ASSERT_EQ(b.code, 0) << b.out;
         EXPECT_NEAR(PrintedTempo(b.out), c.bpm, c.bpm * 0.002) << b.out;
         EXPECT_NE(b.out.find("entries "), std::string::npos);
@@ -101,32 +101,40 @@ TEST(BeatmapTool, FollowsSwungHumanisedAndFastMaterial) {
         double swing, humanize;
         bool halfTimeOk;  // a half-time backbeat (or a piano's left hand at speed) may be read at half the tempo
     } cases[] = {
-        {"pop", 80, 0.3, 12, false},   {"piano", 80, 0.25, 15, false}, {"pop", 140, 0.2, 20, false},
-        {"edm", 200, 0, 8, false},     {"piano", 200, 0, 10, true},    {"pop", 200, 0, 10, true},
+        {"pop", 80, 0.3, 12, false}, {"piano", 80, 0.25, 15, false}, {"pop", 140, 0.2, 20, false},
+        {"edm", 200, 0, 8, false},   {"piano", 200, 0, 10, true},    {"pop", 200, 0, 10, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.style) + " " + std::to_string(c.bpm) + " swing " + std::to_string(c.swing));
         const fs::path dir = WorkDir(std::string("real_") + c.style + std::to_string(c.bpm));
-        const CmdResult g = Exec(Bin("songgen") + " --seed 11 --style " + c.style + " --bpm " + std::to_string(c.bpm) +
-                               " --swing " + std::to_string(c.swing) + " --humanize " + std::to_string(c.humanize) +
-                               " --length 40 --id s --out " + dir.string() + " --beats " + (dir / "beats.csv").string(),
-                           dir);
+        const CmdResult g =
+            Exec(Bin("songgen") + " --seed 11 --style " + c.style + " --bpm " + std::to_string(c.bpm) + " --swing " +
+                     std::to_string(c.swing) + " --humanize " + std::to_string(c.humanize) +
+                     " --length 40 --id s --out " + dir.string() + " --beats " + (dir / "beats.csv").string(),
+                 dir);
         ASSERT_EQ(g.code, 0) << g.out;
-        const CmdResult b = Exec(Bin("beatmap") + " " + (dir / "s.mp3").string() + " --out " + (dir / "bm.csv").string() +
-                               " --difficulty hard --beats " + (dir / "found.csv").string(),
-                           dir);
+        const CmdResult b =
+            Exec(Bin("beatmap") + " " + (dir / "s.mp3").string() + " --out " + (dir / "bm.csv").string() +
+                     " --difficulty hard --beats " + (dir / "found.csv").string(),
+                 dir);
         ASSERT_EQ(b.code, 0) << b.out;
         const double tempo = PrintedTempo(b.out);
         const bool half = c.halfTimeOk && std::abs(tempo - c.bpm / 2.0) < c.bpm * 0.005;
-        if (!half) EXPECT_NEAR(tempo, c.bpm, c.bpm * 0.005) << b.out;
+        if (!half) {
+            EXPECT_NEAR(tempo, c.bpm, c.bpm * 0.005) << b.out;
+        }
         const auto ref = Times(dir / "beats.csv"), found = Times(dir / "found.csv");
         ASSERT_GT(found.size(), 8u);
         // Every detected beat is a composed beat, and (at the full tempo) every composed
         // beat inside the detected span is found.
         for (double t : found) EXPECT_LE(Nearest(ref, t), 0.020) << "detected beat at " << t;
-        if (!half)
-            for (double t : ref)
-                if (t >= found.front() && t <= found.back()) EXPECT_LE(Nearest(found, t), 0.020) << "beat at " << t;
+        if (!half) {
+            for (double t : ref) {
+                if (t >= found.front() && t <= found.back()) {
+                    EXPECT_LE(Nearest(found, t), 0.020) << "beat at " << t;
+                }
+            }
+        }
     }
 }
 
@@ -139,7 +147,8 @@ TEST(ContentTools, BadInputGetsAClearErrorAndNoOutput) {
         const char* says;
     } cases[] = {
         {Bin("beatmap") + " " + (dir / "not.mp3").string() + " --out " + (dir / "a.csv").string(), 1, "beatmap:"},
-        {Bin("beatmap") + " " + (dir / "missing.mp3").string() + " --out " + (dir / "b.csv").string(), 1, "missing.mp3"},
+        {Bin("beatmap") + " " + (dir / "missing.mp3").string() + " --out " + (dir / "b.csv").string(), 1,
+         "missing.mp3"},
         {Bin("beatmap") + " " + (dir / "not.mp3").string(), 2, "--out"},
         {Bin("beatmap") + " x.mp3 --out y.csv --difficulty extreme", 2, "--difficulty"},
         {Bin("songgen") + " --seed 1 --style jazz --bpm 120 --length 30 --out " + dir.string(), 2, "--style"},
@@ -162,7 +171,8 @@ TEST(ContentTools, BadInputGetsAClearErrorAndNoOutput) {
 TEST(SonggenTool, SameSeedGivesTheSameBytes) {
     const fs::path a = WorkDir("det_a"), b = WorkDir("det_b");
     for (const fs::path& d : {a, b}) {
-        const CmdResult r = Exec(Bin("songgen") + " --seed 5 --style pop --bpm 104 --length 20 --id s --out " + d.string(), d);
+        const CmdResult r =
+            Exec(Bin("songgen") + " --seed 5 --style pop --bpm 104 --length 20 --id s --out " + d.string(), d);
         ASSERT_EQ(r.code, 0) << r.out;
     }
     auto bytes = [](const fs::path& p) {
@@ -192,15 +202,16 @@ TEST(SonggenTool, SongsHoldUpOnOneSpeaker) {
     const struct {
         const char* style;
         int bpm, seed;
-    } cases[] = {{"edm", 128, 41009}, {"edm", 150, 41011}, {"piano", 92, 41003},
+    } cases[] = {{"edm", 128, 41009},   {"edm", 150, 41011}, {"piano", 92, 41003},
                  {"piano", 136, 41021}, {"pop", 100, 41004}, {"pop", 122, 41016}};
     const fs::path dir = WorkDir("phone");
     std::string files;
     for (const auto& c : cases) {
         const std::string id = std::string(c.style) + std::to_string(c.seed);
-        const CmdResult g = Exec(Bin("songgen") + " --seed " + std::to_string(c.seed) + " --style " + c.style + " --bpm " +
-                                     std::to_string(c.bpm) + " --length 24 --id " + id + " --out " + dir.string(),
-                                 dir);
+        const CmdResult g =
+            Exec(Bin("songgen") + " --seed " + std::to_string(c.seed) + " --style " + c.style + " --bpm " +
+                     std::to_string(c.bpm) + " --length 24 --id " + id + " --out " + dir.string(),
+                 dir);
         ASSERT_EQ(g.code, 0) << g.out;
         files += " " + (dir / (id + ".mp3")).string();
     }

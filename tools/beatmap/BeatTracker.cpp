@@ -26,7 +26,8 @@ double RefineOnset(const std::vector<double>& prefix, int sr, double t) {
     const long step = std::max(1L, w / 4);
     auto level = [&](long i) {
         if (i < 0 || i + w > n) return 0.0;
-        return std::sqrt((prefix[static_cast<size_t>(i + w)] - prefix[static_cast<size_t>(i)]) / static_cast<double>(w));
+        return std::sqrt((prefix[static_cast<size_t>(i + w)] - prefix[static_cast<size_t>(i)]) /
+                         static_cast<double>(w));
     };
     const long c = static_cast<long>(t * sr);
     const long lo = c - static_cast<long>(sr * 0.025), hi = c + static_cast<long>(sr * 0.025);
@@ -215,7 +216,8 @@ bool AnalyseBeats(const MonoAudio& audio, const TrackerOptions& opt, BeatAnalysi
         for (size_t i = 0; i < onsets.size(); ++i) {
             const long c = static_cast<long>(onsets[i].time * f.frameRate);
             for (long j = c - 1; j <= c + 5; ++j)
-                if (j >= 0 && j < static_cast<long>(f.bass.size())) low[i] = std::max(low[i], f.bass[static_cast<size_t>(j)]);
+                if (j >= 0 && j < static_cast<long>(f.bass.size()))
+                    low[i] = std::max(low[i], f.bass[static_cast<size_t>(j)]);
             lows.push_back(low[i]);
         }
         const float top = static_cast<float>(std::max(1e-9, Quantile(lows, 0.9)));
@@ -274,8 +276,16 @@ bool AnalyseBeats(const MonoAudio& audio, const TrackerOptions& opt, BeatAnalysi
     // Beat times over the span that has music.
     // (Quiet onsets in a reverb tail or a fade do not extend it.)
     double first = onsets.front().time, last = onsets.back().time;
-    for (const Onset& o : onsets) if (o.strength >= 0.2f) { first = o.time; break; }
-    for (auto it = onsets.rbegin(); it != onsets.rend(); ++it) if (it->strength >= 0.2f) { last = it->time; break; }
+    for (const Onset& o : onsets)
+        if (o.strength >= 0.2f) {
+            first = o.time;
+            break;
+        }
+    for (auto it = onsets.rbegin(); it != onsets.rend(); ++it)
+        if (it->strength >= 0.2f) {
+            last = it->time;
+            break;
+        }
     const double k0 = std::ceil((first - 0.05 - g.phase) / g.period);
     const double k1 = std::floor((last + 0.05 - g.phase) / g.period);
     std::vector<double> beats;
@@ -332,7 +342,8 @@ bool AnalyseBeats(const MonoAudio& audio, const TrackerOptions& opt, BeatAnalysi
             bent = true;
         }
     }
-    const double bpm = beats.size() > 1 ? 60.0 * static_cast<double>(beats.size() - 1) / (beats.back() - beats.front()) : 60.0 / g.period;
+    const double bpm = beats.size() > 1 ? 60.0 * static_cast<double>(beats.size() - 1) / (beats.back() - beats.front())
+                                        : 60.0 / g.period;
 
     // Downbeat: the beat phase (of four) with the strongest onsets.
     double phaseScore[4] = {0, 0, 0, 0};
@@ -357,11 +368,13 @@ bool AnalyseBeats(const MonoAudio& audio, const TrackerOptions& opt, BeatAnalysi
     std::vector<double> barStart;
     for (const Beat& b : m.beats)
         if (b.beatInBar == 0) barStart.push_back(b.time);
-    if (barStart.empty() || barStart.front() > m.beats.front().time + 1e-6) barStart.insert(barStart.begin(), m.beats.front().time);
+    if (barStart.empty() || barStart.front() > m.beats.front().time + 1e-6)
+        barStart.insert(barStart.begin(), m.beats.front().time);
     std::vector<float> barEnergy;
     for (size_t i = 0; i < barStart.size(); ++i) {
         const double a = barStart[i], b = i + 1 < barStart.size() ? barStart[i + 1] : m.length;
-        const size_t fa = static_cast<size_t>(a * f.frameRate), fb = std::min(f.rms.size(), static_cast<size_t>(b * f.frameRate));
+        const size_t fa = static_cast<size_t>(a * f.frameRate),
+                     fb = std::min(f.rms.size(), static_cast<size_t>(b * f.frameRate));
         double s = 0;
         for (size_t k = fa; k < fb; ++k) s += f.rms[k] * f.rms[k];
         barEnergy.push_back(fb > fa ? static_cast<float>(std::sqrt(s / static_cast<double>(fb - fa))) : 0.f);
@@ -376,7 +389,7 @@ bool AnalyseBeats(const MonoAudio& audio, const TrackerOptions& opt, BeatAnalysi
     for (size_t i = 0; i < e.size(); ++i)
         if (e[i] >= 0.78f) firstDrop = std::min(firstDrop, i), lastDrop = i;
     std::vector<SectionKind> kind(e.size());
-    for (size_t i = 0; i < e.size(); ++i) kind[i] = KindFor(e[i], i < firstDrop, i > lastDrop && lastDrop > 0);
+    for (size_t i = 0; i < e.size(); ++i) kind[i] = KindFor(e[i], i<firstDrop, i> lastDrop && lastDrop > 0);
     // The bars rising into a drop are its build.
     for (size_t i = 1; i < e.size(); ++i) {
         if (kind[i] == SectionKind::Drop && kind[i - 1] != SectionKind::Drop) {
@@ -421,8 +434,12 @@ bool AnalyseBeats(const MonoAudio& audio, const TrackerOptions& opt, BeatAnalysi
         c.accent = c.strength >= std::min(0.99f, accentLevel);
         double nextStrong = m.length;
         for (size_t k = i + 1; k < onsets.size(); ++k)
-            if (onsets[k].strength >= 0.3f) { nextStrong = onsets[k].time; break; }
-        const size_t fa = static_cast<size_t>(c.time * f.frameRate), fb = std::min(f.rms.size(), static_cast<size_t>(nextStrong * f.frameRate));
+            if (onsets[k].strength >= 0.3f) {
+                nextStrong = onsets[k].time;
+                break;
+            }
+        const size_t fa = static_cast<size_t>(c.time * f.frameRate),
+                     fb = std::min(f.rms.size(), static_cast<size_t>(nextStrong * f.frameRate));
         bool sustained = fb > fa + 4;
         const float ref = fa < f.rms.size() ? f.rms[std::min(f.rms.size() - 1, fa + 4)] : 0.f;
         for (size_t k = fa + 4; k < fb && sustained; ++k)

@@ -44,8 +44,8 @@ void Heat(float v, unsigned char* px) {
 }
 
 void KindColour(const std::string& type, unsigned char* px) {
-    static const unsigned char colours[8][3] = {
-        {0, 229, 255}, {255, 61, 139}, {255, 200, 61}, {124, 77, 255}, {255, 90, 40}, {255, 90, 40}, {255, 90, 40}, {127, 232, 255}};
+    static const unsigned char colours[8][3] = {{0, 229, 255}, {255, 61, 139}, {255, 200, 61}, {124, 77, 255},
+                                                {255, 90, 40}, {255, 90, 40},  {255, 90, 40},  {127, 232, 255}};
     const int k = type.size() == 2 ? std::clamp(type[1] - '1', 0, 7) : 0;
     px[0] = colours[k][0], px[1] = colours[k][1], px[2] = colours[k][2];
 }
@@ -63,7 +63,8 @@ bool WriteSpectrogramPng(const std::vector<float>& mono, int sampleRate, const s
     }
     const size_t N = 4096;
     std::vector<float> window(N);
-    for (size_t i = 0; i < N; ++i) window[i] = 0.5f - 0.5f * std::cos(2 * 3.14159265f * static_cast<float>(i) / (N - 1));
+    for (size_t i = 0; i < N; ++i)
+        window[i] = 0.5f - 0.5f * std::cos(2 * 3.14159265f * static_cast<float>(i) / (N - 1));
     std::vector<std::complex<float>> buf(N);
     const double fLo = 30, fHi = std::min(16000.0, sampleRate / 2.0);
     for (int x = 0; x < W; ++x) {
@@ -91,8 +92,10 @@ bool WriteSpectrogramPng(const std::vector<float>& mono, int sampleRate, const s
         const int y0 = mid - static_cast<int>(hi * (waveH / 2 - 4)), y1 = mid - static_cast<int>(lo * (waveH / 2 - 4));
         for (int y = specH; y < specH + waveH; ++y) {
             unsigned char* px = &img[static_cast<size_t>((y * W + x) * 3)];
-            if (y >= y0 && y <= y1) px[0] = 0, px[1] = 229, px[2] = 255;
-            else px[0] = 16, px[1] = 14, px[2] = 36;
+            if (y >= y0 && y <= y1)
+                px[0] = 0, px[1] = 229, px[2] = 255;
+            else
+                px[0] = 16, px[1] = 14, px[2] = 36;
         }
         for (int y = specH + waveH; y < H; ++y) {
             unsigned char* px = &img[static_cast<size_t>((y * W + x) * 3)];
@@ -111,7 +114,8 @@ bool WriteSpectrogramPng(const std::vector<float>& mono, int sampleRate, const s
             unsigned char* px = &img[static_cast<size_t>((y * W + x) * 3)];
             const bool mark = std::abs(y - yPos) <= 3;
             const float k = mark ? 1.f : 0.25f;
-            px[0] = static_cast<unsigned char>(c[0] * k), px[1] = static_cast<unsigned char>(c[1] * k), px[2] = static_cast<unsigned char>(c[2] * k);
+            px[0] = static_cast<unsigned char>(c[0] * k), px[1] = static_cast<unsigned char>(c[1] * k),
+            px[2] = static_cast<unsigned char>(c[2] * k);
         }
         if (e.other == 1)
             for (int y = 0; y < specH; y += 3) {

@@ -14,9 +14,9 @@ namespace mapdesign {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kMaxX = 2.6;          // the ball is held within ±3; keep tiles a little inside
-constexpr double kMinGap = 0.18;       // closest two tiles may be
-constexpr double kMaxGap = 2.6;        // a held note never leaves a longer jump than this
+constexpr double kMaxX = 2.6;     // the ball is held within ±3; keep tiles a little inside
+constexpr double kMinGap = 0.18;  // closest two tiles may be
+constexpr double kMaxGap = 2.6;   // a held note never leaves a longer jump than this
 
 const Section* SectionAt(const Music& m, double t) {
     for (const Section& s : m.sections)
@@ -25,29 +25,28 @@ const Section* SectionAt(const Music& m, double t) {
 }
 
 bool IsCalm(SectionKind k) {
-    return k == SectionKind::Intro || k == SectionKind::Verse || k == SectionKind::Break ||
-           k == SectionKind::Outro;
+    return k == SectionKind::Intro || k == SectionKind::Verse || k == SectionKind::Break || k == SectionKind::Outro;
 }
 
 // Beats between tiles for a section, by difficulty.
 int BeatStep(Difficulty d, SectionKind k, double bpm) {
     switch (d) {
-    case Difficulty::Easy:
-        if (k == SectionKind::Drop) return bpm > 135 ? 2 : 1;
-        return 2;
-    case Difficulty::Normal:
-        if (k == SectionKind::Intro || k == SectionKind::Outro || k == SectionKind::Break) return 2;
-        return 1;
-    case Difficulty::Hard:
-        if (k == SectionKind::Outro) return 2;
-        return 1;
+        case Difficulty::Easy:
+            if (k == SectionKind::Drop) return bpm > 135 ? 2 : 1;
+            return 2;
+        case Difficulty::Normal:
+            if (k == SectionKind::Intro || k == SectionKind::Outro || k == SectionKind::Break) return 2;
+            return 1;
+        case Difficulty::Hard:
+            if (k == SectionKind::Outro) return 2;
+            return 1;
     }
     return 1;
 }
 
 const Cue* CueNear(const Music& m, double t, double tol) {
-    auto it = std::lower_bound(m.cues.begin(), m.cues.end(), t - tol,
-                               [](const Cue& c, double v) { return c.time < v; });
+    auto it =
+        std::lower_bound(m.cues.begin(), m.cues.end(), t - tol, [](const Cue& c, double v) { return c.time < v; });
     const Cue* best = nullptr;
     for (; it != m.cues.end() && it->time <= t + tol; ++it)
         if (!best || it->strength > best->strength) best = &*it;
@@ -101,7 +100,10 @@ std::vector<Entry> Design(const Music& music, const DesignOptions& options) {
             // Only notes off the beat grid add anything new.
             bool onBeat = false;
             for (const Tile& t : tiles)
-                if (std::abs(t.time - c.time) < offTol) { onBeat = true; break; }
+                if (std::abs(t.time - c.time) < offTol) {
+                    onBeat = true;
+                    break;
+                }
             if (onBeat) continue;
             tiles.push_back({c.time, false, false, c.pitch, sec});
         }
@@ -201,7 +203,10 @@ std::vector<Entry> Design(const Music& music, const DesignOptions& options) {
             dir = rng.Chance(0.5) ? 1 : -1;
             int sum = 0, cnt = 0;
             for (size_t k = i; k < n && k < i + static_cast<size_t>(phraseLen); ++k)
-                if (tiles[k].pitch >= 0) { sum += tiles[k].pitch; ++cnt; }
+                if (tiles[k].pitch >= 0) {
+                    sum += tiles[k].pitch;
+                    ++cnt;
+                }
             pitchMean = cnt ? sum / cnt : -1;
             if (shape == 3 && pitchMean < 0) shape = 2;
         }
@@ -209,11 +214,21 @@ std::vector<Entry> Design(const Music& music, const DesignOptions& options) {
         const double len = static_cast<double>(std::max(2, phraseLen));
         double target = centre;
         switch (shape) {
-        case 0: target = centre + amp * ((static_cast<int>(k) % 2) ? 1 : -1) * dir; break;
-        case 1: target = centre + amp * dir * (2 * k / (len - 1) - 1); break;
-        case 2: target = centre + amp * std::sin(2 * kPi * k / len + phase); break;
-        case 3: target = centre + amp * std::clamp((t.pitch - pitchMean) / 6.0, -1.0, 1.0); break;
-        case 4: target = centre + amp * 0.6 * (((static_cast<int>(k) / 2) % 2) ? 1 : -1) * dir; break;
+            case 0:
+                target = centre + amp * ((static_cast<int>(k) % 2) ? 1 : -1) * dir;
+                break;
+            case 1:
+                target = centre + amp * dir * (2 * k / (len - 1) - 1);
+                break;
+            case 2:
+                target = centre + amp * std::sin(2 * kPi * k / len + phase);
+                break;
+            case 3:
+                target = centre + amp * std::clamp((t.pitch - pitchMean) / 6.0, -1.0, 1.0);
+                break;
+            case 4:
+                target = centre + amp * 0.6 * (((static_cast<int>(k) / 2) % 2) ? 1 : -1) * dir;
+                break;
         }
         if (i == 0) target = 0;
         if (out[i].type == "c4") target = 0;  // slides start from the middle
@@ -325,18 +340,25 @@ bool WriteCsv(const std::string& path, const std::vector<Entry>& entries, std::s
 }
 
 bool ParseDifficulty(std::string_view text, Difficulty* out) {
-    if (text == "easy") *out = Difficulty::Easy;
-    else if (text == "normal") *out = Difficulty::Normal;
-    else if (text == "hard") *out = Difficulty::Hard;
-    else return false;
+    if (text == "easy")
+        *out = Difficulty::Easy;
+    else if (text == "normal")
+        *out = Difficulty::Normal;
+    else if (text == "hard")
+        *out = Difficulty::Hard;
+    else
+        return false;
     return true;
 }
 
 const char* DifficultyName(Difficulty d) {
     switch (d) {
-    case Difficulty::Easy: return "easy";
-    case Difficulty::Normal: return "normal";
-    case Difficulty::Hard: return "hard";
+        case Difficulty::Easy:
+            return "easy";
+        case Difficulty::Normal:
+            return "normal";
+        case Difficulty::Hard:
+            return "hard";
     }
     return "normal";
 }

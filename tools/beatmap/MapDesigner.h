@@ -14,9 +14,9 @@ enum class SectionKind : int { Intro = 0, Verse = 1, Build = 2, Drop = 3, Break 
 enum class Difficulty : int { Easy = 0, Normal = 1, Hard = 2 };
 
 struct Beat {
-    double time = 0;      // seconds from the start of the audio
-    int bar = 0;          // bar number from 0
-    int beatInBar = 0;    // 0 is the downbeat
+    double time = 0;    // seconds from the start of the audio
+    int bar = 0;        // bar number from 0
+    int beatInBar = 0;  // 0 is the downbeat
 };
 
 struct Section {

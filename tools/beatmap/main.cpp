@@ -12,8 +12,8 @@
 
 #include "AudioDecode.h"
 #include "BeatTracker.h"
-#include "MapDesigner.h"
 #include "FrequencyImage.h"
+#include "MapDesigner.h"
 
 namespace {
 
@@ -39,11 +39,15 @@ int main(int argc, char** argv) {
         }
         if (i + 1 >= argc) return Usage(("missing value for " + a).c_str());
         const std::string v = argv[++i];
-        if (a == "--out") outPath = v;
-        else if (a == "--beats") beatsPath = v;
-        else if (a == "--spectrogram") pngPath = v;
+        if (a == "--out")
+            outPath = v;
+        else if (a == "--beats")
+            beatsPath = v;
+        else if (a == "--spectrogram")
+            pngPath = v;
         else if (a == "--difficulty") {
-            if (!mapdesign::ParseDifficulty(v, &dopt.difficulty)) return Usage("--difficulty takes easy, normal or hard");
+            if (!mapdesign::ParseDifficulty(v, &dopt.difficulty))
+                return Usage("--difficulty takes easy, normal or hard");
         } else if (a == "--seed") {
             // strtoull would take "-5" (and wrap it) or " 5": digits only.
             char* end = nullptr;
@@ -52,7 +56,8 @@ int main(int argc, char** argv) {
             if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos || !end || *end || errno == ERANGE)
                 return Usage("--seed takes a non-negative integer");
             dopt.seed = s;
-        } else return Usage(("unknown option " + a).c_str());
+        } else
+            return Usage(("unknown option " + a).c_str());
     }
     if (in.empty() || outPath.empty()) return Usage("an input MP3 and --out are required");
     for (const std::string* p : {&outPath, &beatsPath, &pngPath}) {
@@ -95,13 +100,15 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    if (!pngPath.empty() && !mapdesign::WriteSpectrogramPng(audio.samples, audio.sampleRate, entries, pngPath, &error)) {
+    if (!pngPath.empty() &&
+        !mapdesign::WriteSpectrogramPng(audio.samples, audio.sampleRate, entries, pngPath, &error)) {
         std::fprintf(stderr, "beatmap: %s\n", error.c_str());
         return 1;
     }
     std::printf("tempo %.2f\n", analysis.bpm);
     std::printf("entries %zu\n", entries.size());
-    std::fprintf(stderr, "beatmap: %.3f s of audio, %zu beats, %zu onsets, grid residual %.1f ms%s\n", audio.Seconds(), analysis.beats.size(),
-                 analysis.onsets.size(), analysis.fitResidualMs, analysis.bent ? " (following a drifting tempo)" : "");
+    std::fprintf(stderr, "beatmap: %.3f s of audio, %zu beats, %zu onsets, grid residual %.1f ms%s\n", audio.Seconds(),
+                 analysis.beats.size(), analysis.onsets.size(), analysis.fitResidualMs,
+                 analysis.bent ? " (following a drifting tempo)" : "");
     return 0;
 }

@@ -75,7 +75,7 @@ RequestHead ParseRequestHead(std::string_view head) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         head.remove_prefix(nl + 1);
         if (line.empty()) {
-            if (lines.empty()) continue;  // stray blank lines before the request line
+            if (lines.empty()) continue;    // stray blank lines before the request line
             if (!head.empty()) return out;  // bytes after the head: no request bodies here
             break;
         }
@@ -155,7 +155,7 @@ std::optional<std::filesystem::path> ResolveUnderRoot(const std::filesystem::pat
     std::error_code ec;
     const std::filesystem::path resolved = std::filesystem::canonical(joined, ec);
     if (ec || resolved == root || !Inside(root, resolved)) return std::nullopt;
-    struct stat st{};
+    struct stat st {};
     if (::stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     return resolved;
 }

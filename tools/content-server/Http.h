@@ -13,10 +13,10 @@ namespace contentserver {
 constexpr std::size_t kMaxHeadBytes = 16384;  // request line and headers together
 
 struct RequestHead {
-    int status = 0;       // 0 when the head is usable, else the status to answer with
-    std::string method;   // "GET", "HEAD", ...
-    std::string target;   // as sent: "/zimvora/7.mp3?x=1"
-    std::string range;    // the Range header's value, empty when absent
+    int status = 0;      // 0 when the head is usable, else the status to answer with
+    std::string method;  // "GET", "HEAD", ...
+    std::string target;  // as sent: "/zimvora/7.mp3?x=1"
+    std::string range;   // the Range header's value, empty when absent
 };
 
 // Parses a request head: everything up to and including the blank line that ends it.

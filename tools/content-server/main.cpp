@@ -27,6 +27,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,8 +35,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -106,20 +107,34 @@ const char* ContentType(const std::filesystem::path& p) {
 
 const char* Reason(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 206: return "Partial Content";
-        case 400: return "Bad Request";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 408: return "Request Timeout";
-        case 416: return "Range Not Satisfiable";
-        case 431: return "Request Header Fields Too Large";
-        case 500: return "Internal Server Error";
-        case 502: return "Bad Gateway";
-        case 503: return "Service Unavailable";
-        case 504: return "Gateway Timeout";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 206:
+            return "Partial Content";
+        case 400:
+            return "Bad Request";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 408:
+            return "Request Timeout";
+        case 416:
+            return "Range Not Satisfiable";
+        case 431:
+            return "Request Header Fields Too Large";
+        case 500:
+            return "Internal Server Error";
+        case 502:
+            return "Bad Gateway";
+        case 503:
+            return "Service Unavailable";
+        case 504:
+            return "Gateway Timeout";
+        default:
+            return "Status";
     }
 }
 
@@ -303,8 +318,8 @@ private:
             }
             auto c = std::make_unique<Conn>();
             c->fd = fd;
-            c->deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                             std::chrono::duration<double>(cfg_.readTimeout));
+            c->deadline = Clock::now() +
+                          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(cfg_.readTimeout));
             const int one = 1;
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
             if (tls_) {
@@ -327,9 +342,12 @@ private:
                 wantWrite_.erase(&c);
             } else {
                 const int e = SSL_get_error(c.ssl, r);
-                if (e == SSL_ERROR_WANT_READ) wantWrite_.erase(&c);
-                else if (e == SSL_ERROR_WANT_WRITE) wantWrite_.insert(&c);
-                else return -1;
+                if (e == SSL_ERROR_WANT_READ)
+                    wantWrite_.erase(&c);
+                else if (e == SSL_ERROR_WANT_WRITE)
+                    wantWrite_.insert(&c);
+                else
+                    return -1;
                 return 0;
             }
         }
@@ -417,7 +435,7 @@ private:
         // O_NOFOLLOW and the regular-file check again on the open file: the name was
         // resolved a moment ago and must still be that file.
         const int fd = file ? ::open(file->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK) : -1;
-        struct stat st{};
+        struct stat st {};
         if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             if (fd >= 0) ::close(fd);
             SendText(c, 404, "not found\n");
@@ -442,7 +460,8 @@ private:
         }
         const bool endless = misbehave && cfg_.endless && size > 0;
         head += std::string("Content-Type: ") + ContentType(*file) + "\r\n";
-        if (!(misbehave && (cfg_.noLength || cfg_.endless))) head += "Content-Length: " + std::to_string(length) + "\r\n";
+        if (!(misbehave && (cfg_.noLength || cfg_.endless)))
+            head += "Content-Length: " + std::to_string(length) + "\r\n";
         head += "Accept-Ranges: bytes\r\nConnection: close\r\n\r\n";
         if (endless) length = UINT64_MAX;
         bool ok = c.Send(head);
@@ -467,7 +486,8 @@ private:
             }
             bool cutting = false;
             if (cut >= 0 && sent + n > static_cast<std::uint64_t>(cut)) {
-                n = static_cast<std::size_t>(static_cast<std::uint64_t>(cut) > sent ? static_cast<std::uint64_t>(cut) - sent : 0);
+                n = static_cast<std::size_t>(
+                    static_cast<std::uint64_t>(cut) > sent ? static_cast<std::uint64_t>(cut) - sent : 0);
                 cutting = true;
             }
             // An endless body repeats the file: read from the offset within it.
@@ -507,24 +527,39 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         double v = 0;
-        if (a == "--root") cfg.root = value("--root");
-        else if (a == "--port" && ParseNumber(value("--port"), v) && v >= 0 && v < 65536) cfg.port = static_cast<int>(v);
-        else if (a == "--stall" && ParseNumber(value("--stall"), v) && v >= 0) cfg.stall = v;
-        else if (a == "--truncate" && ParseNumber(value("--truncate"), v) && v >= 0) cfg.truncate = static_cast<long long>(v);
-        else if (a == "--fail" && ParseNumber(value("--fail"), v) && v >= 100 && v < 600) cfg.fail = static_cast<int>(v);
-        else if (a == "--rate" && ParseNumber(value("--rate"), v) && v > 0) cfg.rate = static_cast<long long>(v);
-        else if (a == "--workers" && ParseNumber(value("--workers"), v) && v >= 1 && v <= 256) cfg.workers = static_cast<int>(v);
-        else if (a == "--read-timeout" && ParseNumber(value("--read-timeout"), v) && v > 0) cfg.readTimeout = v;
-        else if (a == "--write-timeout" && ParseNumber(value("--write-timeout"), v) && v > 0) cfg.writeTimeout = v;
-        else if (a == "--no-length") cfg.noLength = true;
-        else if (a == "--endless") cfg.endless = true;
-        else if (a == "--only") cfg.only = value("--only");
-        else if (a == "--cert") cfg.cert = value("--cert");
-        else if (a == "--key") cfg.key = value("--key");
+        if (a == "--root")
+            cfg.root = value("--root");
+        else if (a == "--port" && ParseNumber(value("--port"), v) && v >= 0 && v < 65536)
+            cfg.port = static_cast<int>(v);
+        else if (a == "--stall" && ParseNumber(value("--stall"), v) && v >= 0)
+            cfg.stall = v;
+        else if (a == "--truncate" && ParseNumber(value("--truncate"), v) && v >= 0)
+            cfg.truncate = static_cast<long long>(v);
+        else if (a == "--fail" && ParseNumber(value("--fail"), v) && v >= 100 && v < 600)
+            cfg.fail = static_cast<int>(v);
+        else if (a == "--rate" && ParseNumber(value("--rate"), v) && v > 0)
+            cfg.rate = static_cast<long long>(v);
+        else if (a == "--workers" && ParseNumber(value("--workers"), v) && v >= 1 && v <= 256)
+            cfg.workers = static_cast<int>(v);
+        else if (a == "--read-timeout" && ParseNumber(value("--read-timeout"), v) && v > 0)
+            cfg.readTimeout = v;
+        else if (a == "--write-timeout" && ParseNumber(value("--write-timeout"), v) && v > 0)
+            cfg.writeTimeout = v;
+        else if (a == "--no-length")
+            cfg.noLength = true;
+        else if (a == "--endless")
+            cfg.endless = true;
+        else if (a == "--only")
+            cfg.only = value("--only");
+        else if (a == "--cert")
+            cfg.cert = value("--cert");
+        else if (a == "--key")
+            cfg.key = value("--key");
         else if (a == "--help" || a == "-h") {
             Usage("serves files over HTTP on 127.0.0.1");
             return 0;
-        } else return Usage(("bad argument: " + a).c_str());
+        } else
+            return Usage(("bad argument: " + a).c_str());
     }
     if (cfg.root.empty()) return Usage("--root is required");
     std::error_code ec;
@@ -542,6 +577,12 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+
+    // The server ends with the process that started it (a test that crashed, a script that
+    // was stopped), so that no forgotten server holds the port and its output pipe.
+    const pid_t parent = ::getppid();
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) return 0;
 
     // Signals are taken by a thread with sigwait, so stopping is not done inside a handler.
     sigset_t sigs;

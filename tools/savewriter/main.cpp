@@ -34,33 +34,78 @@ struct Step {
 
 void Apply(UserData& r, const Step& s) {
     switch (s.kind) {
-        case 0: r.UpdateGoldNum(s.a); break;
-        case 1: r.UpdateSongData(s.a, s.b, s.c, s.d); break;
-        case 2: r.AddCollection(s.a); break;
-        case 3: r.DeleteCollection(s.a); break;
-        case 4: r.UpdateFragment(s.a); break;
-        case 5: r.playerID = s.a; r.AddPlayer(s.a); break;
-        case 6: r.UpdateDailyList({s.a, s.b, s.c}); break;
-        case 7: r.soundVolmue = static_cast<float>(s.a) / 100.0f; break;
-        case 8: r.UpdateSignDay(); break;
-        case 9: r.UpdateLanguage(s.a); break;
-        default: r.UpdatePassData(s.a, s.b, s.c); break;
+        case 0:
+            r.UpdateGoldNum(s.a);
+            break;
+        case 1:
+            r.UpdateSongData(s.a, s.b, s.c, s.d);
+            break;
+        case 2:
+            r.AddCollection(s.a);
+            break;
+        case 3:
+            r.DeleteCollection(s.a);
+            break;
+        case 4:
+            r.UpdateFragment(s.a);
+            break;
+        case 5:
+            r.playerID = s.a;
+            r.AddPlayer(s.a);
+            break;
+        case 6:
+            r.UpdateDailyList({s.a, s.b, s.c});
+            break;
+        case 7:
+            r.soundVolmue = static_cast<float>(s.a) / 100.0f;
+            break;
+        case 8:
+            r.UpdateSignDay();
+            break;
+        case 9:
+            r.UpdateLanguage(s.a);
+            break;
+        default:
+            r.UpdatePassData(s.a, s.b, s.c);
+            break;
     }
 }
 
 void Apply(UserDataCtrl& ctrl, const Step& s) {
     switch (s.kind) {
-        case 0: ctrl.UpdateGold(s.a); break;
-        case 1: ctrl.UpdateSongData(s.a, s.b, s.c, s.d); break;
-        case 2: ctrl.AddCollection(s.a); break;
-        case 3: ctrl.DeleteCollection(s.a); break;
-        case 4: ctrl.UpdateFragment(s.a); break;
-        case 5: ctrl.UpdatePlayerID(s.a); break;
-        case 6: ctrl.UpdateDailyList({s.a, s.b, s.c}); break;
-        case 7: ctrl.UpdateSoundVolume(static_cast<float>(s.a) / 100.0f); break;
-        case 8: ctrl.UpdateSignDay(); break;
-        case 9: ctrl.UpdateLanguage(s.a); break;
-        default: ctrl.UpdatePassData(s.a, s.b, s.c); break;
+        case 0:
+            ctrl.UpdateGold(s.a);
+            break;
+        case 1:
+            ctrl.UpdateSongData(s.a, s.b, s.c, s.d);
+            break;
+        case 2:
+            ctrl.AddCollection(s.a);
+            break;
+        case 3:
+            ctrl.DeleteCollection(s.a);
+            break;
+        case 4:
+            ctrl.UpdateFragment(s.a);
+            break;
+        case 5:
+            ctrl.UpdatePlayerID(s.a);
+            break;
+        case 6:
+            ctrl.UpdateDailyList({s.a, s.b, s.c});
+            break;
+        case 7:
+            ctrl.UpdateSoundVolume(static_cast<float>(s.a) / 100.0f);
+            break;
+        case 8:
+            ctrl.UpdateSignDay();
+            break;
+        case 9:
+            ctrl.UpdateLanguage(s.a);
+            break;
+        default:
+            ctrl.UpdatePassData(s.a, s.b, s.c);
+            break;
     }
 }
 }  // namespace
@@ -71,10 +116,14 @@ int main(int argc, char** argv) {
     long steps = -1;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string k = argv[i];
-        if (k == "--data-dir") dataDir = argv[i + 1];
-        else if (k == "--log") logPath = argv[i + 1];
-        else if (k == "--seed") seed = static_cast<unsigned>(std::stoul(argv[i + 1]));
-        else if (k == "--steps") steps = std::stol(argv[i + 1]);
+        if (k == "--data-dir")
+            dataDir = argv[i + 1];
+        else if (k == "--log")
+            logPath = argv[i + 1];
+        else if (k == "--seed")
+            seed = static_cast<unsigned>(std::stoul(argv[i + 1]));
+        else if (k == "--steps")
+            steps = std::stol(argv[i + 1]);
     }
     if (dataDir.empty() || logPath.empty()) {
         std::fprintf(stderr, "usage: savewriter --data-dir DIR --log FILE [--seed N] [--steps N]\n");

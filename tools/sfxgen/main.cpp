@@ -93,7 +93,8 @@ void Tone(Buffer& out, double start, double freq, double amp, double attack, dou
 }
 
 // A band of filtered noise (one-pole high-pass into low-pass) for a soft "tick" or shimmer.
-void Hiss(Buffer& out, double start, double length, double amp, double decay, double lowCut, double highCut, Noise& noise) {
+void Hiss(Buffer& out, double start, double length, double amp, double decay, double lowCut, double highCut,
+          Noise& noise) {
     const std::size_t s0 = static_cast<std::size_t>(start * kRate);
     const std::size_t n = static_cast<std::size_t>(length * kRate);
     const double aHi = std::exp(-2 * kPi * lowCut / kRate), aLo = std::exp(-2 * kPi * highCut / kRate);
@@ -151,7 +152,8 @@ void Finish(Buffer& buf) {
     end = std::min(buf.size(), end + kRate / 100);
     buf.resize(end);
     const std::size_t fade = std::min<std::size_t>(buf.size(), kRate * 3 / 100);
-    for (std::size_t i = 0; i < fade; ++i) buf[buf.size() - 1 - i] *= static_cast<double>(i) / static_cast<double>(fade);
+    for (std::size_t i = 0; i < fade; ++i)
+        buf[buf.size() - 1 - i] *= static_cast<double>(i) / static_cast<double>(fade);
 }
 
 // ---------------------------------------------------------------- the sounds
@@ -412,11 +414,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::vector<std::pair<std::string, std::function<Buffer()>>> sounds = {
-        {"click", Click},   {"star", Star},
-        {"diamond", Diamond}, {"ding", Ding},
-        {"success", Success}, {"fail", Fail},
-        {"star_1", [] { return ResultStar(1); }}, {"star_2", [] { return ResultStar(2); }},
-        {"star_3", [] { return ResultStar(3); }}, {"adclip", AdClip},
+        {"click", Click},
+        {"star", Star},
+        {"diamond", Diamond},
+        {"ding", Ding},
+        {"success", Success},
+        {"fail", Fail},
+        {"star_1", [] { return ResultStar(1); }},
+        {"star_2", [] { return ResultStar(2); }},
+        {"star_3", [] { return ResultStar(3); }},
+        {"adclip", AdClip},
     };
     std::error_code ec;
     fs::create_directories(outDir, ec);

@@ -54,8 +54,10 @@ Args ParseArgs(int argc, char** argv, int first) {
         std::string k = argv[i];
         if (k.rfind("--", 0) != 0) continue;
         k = k.substr(2);
-        if (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) a.values[k] = argv[++i];
-        else a.flags.insert(k);
+        if (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0)
+            a.values[k] = argv[++i];
+        else
+            a.flags.insert(k);
     }
     return a;
 }
@@ -89,10 +91,14 @@ int CheckTable(const std::string& text, const std::string& name, std::size_t* ro
 
 const std::map<std::string, std::function<int(const std::string&, const std::string&, std::size_t*)>>& Checkers() {
     static const std::map<std::string, std::function<int(const std::string&, const std::string&, std::size_t*)>> m = {
-        {"player_list", CheckTable<PlayerInfo>},   {"scene_list", CheckTable<SceneInfo>},
-        {"color", CheckTable<ColorList>},          {"chest_list", CheckTable<Chest>},
-        {"pass_list", CheckTable<PassItemList>},   {"song_list", CheckTable<SongList>},
-        {"language_list", CheckTable<LanguageList>}, {"language", CheckTable<LanguageConifg>},
+        {"player_list", CheckTable<PlayerInfo>},
+        {"scene_list", CheckTable<SceneInfo>},
+        {"color", CheckTable<ColorList>},
+        {"chest_list", CheckTable<Chest>},
+        {"pass_list", CheckTable<PassItemList>},
+        {"song_list", CheckTable<SongList>},
+        {"language_list", CheckTable<LanguageList>},
+        {"language", CheckTable<LanguageConifg>},
     };
     return m;
 }

@@ -53,7 +53,7 @@ struct ChannelSetup {
 
 struct Song {
     double bpm = 120;
-    double length = 0;  // seconds of audio to render
+    double length = 0;         // seconds of audio to render
     double reverbRoom = 0.55;  // room size of the shared reverb, 0..1
     std::string keyName;
     std::vector<ChannelSetup> channels;

@@ -18,7 +18,8 @@ constexpr double kMarginDb = 0.1;  // the interpolated peaks move a little with 
 
 double Correlation(const StereoAudio& a) {
     double lr = 0, ll = 0, rr = 0;
-    for (size_t i = 0; i < a.Frames(); ++i) lr += a.left[i] * a.right[i], ll += a.left[i] * a.left[i], rr += a.right[i] * a.right[i];
+    for (size_t i = 0; i < a.Frames(); ++i)
+        lr += a.left[i] * a.right[i], ll += a.left[i] * a.left[i], rr += a.right[i] * a.right[i];
     return ll > 0 && rr > 0 ? lr / std::sqrt(ll * rr) : 1;
 }
 
@@ -26,9 +27,10 @@ double Correlation(const StereoAudio& a) {
 
 std::string MasterReport::Summary() const {
     char buf[256];
-    std::snprintf(buf, sizeof buf,
-                  "master: in %.1f LUFS corr %.2f; side x%.2f, gain %+.1f dB, limiter up to %.1f dB; out %.2f LUFS corr %.2f",
-                  inputLufs, inputCorrelation, sideGain, gainDb, maxReductionDb, outputLufs, outputCorrelation);
+    std::snprintf(
+        buf, sizeof buf,
+        "master: in %.1f LUFS corr %.2f; side x%.2f, gain %+.1f dB, limiter up to %.1f dB; out %.2f LUFS corr %.2f",
+        inputLufs, inputCorrelation, sideGain, gainDb, maxReductionDb, outputLufs, outputCorrelation);
     return buf;
 }
 

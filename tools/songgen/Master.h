@@ -9,16 +9,16 @@
 namespace songgen {
 
 struct MasterOptions {
-    double targetLufs = -14;     // integrated loudness of the result
-    double ceilingDbtp = -1;     // true-peak ceiling of the result
+    double targetLufs = -14;      // integrated loudness of the result
+    double ceilingDbtp = -1;      // true-peak ceiling of the result
     double minCorrelation = 0.6;  // the mix's side is narrowed until L/R correlation reaches this
 };
 
 struct MasterReport {
     double inputLufs = -70, inputCorrelation = 1;
-    double sideGain = 1;         // 1 = width untouched
-    double gainDb = 0;           // make-up gain before the limiter
-    double maxReductionDb = 0;   // deepest limiter gain reduction
+    double sideGain = 1;        // 1 = width untouched
+    double gainDb = 0;          // make-up gain before the limiter
+    double maxReductionDb = 0;  // deepest limiter gain reduction
     double outputLufs = -70, outputCorrelation = 1;
     std::string Summary() const;
 };

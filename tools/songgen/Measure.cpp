@@ -82,7 +82,8 @@ double PowerToLufs(double p) { return p > 0 ? -0.691 + 10 * std::log10(p) : -200
 // absolute gate at -70 LUFS and relative gate 10 LU under the ungated mean.
 double GatedLoudness(const std::vector<double>& steps) {
     std::vector<double> blocks;
-    for (size_t i = 0; i + 4 <= steps.size(); ++i) blocks.push_back((steps[i] + steps[i + 1] + steps[i + 2] + steps[i + 3]) / 4);
+    for (size_t i = 0; i + 4 <= steps.size(); ++i)
+        blocks.push_back((steps[i] + steps[i + 1] + steps[i + 2] + steps[i + 3]) / 4);
     double sum = 0;
     size_t n = 0;
     for (double p : blocks)
@@ -159,7 +160,7 @@ double TruePeak(const std::vector<float>& left, const std::vector<float>& right,
 std::vector<double> BandCentres() {
     std::vector<double> c;
     for (int k = -15; k <= 12; ++k) c.push_back(1000.0 * std::pow(2.0, k / 3.0));  // 31.5 Hz .. 16 kHz
-    c.erase(c.begin());  // from 40 Hz
+    c.erase(c.begin());                                                            // from 40 Hz
     return c;
 }
 
@@ -178,7 +179,8 @@ SongMeasures Measure(const std::vector<float>& left, const std::vector<float>& r
     // Short-term loudness (3 s = 30 steps) sampled at 64 even points of the song.
     const int points = 64;
     for (int k = 0; k < points; ++k) {
-        const size_t centre = steps.empty() ? 0 : static_cast<size_t>((k + 0.5) / points * static_cast<double>(steps.size()));
+        const size_t centre =
+            steps.empty() ? 0 : static_cast<size_t>((k + 0.5) / points * static_cast<double>(steps.size()));
         const size_t a = centre >= 15 ? centre - 15 : 0, b = std::min(steps.size(), centre + 15);
         double s = 0;
         for (size_t i = a; i < b; ++i) s += steps[i];
@@ -224,8 +226,8 @@ SongMeasures Measure(const std::vector<float>& left, const std::vector<float>& r
     const auto centres = BandCentres();
     const size_t bands = centres.size();
     std::vector<double> pStereo(bands, 0), pMono(bands, 0);
-    std::unique_ptr<std::remove_pointer_t<kiss_fftr_cfg>, void (*)(void*)> cfg(kiss_fftr_alloc(fftN, 0, nullptr, nullptr),
-                                                                               kiss_fftr_free);
+    std::unique_ptr<std::remove_pointer_t<kiss_fftr_cfg>, void (*)(void*)> cfg(
+        kiss_fftr_alloc(fftN, 0, nullptr, nullptr), kiss_fftr_free);
     std::vector<float> window(fftN), buf(fftN);
     for (int i = 0; i < fftN; ++i) window[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * kPi * i / fftN));
     std::vector<kiss_fft_cpx> specL(fftN / 2 + 1), specR(fftN / 2 + 1);
@@ -233,7 +235,8 @@ SongMeasures Measure(const std::vector<float>& left, const std::vector<float>& r
     for (int k = 1; k <= fftN / 2; ++k) {
         const double f = static_cast<double>(k) * sampleRate / fftN;
         for (size_t b = 0; b < bands; ++b)
-            if (f >= centres[b] * std::pow(2.0, -1.0 / 6) && f < centres[b] * std::pow(2.0, 1.0 / 6)) binBand[k] = static_cast<int>(b);
+            if (f >= centres[b] * std::pow(2.0, -1.0 / 6) && f < centres[b] * std::pow(2.0, 1.0 / 6))
+                binBand[k] = static_cast<int>(b);
     }
     size_t frames = 0;
     for (size_t start = 0; start + fftN <= n; start += fftN) {
@@ -282,11 +285,12 @@ double Similarity(const std::vector<double>& a, const std::vector<double>& b) {
 
 std::string FormatMeasures(const std::string& name, const SongMeasures& m) {
     char buf[512];
-    std::snprintf(buf, sizeof buf,
-                  "%s: seconds=%.2f loudness=%.2f mono_loudness=%.2f mono_loss=%.2f worst_band_loss=%.2f worst_band_hz=%.0f "
-                  "correlation=%.3f correlation_p5=%.3f sample_peak=%.2f true_peak=%.2f samples_over=%zu clipped=%zu",
-                  name.c_str(), m.seconds, m.loudness, m.monoLoudness, m.monoLoss, m.worstBandLoss, m.worstBandHz, m.correlation,
-                  m.correlationLow, m.samplePeakDb, m.truePeakDb, m.samplesOver, m.clipped);
+    std::snprintf(
+        buf, sizeof buf,
+        "%s: seconds=%.2f loudness=%.2f mono_loudness=%.2f mono_loss=%.2f worst_band_loss=%.2f worst_band_hz=%.0f "
+        "correlation=%.3f correlation_p5=%.3f sample_peak=%.2f true_peak=%.2f samples_over=%zu clipped=%zu",
+        name.c_str(), m.seconds, m.loudness, m.monoLoudness, m.monoLoss, m.worstBandLoss, m.worstBandHz, m.correlation,
+        m.correlationLow, m.samplePeakDb, m.truePeakDb, m.samplesOver, m.clipped);
     return buf;
 }
 

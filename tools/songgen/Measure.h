@@ -15,24 +15,25 @@ double IntegratedLoudness(const std::vector<float>& left, const std::vector<floa
 // Largest absolute value between samples, found by 4x oversampling (linear, not dB).
 // `envelope`, when given, receives per sample the largest oversampled value of the
 // intervals on either side of it, over both channels.
-double TruePeak(const std::vector<float>& left, const std::vector<float>& right, std::vector<float>* envelope = nullptr);
+double TruePeak(const std::vector<float>& left, const std::vector<float>& right,
+                std::vector<float>* envelope = nullptr);
 
 // The spectrum bands the measures use (third octaves from 40 Hz to 16 kHz).
 std::vector<double> BandCentres();
 
 struct SongMeasures {
     double seconds = 0;
-    double loudness = -70;   // integrated, LUFS
+    double loudness = -70;      // integrated, LUFS
     double monoLoudness = -70;  // (L+R)/2 on both sides, LUFS
-    double monoLoss = 0;     // loudness - monoLoudness, dB
-    double worstBandLoss = 0;  // largest mono loss of a band holding real energy, dB
+    double monoLoss = 0;        // loudness - monoLoudness, dB
+    double worstBandLoss = 0;   // largest mono loss of a band holding real energy, dB
     double worstBandHz = 0;
-    double correlation = 1;  // energy-weighted over the song
-    double correlationLow = 1;  // 5th percentile over one-second windows with signal
-    double samplePeakDb = -200;  // dBFS
-    double truePeakDb = -200;    // dBTP
-    size_t samplesOver = 0;  // samples at or above -1 dBFS
-    size_t clipped = 0;      // samples at or above full scale
+    double correlation = 1;             // energy-weighted over the song
+    double correlationLow = 1;          // 5th percentile over one-second windows with signal
+    double samplePeakDb = -200;         // dBFS
+    double truePeakDb = -200;           // dBTP
+    size_t samplesOver = 0;             // samples at or above -1 dBFS
+    size_t clipped = 0;                 // samples at or above full scale
     std::vector<double> loudnessCurve;  // short-term loudness (3 s) at 64 points of the song's span
     std::vector<double> spectrum;       // mean power per band, dB
 };

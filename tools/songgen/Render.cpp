@@ -41,7 +41,8 @@ struct StemStats {
 // Plays the keys a channel uses most (by held time) one by one, dry, and sums the
 // stereo products of its output group. Stereo-sampled and layered presets often hold two
 // recordings whose sum cancels in part; this finds them before the song is rendered.
-StemStats ProbeChannel(fluid_synth_t* synth, const Song& song, int channel, int groups, std::vector<std::vector<float>>* bufs) {
+StemStats ProbeChannel(fluid_synth_t* synth, const Song& song, int channel, int groups,
+                       std::vector<std::vector<float>>* bufs) {
     std::vector<double> held(128, 0);
     std::vector<long> velSum(128, 0), velCount(128, 0);
     for (const NoteEvent& n : song.notes) {
@@ -53,7 +54,8 @@ StemStats ProbeChannel(fluid_synth_t* synth, const Song& song, int channel, int 
     std::vector<int> keys;
     for (int k = 0; k < 128; ++k)
         if (held[static_cast<size_t>(k)] > 0) keys.push_back(k);
-    std::stable_sort(keys.begin(), keys.end(), [&](int a, int b) { return held[static_cast<size_t>(a)] > held[static_cast<size_t>(b)]; });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [&](int a, int b) { return held[static_cast<size_t>(a)] > held[static_cast<size_t>(b)]; });
     if (keys.size() > 8) keys.resize(8);
     StemStats st;
     const int block = static_cast<int>((*bufs)[0].size());
@@ -91,9 +93,9 @@ struct StemFold {
     float gainL = 1, gainR = 1, side = 0;
 };
 
-constexpr double kFoldBelow = 0.6;      // correlation under which a stem is rebuilt
-constexpr double kSideShare = 0.25;     // side energy kept, as a share of the rebuilt mid energy
-constexpr double kChorusShare = 0.35;   // most chorus return energy, as a share of the dry mix
+constexpr double kFoldBelow = 0.6;     // correlation under which a stem is rebuilt
+constexpr double kSideShare = 0.25;    // side energy kept, as a share of the rebuilt mid energy
+constexpr double kChorusShare = 0.35;  // most chorus return energy, as a share of the dry mix
 
 StemFold PlanFold(const StemStats& st) {
     StemFold f;
@@ -112,7 +114,8 @@ StemFold PlanFold(const StemStats& st) {
 
 }  // namespace
 
-bool RenderSong(const Song& song, const std::string& soundfont, StereoAudio* out, std::string* error, std::string* notes) {
+bool RenderSong(const Song& song, const std::string& soundfont, StereoAudio* out, std::string* error,
+                std::string* notes) {
     fluid_set_log_function(FLUID_WARN, QuietLog, nullptr);
     fluid_set_log_function(FLUID_INFO, QuietLog, nullptr);
     fluid_set_log_function(FLUID_DBG, QuietLog, nullptr);
@@ -219,9 +222,12 @@ bool RenderSong(const Song& song, const std::string& soundfont, StereoAudio* out
     while (pos < total) {
         while (next < events.size() && events[next].frame <= pos) {
             const TimedEvent& e = events[next++];
-            if (e.kind == 2) fluid_synth_noteon(synth.get(), e.channel, e.a, e.b);
-            else if (e.kind == 0) fluid_synth_noteoff(synth.get(), e.channel, e.a);
-            else fluid_synth_cc(synth.get(), e.channel, e.a, e.b);
+            if (e.kind == 2)
+                fluid_synth_noteon(synth.get(), e.channel, e.a, e.b);
+            else if (e.kind == 0)
+                fluid_synth_noteoff(synth.get(), e.channel, e.a);
+            else
+                fluid_synth_cc(synth.get(), e.channel, e.a, e.b);
         }
         long long until = total;
         if (next < events.size()) until = std::min(until, events[next].frame);
@@ -230,7 +236,8 @@ bool RenderSong(const Song& song, const std::string& soundfont, StereoAudio* out
         for (auto& v : bufs) std::fill(v.begin(), v.begin() + len, 0.f);
         for (size_t i = 0; i < dry.size(); ++i) dry[i] = bufs[i].data();
         for (size_t i = 0; i < fx.size(); ++i) fx[i] = bufs[dry.size() + i].data();
-        fluid_synth_process(synth.get(), len, static_cast<int>(fx.size()), fx.data(), static_cast<int>(dry.size()), dry.data());
+        fluid_synth_process(synth.get(), len, static_cast<int>(fx.size()), fx.data(), static_cast<int>(dry.size()),
+                            dry.data());
         float* L = out->left.data() + pos;
         float* R = out->right.data() + pos;
         for (int i = 0; i < len; ++i) {
@@ -245,7 +252,7 @@ bool RenderSong(const Song& song, const std::string& soundfont, StereoAudio* out
             const float* r = dry[static_cast<size_t>(2 * g + 1)];
             const StemFold& f = folds[static_cast<size_t>(g)];
             if (!f.fold) {
-                    for (int i = 0; i < len; ++i) L[i] += l[i], R[i] += r[i];
+                for (int i = 0; i < len; ++i) L[i] += l[i], R[i] += r[i];
                 continue;
             }
             const float* x = f.fromLeft ? l : r;
@@ -283,8 +290,8 @@ bool RenderSong(const Song& song, const std::string& soundfont, StereoAudio* out
         }
         if (notes) {
             char b[160];
-            std::snprintf(b, sizeof b, "; chorus return %.0f%% of the dry energy, corr %.2f%s", 100 * share, ch.Correlation(),
-                          f.fold ? ", folded" : "");
+            std::snprintf(b, sizeof b, "; chorus return %.0f%% of the dry energy, corr %.2f%s", 100 * share,
+                          ch.Correlation(), f.fold ? ", folded" : "");
             *notes += b;
             if (scale < 1) *notes += ", lowered";
         }
@@ -330,8 +337,8 @@ bool WriteMp3(const StereoAudio& audio, const std::string& path, std::string* er
     const size_t chunk = 8192;
     for (size_t pos = 0; pos < audio.Frames(); pos += chunk) {
         const int len = static_cast<int>(std::min(chunk, audio.Frames() - pos));
-        const int w = lame_encode_buffer_ieee_float(gf, audio.left.data() + pos, audio.right.data() + pos, len, buf.data(),
-                                                    static_cast<int>(buf.size()));
+        const int w = lame_encode_buffer_ieee_float(gf, audio.left.data() + pos, audio.right.data() + pos, len,
+                                                    buf.data(), static_cast<int>(buf.size()));
         if (w < 0) {
             lame_close(gf);
             *error = "lame: encoding failed (" + std::to_string(w) + ")";

@@ -8,6 +8,7 @@
 //
 // --analyse prints the measures of each MP3 (loudness, peaks, stereo correlation, mono
 // loss) and, for several files, how alike each pair is in loudness curve and spectrum.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,15 +16,14 @@
 #include <fstream>
 #include <string>
 #include <vector>
-#include <algorithm>
 
 #include "AudioDecode.h"
 #include "Composer.h"
+#include "FrequencyImage.h"
 #include "MapDesigner.h"
 #include "Master.h"
 #include "Measure.h"
 #include "Render.h"
-#include "FrequencyImage.h"
 
 namespace {
 
@@ -69,7 +69,8 @@ int Analyse(int argc, char** argv) {
         for (size_t b = a + 1; b < items.size(); ++b) {
             const double c = songgen::Similarity(items[a].m.loudnessCurve, items[b].m.loudnessCurve);
             const double s = songgen::Similarity(items[a].m.spectrum, items[b].m.spectrum);
-            std::printf("pair %s %s: loudness_curve=%.3f spectrum=%.3f\n", items[a].name.c_str(), items[b].name.c_str(), c, s);
+            std::printf("pair %s %s: loudness_curve=%.3f spectrum=%.3f\n", items[a].name.c_str(), items[b].name.c_str(),
+                        c, s);
             sumCurve += c, sumSpec += s, ++pairs;
             maxCurve = std::max(maxCurve, c), maxSpec = std::max(maxSpec, s);
         }
@@ -108,12 +109,18 @@ int main(int argc, char** argv) {
             if (!ParseNumber(v, &num) || num < 8 || num > 600) return Usage("--length takes 8..600 seconds");
             opt.length = num;
             haveLength = true;
-        } else if (a == "--out") outDir = v;
-        else if (a == "--id") id = v;
-        else if (a == "--map") mapPath = v;
-        else if (a == "--beats") beatsPath = v;
-        else if (a == "--spectrogram") pngPath = v;
-        else if (a == "--soundfont") soundfont = v;
+        } else if (a == "--out")
+            outDir = v;
+        else if (a == "--id")
+            id = v;
+        else if (a == "--map")
+            mapPath = v;
+        else if (a == "--beats")
+            beatsPath = v;
+        else if (a == "--spectrogram")
+            pngPath = v;
+        else if (a == "--soundfont")
+            soundfont = v;
         else if (a == "--difficulty") {
             if (!mapdesign::ParseDifficulty(v, &difficulty)) return Usage("--difficulty takes easy, normal or hard");
         } else if (a == "--swing") {
@@ -122,7 +129,8 @@ int main(int argc, char** argv) {
         } else if (a == "--humanize") {
             if (!ParseNumber(v, &num) || num < 0 || num > 60) return Usage("--humanize takes 0..60 ms");
             opt.humanizeMs = num;
-        } else return Usage(("unknown option " + a).c_str());
+        } else
+            return Usage(("unknown option " + a).c_str());
     }
     if (!haveSeed || !haveStyle || !haveBpm || !haveLength || outDir.empty())
         return Usage("--seed, --style, --bpm, --length and --out are required");
@@ -170,8 +178,8 @@ int main(int argc, char** argv) {
     }
     const auto t2 = std::chrono::steady_clock::now();
     if (decoded.truePeakDb >= ceiling) {
-        std::fprintf(stderr, "songgen: the encoded song peaks at %.2f dBTP, over the %.1f dBTP ceiling\n", decoded.truePeakDb,
-                     ceiling);
+        std::fprintf(stderr, "songgen: the encoded song peaks at %.2f dBTP, over the %.1f dBTP ceiling\n",
+                     decoded.truePeakDb, ceiling);
         return 1;
     }
 
@@ -211,9 +219,9 @@ int main(int argc, char** argv) {
     }
     const double renderS = std::chrono::duration<double>(t1 - t0).count();
     const double encodeS = std::chrono::duration<double>(t2 - t1).count();
-    std::printf("%s: %s; %.2f s audio, %zu tiles (%s); render %.2f s, master and encode %.2f s\n", id.c_str(), song.summary.c_str(),
-                static_cast<double>(audio.Frames()) / audio.sampleRate, entries.size(), mapdesign::DifficultyName(difficulty),
-                renderS, encodeS);
+    std::printf("%s: %s; %.2f s audio, %zu tiles (%s); render %.2f s, master and encode %.2f s\n", id.c_str(),
+                song.summary.c_str(), static_cast<double>(audio.Frames()) / audio.sampleRate, entries.size(),
+                mapdesign::DifficultyName(difficulty), renderS, encodeS);
     std::printf("%s: %s; %s (limiter ceiling %.1f dBTP)\n", id.c_str(), stemNotes.c_str(), report.Summary().c_str(),
                 mopt.ceilingDbtp);
     std::printf("%s\n", songgen::FormatMeasures(id + ".mp3", decoded).c_str());

@@ -61,7 +61,7 @@ float Star(float x, float y, float outer, float inner) {
     const float r = std::sqrt(x * x + y * y);
     const float sector = 2 * pi / 5;
     float t = std::fmod(a + 2 * pi, sector) / sector;  // 0..1 across one point
-    t = std::fabs(t - 0.5f) * 2;                        // 1 at the point, 0 between points
+    t = std::fabs(t - 0.5f) * 2;                       // 1 at the point, 0 between points
     // Edge radius along a straight line between the tip and the inner vertex.
     const float edge = inner + (outer - inner) * t * t * 0.6f + (outer - inner) * t * 0.4f;
     return Fill(r - edge);
@@ -77,10 +77,12 @@ int main(int argc, char** argv) {
     const std::string out = argv[1];
     Sheet s;
     // 9-slice cards and buttons.
-    s.Shape({"rounded", 0, 0, 96, 96, {32, 32, 32, 32}}, [](float x, float y) { return Fill(RoundRect(x, y, 47, 47, 28)); });
+    s.Shape({"rounded", 0, 0, 96, 96, {32, 32, 32, 32}},
+            [](float x, float y) { return Fill(RoundRect(x, y, 47, 47, 28)); });
     s.Shape({"rounded_small", 100, 0, 48, 48, {16, 16, 16, 16}},
             [](float x, float y) { return Fill(RoundRect(x, y, 23, 23, 12)); });
-    s.Shape({"pill", 152, 0, 128, 64, {32, 32, 32, 32}}, [](float x, float y) { return Fill(RoundRect(x, y, 63, 31, 31)); });
+    s.Shape({"pill", 152, 0, 128, 64, {32, 32, 32, 32}},
+            [](float x, float y) { return Fill(RoundRect(x, y, 63, 31, 31)); });
     s.Shape({"outline", 284, 0, 96, 96, {32, 32, 32, 32}}, [](float x, float y) {
         const float d = RoundRect(x, y, 46, 46, 28);
         return Fill(std::fabs(d + 2.5f) - 2.5f);
@@ -91,7 +93,8 @@ int main(int argc, char** argv) {
         const float t = Clamp01(1 - d / 40.0f);
         return d <= 0 ? 1.0f : t * t * 0.9f;
     });
-    s.Shape({"circle", 0, 100, 96, 96, {0, 0, 0, 0}}, [](float x, float y) { return Fill(std::sqrt(x * x + y * y) - 47); });
+    s.Shape({"circle", 0, 100, 96, 96, {0, 0, 0, 0}},
+            [](float x, float y) { return Fill(std::sqrt(x * x + y * y) - 47); });
     s.Shape({"ring", 100, 100, 96, 96, {0, 0, 0, 0}},
             [](float x, float y) { return Fill(std::fabs(std::sqrt(x * x + y * y) - 42) - 5); });
     s.Shape({"knob", 200, 100, 96, 96, {0, 0, 0, 0}}, [](float x, float y) {

@@ -133,8 +133,10 @@ void ChestOverlay::OnHandleComplete() {
 
 void ChestOverlay::OnHandlePointDown() {
     if (!hintShown_) return;
-    if (chestState == 0) OnHandleChestClick();
-    else if (chestState == 1) OnHandleChestClose();
+    if (chestState == 0)
+        OnHandleChestClick();
+    else if (chestState == 1)
+        OnHandleChestClose();
 }
 
 void ChestOverlay::OnHandleChestClick() {

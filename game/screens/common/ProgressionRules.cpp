@@ -9,14 +9,22 @@ SignInRules::Reward SignInRules::RewardOf(int day, int randomSong) {
         return randomSong > 0 ? Reward{Kind::Song, randomSong, 0} : Reward{Kind::Gold, kNoSongGold, 0};
     };
     switch (day) {
-        case 0: return {Kind::Gold, 100, 200};
-        case 1: return songOr400();
-        case 2: return {Kind::Gold, 300, 600};
-        case 3: return {Kind::Ball, kSkinDayBall, 0};
-        case 4: return {Kind::Gold, 500, 1000};
-        case 5: return songOr400();
-        case 6: return {Kind::Gold, 1000, 0};
-        default: return {Kind::Gold, 0, 0};
+        case 0:
+            return {Kind::Gold, 100, 200};
+        case 1:
+            return songOr400();
+        case 2:
+            return {Kind::Gold, 300, 600};
+        case 3:
+            return {Kind::Ball, kSkinDayBall, 0};
+        case 4:
+            return {Kind::Gold, 500, 1000};
+        case 5:
+            return songOr400();
+        case 6:
+            return {Kind::Gold, 1000, 0};
+        default:
+            return {Kind::Gold, 0, 0};
     }
 }
 
@@ -71,12 +79,18 @@ PassRules::RowLook PassRules::LookOf(const RowFacts& f) {
 
 PassRules::Claim PassRules::ClaimOf(int type, int value, bool songOwned) {
     switch (type) {
-        case 1: return songOwned ? Claim{Grant::Gold, kOwnedSongGold} : Claim{Grant::Song, value};
-        case 2: return {Grant::Ball, value};
-        case 3: return {Grant::Gold, value};
-        case 4: return {Grant::Scene, value};
-        case 6: return {Grant::Chest, value};
-        default: return {};
+        case 1:
+            return songOwned ? Claim{Grant::Gold, kOwnedSongGold} : Claim{Grant::Song, value};
+        case 2:
+            return {Grant::Ball, value};
+        case 3:
+            return {Grant::Gold, value};
+        case 4:
+            return {Grant::Scene, value};
+        case 6:
+            return {Grant::Chest, value};
+        default:
+            return {};
     }
 }
 

@@ -27,8 +27,8 @@ struct SignInRules {
     static int VideoGold(int day);
 
     struct Facts {
-        int signDay = 0;            // days signed so far, 0-7
-        bool newDay = false;        // a new local day has begun since the last claim
+        int signDay = 0;      // days signed so far, 0-7
+        bool newDay = false;  // a new local day has begun since the last claim
         bool adReady = false;
     };
     static bool CanClaim(const Facts& f) { return f.signDay >= 0 && f.signDay < kDays && f.newDay; }
@@ -64,8 +64,8 @@ struct PassRules {
         int lv = 0;
         int freeState = 0;
         int passState = 0;
-        int curLv = 0;      // the level being filled less one (GetLevel() - 1)
-        bool show = true;   // false while the level-up animation is still to reveal rows
+        int curLv = 0;     // the level being filled less one (GetLevel() - 1)
+        bool show = true;  // false while the level-up animation is still to reveal rows
     };
     struct RowLook {
         bool mask = false;

@@ -1,8 +1,8 @@
 #include "screens/common/RunEntry.h"
 
+#include "core/ResettableGlobals.h"
 #include "gameplay/GameCtrl.h"
 #include "gameplay/RunRecord.h"
-#include "core/ResettableGlobals.h"
 
 void RunEntry::Set(const std::string& type, const std::string& where) {
     enterType = type;
@@ -14,13 +14,17 @@ const std::string& RunEntry::EnterType() { return enterType; }
 const std::string& RunEntry::Placement() { return placement; }
 
 void RunEntry::StartSong(int songId, int scale) {
-    if (starter) starter(songId, scale);
-    else GameCtrl::Instance().GameReady(songId, scale);
+    if (starter)
+        starter(songId, scale);
+    else
+        GameCtrl::Instance().GameReady(songId, scale);
 }
 
 void RunEntry::Restart() {
-    if (restarter) restarter();
-    else GameCtrl::Instance().UpdateGameState(GameState::GameRestart);
+    if (restarter)
+        restarter();
+    else
+        GameCtrl::Instance().UpdateGameState(GameState::GameRestart);
 }
 
 namespace {

@@ -54,7 +54,8 @@ bool SetSprite(Image* img, std::string_view atlas, std::string_view name, bool n
     if (missing.count(atlas)) return false;
     if (!Resources::Exists("Atlas/" + std::string(atlas))) {
         missing.emplace(atlas);
-        Log::Warning("the atlas \"" + std::string(atlas) + "\" is not among the assets yet; its sprites keep their authored look");
+        Log::Warning("the atlas \"" + std::string(atlas) +
+                     "\" is not among the assets yet; its sprites keep their authored look");
         return false;
     }
     auto sprite = AtlasManager::Instance().LoadSprite(atlas, name);
@@ -71,8 +72,10 @@ void Metrics(const std::string& event, const std::vector<MetricsParam>& params) 
     MetricsManager::Instance()->LoginEvent(event, params);
 }
 void Tracking(const std::string& event, const std::string& params) {
-    if (params.empty()) TrackingManager::Instance().Track(event);
-    else TrackingManager::Instance().Track(event, params);
+    if (params.empty())
+        TrackingManager::Instance().Track(event);
+    else
+        TrackingManager::Instance().Track(event, params);
 }
 
 std::string TrackingSafe(std::string name) {

@@ -29,10 +29,14 @@ UnlockStep UnlockRules::OnPress(const SkinFacts& item, bool adReady, bool shownA
         case 1:
             if (gold >= item.price) return UnlockStep::Buy;
             return adReady ? UnlockStep::OfferVideo : UnlockStep::TooPoor;
-        case 2: return UnlockStep::PlayVideo;
-        case 4: return UnlockStep::SignIn;
-        case 5: return UnlockStep::Pass;
-        default: return UnlockStep::Equip;
+        case 2:
+            return UnlockStep::PlayVideo;
+        case 4:
+            return UnlockStep::SignIn;
+        case 5:
+            return UnlockStep::Pass;
+        default:
+            return UnlockStep::Equip;
     }
 }
 
@@ -41,8 +45,10 @@ namespace {
 const char* KindName(SkinKind kind) { return kind == SkinKind::Ball ? "ball" : "scene"; }
 
 void Own(SkinKind kind, int id) {
-    if (kind == SkinKind::Ball) UserDataCtrl::Instance().UpdatePlayerID(id);
-    else UserDataCtrl::Instance().UpdateSceneID(id);
+    if (kind == SkinKind::Ball)
+        UserDataCtrl::Instance().UpdatePlayerID(id);
+    else
+        UserDataCtrl::Instance().UpdateSceneID(id);
 }
 
 void UnlockSkinEvent(SkinKind kind, int id, const char* way, const UnlockPlacement& where) {
@@ -80,10 +86,10 @@ bool SkinUnlock::Facts(SkinKind kind, int id, SkinFacts& out) {
 EquipState SkinUnlock::State(SkinKind kind, int id) {
     SkinFacts item;
     // An unknown id shows the plain equip look.
-    if (!Facts(kind, id, item)) return id == (kind == SkinKind::Ball ? UserDataCtrl::Instance().PlayerID()
-                                                                     : UserDataCtrl::Instance().SceneID())
-                                          ? EquipState::Equipped
-                                          : EquipState::Equip;
+    if (!Facts(kind, id, item))
+        return id == (kind == SkinKind::Ball ? UserDataCtrl::Instance().PlayerID() : UserDataCtrl::Instance().SceneID())
+                   ? EquipState::Equipped
+                   : EquipState::Equip;
     return UnlockRules::StateOf(item, AdsManager::Instance().GetRewardAdReady());
 }
 
@@ -95,7 +101,8 @@ void SkinUnlock::Press(SkinKind kind, int id, bool shownAsBuy, const UnlockPlace
     const std::string ids = std::to_string(id);
     switch (UnlockRules::OnPress(item, ads.GetRewardAdReady(), shownAsBuy, user.GoldNum())) {
         case UnlockStep::Buy:
-            Metrics("diamond_cost", {MetricsParam("pay_shop", ids, 0), MetricsParam("value", std::to_string(item.price), 0)});
+            Metrics("diamond_cost",
+                    {MetricsParam("pay_shop", ids, 0), MetricsParam("value", std::to_string(item.price), 0)});
             Tracking("diamond_cost", "pay_shop=" + ids + "&value=" + std::to_string(item.price));
             user.UpdateGold(-item.price);
             if (cb.goldChanged) cb.goldChanged();
@@ -105,7 +112,9 @@ void SkinUnlock::Press(SkinKind kind, int id, bool shownAsBuy, const UnlockPlace
             UIPanelManager::Instance().OpenPanel(PanelType::LackPanel);
             Messages::LackType.BroadcastIfHeard(static_cast<int>(kind), id, where.lackOrigin);
             return;
-        case UnlockStep::TooPoor: Notice(TextId::NotEnoughDiamonds); return;
+        case UnlockStep::TooPoor:
+            Notice(TextId::NotEnoughDiamonds);
+            return;
         case UnlockStep::PlayVideo: {
             Messages::RewardType.BroadcastIfHeard(std::string("reward_type=unlockshop&reward_shop=") + KindName(kind) +
                                                   "_" + ids);
@@ -121,14 +130,19 @@ void SkinUnlock::Press(SkinKind kind, int id, bool shownAsBuy, const UnlockPlace
             return;
         }
         case UnlockStep::SignIn:
-            if (where.noticeElsewhere) Notice(TextId::SignInItem);
-            else UIPanelManager::Instance().OpenPanel(PanelType::SignPanel);
+            if (where.noticeElsewhere)
+                Notice(TextId::SignInItem);
+            else
+                UIPanelManager::Instance().OpenPanel(PanelType::SignPanel);
             return;
         case UnlockStep::Pass:
-            if (where.noticeElsewhere) Notice(TextId::MusicPass);
-            else UIPanelManager::Instance().OpenPanel(PanelType::PassPanel);
+            if (where.noticeElsewhere)
+                Notice(TextId::MusicPass);
+            else
+                UIPanelManager::Instance().OpenPanel(PanelType::PassPanel);
             return;
-        case UnlockStep::Equip: break;
+        case UnlockStep::Equip:
+            break;
     }
     Own(kind, id);
     if (cb.equipped) cb.equipped();

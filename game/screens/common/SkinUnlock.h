@@ -23,13 +23,13 @@ enum class EquipState : int {
 
 // What pressing the equip button does.
 enum class UnlockStep : int {
-    Equip,         // equip the item (owned, or nothing stands in the way)
-    Buy,           // pay the price, then equip
-    OfferVideo,    // too poor, a video is ready: the unlock-by-video dialog
-    TooPoor,       // too poor, no video: notice text 74
-    PlayVideo,     // play a rewarded video; the reward equips and owns the item
-    SignIn,        // obtained by signing in
-    Pass,          // obtained from the music pass
+    Equip,       // equip the item (owned, or nothing stands in the way)
+    Buy,         // pay the price, then equip
+    OfferVideo,  // too poor, a video is ready: the unlock-by-video dialog
+    TooPoor,     // too poor, no video: notice text 74
+    PlayVideo,   // play a rewarded video; the reward equips and owns the item
+    SignIn,      // obtained by signing in
+    Pass,        // obtained from the music pass
 };
 
 // The facts about one item that the rules read.
@@ -49,9 +49,9 @@ struct UnlockRules {
 };
 
 struct UnlockPlacement {
-    std::string analytics;    // "placement=" of "unlock_skin": "gameplay", "shoppage", ...
-    int lackOrigin = 0;       // origin sent to the unlock dialog: 2 the HUD, 1 the home screen
-    std::string videoSuffix;  // the video placement is "ball_{id}&" / "scenes_{id}&" + this
+    std::string analytics;        // "placement=" of "unlock_skin": "gameplay", "shoppage", ...
+    int lackOrigin = 0;           // origin sent to the unlock dialog: 2 the HUD, 1 the home screen
+    std::string videoSuffix;      // the video placement is "ball_{id}&" / "scenes_{id}&" + this
     bool noticeElsewhere = true;  // sign-in and pass items: a notice (75 / 111), else their screen
 };
 
@@ -61,8 +61,8 @@ inline const UnlockPlacement StorePlacement{"shoppage", 1, "shop", false};
 class SkinUnlock {
 public:
     struct Callbacks {
-        std::function<void()> goldChanged;        // a price was paid
-        std::function<void()> equipped;           // the item is now the equipped one
+        std::function<void()> goldChanged;         // a price was paid
+        std::function<void()> equipped;            // the item is now the equipped one
         std::function<void(int id)> videoGranted;  // the video's reward owned and equipped it
     };
 

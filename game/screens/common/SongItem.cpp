@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/AudioGameLinks.h"
 #include "audio/AudioManager.h"
+#include "core/AudioGameLinks.h"
 #include "data/SongCommonData.h"
 #include "data/SongList.h"
 #include "data/UserDataCtrl.h"
@@ -20,8 +20,8 @@
 #include "frame/UIPanelManager.h"
 #include "net/WebRequestManager.h"
 #include "screens/common/PanelLinks.h"
-#include "screens/common/SongRules.h"
 #include "screens/common/ScreenWidgets.h"
+#include "screens/common/SongRules.h"
 #include "services/AdsManager.h"
 
 using namespace engine;
@@ -76,7 +76,8 @@ SongItem::SongItem(GameObject* obj, const SongList& song, CallBack callBack, boo
     activityText_ = FindText("ActivityBtn/Text");
     if (starTrans)
         for (int i = 0; i < starTrans->transform()->childCount(); ++i)
-            if (auto* img = starTrans->transform()->GetChild(i)->gameObject()->GetComponent<Image>()) imageArr.push_back(img);
+            if (auto* img = starTrans->transform()->GetChild(i)->gameObject()->GetComponent<Image>())
+                imageArr.push_back(img);
     if (playVideoBtn) adPos = playVideoBtn->transform()->localPosition();
     if (playMoneyBtn) moneyPos = playMoneyBtn->transform()->localPosition();
 
@@ -181,14 +182,17 @@ void SongItem::RefreshSongData(int star, bool owned) {
 }
 
 void SongItem::RefreshSongStar(int star) {
-    for (size_t i = 0; i < imageArr.size(); ++i) SetSprite(imageArr[i], "Game", static_cast<int>(i) < star ? "star" : "star1");
+    for (size_t i = 0; i < imageArr.size(); ++i)
+        SetSprite(imageArr[i], "Game", static_cast<int>(i) < star ? "star" : "star1");
 }
 
 void SongItem::RefreshEndless() {
     const bool endless = UserDataCtrl::Instance().IsEndless(SongID);
     SetActive(endlessTrans, endless);
-    if (endless) SetActive(starTrans, false);
-    else SetActive(starTrans, UserDataCtrl::Instance().HasSong(SongID));
+    if (endless)
+        SetActive(starTrans, false);
+    else
+        SetActive(starTrans, UserDataCtrl::Instance().HasSong(SongID));
 }
 
 void SongItem::RefreshCollectionState() {
@@ -211,8 +215,10 @@ void SongItem::RefreshLanuage() {
         if (id > 0) levelText_->SetText(Lang(id));
     }
     if (labelText_) {
-        if (labelStr == "hot") labelText_->SetText(Lang(TextId::Hot));
-        else if (labelStr == "piano") labelText_->SetText(Lang(TextId::Piano));
+        if (labelStr == "hot")
+            labelText_->SetText(Lang(TextId::Hot));
+        else if (labelStr == "piano")
+            labelText_->SetText(Lang(TextId::Piano));
     }
 }
 
@@ -234,7 +240,8 @@ void SongItem::OnBuy() {
     user.AddSongData(id);
     RefreshBtnState(0);
     if (clickCallBack) clickCallBack(id, 1);
-    Metrics("diamond_cost", {MetricsParam("pay_song", std::to_string(id), 1), MetricsParam("value", std::to_string(cost), 1)});
+    Metrics("diamond_cost",
+            {MetricsParam("pay_song", std::to_string(id), 1), MetricsParam("value", std::to_string(cost), 1)});
     Tracking("diamond_cost", "pay_song=" + std::to_string(id) + "&value=" + std::to_string(cost));
 }
 

@@ -68,10 +68,14 @@ SongTabLists BuildSongTabs(const std::vector<const SongList*>& listed, const std
 
 std::string EntryWordForKind(int kind) {
     switch (kind) {
-        case 0: return "normal";
-        case 1: return "money";
-        case 2: return "ad";
-        default: return {};
+        case 0:
+            return "normal";
+        case 1:
+            return "money";
+        case 2:
+            return "ad";
+        default:
+            return {};
     }
 }
 

@@ -25,11 +25,11 @@ constexpr int DailyNumAfterPlay(int dailyNum) {
 
 // What the gift page shows for the saved state.
 struct DailyPlan {
-    bool complete = false;    // no plays left: the completed view, every cell hidden
-    int playsLeft = 0;        // shown as "{0} {1}/2"
-    bool pickNew = false;     // pick a fresh set, then save it with `savedNum`
-    std::vector<int> songs;   // the saved set to show (when not picking anew)
-    int savedNum = 0;         // the number to save after a fresh pick (n + 1)
+    bool complete = false;   // no plays left: the completed view, every cell hidden
+    int playsLeft = 0;       // shown as "{0} {1}/2"
+    bool pickNew = false;    // pick a fresh set, then save it with `savedNum`
+    std::vector<int> songs;  // the saved set to show (when not picking anew)
+    int savedNum = 0;        // the number to save after a fresh pick (n + 1)
 };
 
 // `known` answers whether the catalogue still lists a song. Saved ids it does not know are

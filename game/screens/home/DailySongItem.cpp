@@ -1,7 +1,7 @@
 #include "screens/home/DailySongItem.h"
 
-#include "core/AudioGameLinks.h"
 #include "audio/AudioManager.h"
+#include "core/AudioGameLinks.h"
 #include "data/SongCommonData.h"
 #include "data/SongList.h"
 #include "engine/scene/Transform.h"

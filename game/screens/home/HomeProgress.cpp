@@ -9,8 +9,8 @@
 #include "frame/PoolType.h"
 #include "frame/UIPanelManager.h"
 #include "gameplay/EffectManager.h"
-#include "screens/common/ScreenWidgets.h"
 #include "screens/common/ProgressionRules.h"
+#include "screens/common/ScreenWidgets.h"
 
 using namespace engine;
 using namespace screens;
@@ -51,8 +51,14 @@ void HomeProgress::Bind(Transform* music, Transform* gift, Transform* root, Tran
         s.signBtn = Widget<Button>(p, "SignAnchor/SignBtn", kName);
         s.signDot = Node(p, "SignAnchor/SignBtn/Image", kName);
         std::weak_ptr<bool> alive = alive_;
-        if (s.passBtn) s.passBtn->onClick.AddListener([this, alive] { if (!alive.expired()) OnPassBtn(); });
-        if (s.signBtn) s.signBtn->onClick.AddListener([this, alive] { if (!alive.expired()) OnSignBtn(); });
+        if (s.passBtn)
+            s.passBtn->onClick.AddListener([this, alive] {
+                if (!alive.expired()) OnPassBtn();
+            });
+        if (s.signBtn)
+            s.signBtn->onClick.AddListener([this, alive] {
+                if (!alive.expired()) OnSignBtn();
+            });
         if (i == 0)
             if (GameObject* star = Node(p, "PassBtn/Star", kName)) starTarget_ = star->transform();
     }
@@ -82,7 +88,8 @@ void HomeProgress::RefreshLanguage() {
     for (Side& s : sides) {
         SetText(s.fragTips, Lang(TextId::FragmentTip));
         SetText(s.claim, Lang(TextId::PassLevelUpClaim));
-        if (PassListManager::Instance().GetLevel() > PassRules::kMaxShownLevel) SetText(s.progress, Lang(TextId::PassComplete));
+        if (PassListManager::Instance().GetLevel() > PassRules::kMaxShownLevel)
+            SetText(s.progress, Lang(TextId::PassComplete));
     }
     RefreshCountdown();
 }
@@ -106,22 +113,28 @@ void HomeProgress::ShowBadge(int level, int pro, int need, bool writeProgress) {
     for (Side& s : sides) {
         SetText(s.lv, std::to_string(badge.shownLevel));
         if (s.fill) s.fill->fillAmount = badge.fill;
-        if (badge.complete) SetText(s.progress, Lang(TextId::PassComplete));
-        else if (writeProgress) SetText(s.progress, badge.progress);
+        if (badge.complete)
+            SetText(s.progress, Lang(TextId::PassComplete));
+        else if (writeProgress)
+            SetText(s.progress, badge.progress);
     }
 }
 
 void HomeProgress::PlayFlyStarAnimation() {
     passShowState = false;
     auto& user = UserDataCtrl::Instance();
-    if (PassListManager::Instance().GetLevel() > PassRules::kMaxShownLevel || user.ObtainedStar() <= 0 || !starTarget_ ||
-        !root_) {
+    if (PassListManager::Instance().GetLevel() > PassRules::kMaxShownLevel || user.ObtainedStar() <= 0 ||
+        !starTarget_ || !root_) {
         RefreshPass();
         return;
     }
     std::weak_ptr<bool> alive = alive_;
     const int flown = EffectManager::Instance().PlayDiamondEffect(
-        root_, starTarget_->position(), [this, alive] { if (!alive.expired()) RefreshPass(); }, PoolType::UIStar);
+        root_, starTarget_->position(),
+        [this, alive] {
+            if (!alive.expired()) RefreshPass();
+        },
+        PoolType::UIStar);
     if (flown <= 0) RefreshPass();
 }
 
@@ -148,9 +161,9 @@ void HomeProgress::RefreshPass() {
     if (gained <= 0) {
         for (int i = 0; i < 2; ++i) {
             fillTween_[i].Kill();
-            if (sides[i].fill) fillTween_[i] = Tweens::ToFloat([f = sides[i].fill] { return f->fillAmount; },
-                                                               [f = sides[i].fill](float v) { f->fillAmount = v; },
-                                                               badge.fill, 0.5f);
+            if (sides[i].fill)
+                fillTween_[i] = Tweens::ToFloat([f = sides[i].fill] { return f->fillAmount; },
+                                                [f = sides[i].fill](float v) { f->fillAmount = v; }, badge.fill, 0.5f);
         }
         passShowState = true;
     } else {
@@ -162,7 +175,8 @@ void HomeProgress::RefreshPass() {
         Image* fill = sides[0].fill;
         if (white) levelUp_.Append(Tweens::FadeTo(white, 1.0f, 0.1f));
         if (fill)
-            levelUp_.Append(Tweens::ToFloat([fill] { return fill->fillAmount; }, [fill](float v) { fill->fillAmount = v; }, 1.0f, 1.0f));
+            levelUp_.Append(Tweens::ToFloat([fill] { return fill->fillAmount; },
+                                            [fill](float v) { fill->fillAmount = v; }, 1.0f, 1.0f));
         else
             levelUp_.AppendInterval(1.0f);
         levelUp_.AppendCallback([this, newLevel, pro2, need2, gained] {
@@ -208,7 +222,8 @@ void HomeProgress::RefreshFragment() {
     const int total = user.GetTotalFragment();
     const int current = user.FragmentNum();
     for (Side& s : sides) {
-        if (s.fragFill) s.fragFill->fillAmount = total > 0 ? static_cast<float>(current) / static_cast<float>(total) : 0.f;
+        if (s.fragFill)
+            s.fragFill->fillAmount = total > 0 ? static_cast<float>(current) / static_cast<float>(total) : 0.f;
         SetText(s.fragText, std::to_string(current) + "/" + std::to_string(total));
         SetSprite(s.chestIcon, "Celebrate", "chest" + std::to_string(user.GetChestType()));
     }
@@ -221,7 +236,8 @@ void HomeProgress::RefreshSignState() {
     for (int i = 0; i < 2; ++i) {
         Side& s = sides[i];
         if (s.signBtn) {
-            SetActive(s.signBtn->transform()->parent() ? s.signBtn->transform()->parent()->gameObject() : nullptr, active);
+            SetActive(s.signBtn->transform()->parent() ? s.signBtn->transform()->parent()->gameObject() : nullptr,
+                      active);
         }
         SetActive(s.signDot, claimable);
         shake_[i].Kill();
@@ -240,7 +256,9 @@ void HomeProgress::OnSignBtn() {
 void HomeProgress::OnHandleSignGold() {
     // The gold is already credited and saved; the icons only show it arriving.
     std::weak_ptr<bool> alive = alive_;
-    auto shown = [this, alive] { if (!alive.expired() && goldShown) goldShown(); };
+    auto shown = [this, alive] {
+        if (!alive.expired() && goldShown) goldShown();
+    };
     if (!root_ || !diamondTarget_) return shown();
     Vector3 target = diamondTarget_->position();
     target.x -= 0.1f;

@@ -24,7 +24,8 @@ public:
     ~HomeProgress();
     // `music` and `gift` are the two pages; `root` the screen's root (where flights start);
     // `diamondTarget` the music page's gold counter.
-    void Bind(engine::Transform* music, engine::Transform* gift, engine::Transform* root, engine::Transform* diamondTarget);
+    void Bind(engine::Transform* music, engine::Transform* gift, engine::Transform* root,
+              engine::Transform* diamondTarget);
     void RefreshLanguage();
     // At every opening of the home screen.
     void OnOpen();

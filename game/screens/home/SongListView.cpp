@@ -14,7 +14,10 @@ using namespace engine;
 
 SongListView::SongListView(RectTransform* viewport, RectTransform* content, std::string prefabPath,
                            SongItem::CallBack callBack, std::shared_ptr<PreviewState> preview)
-    : viewport_(viewport), content_(content), prefabPath_(std::move(prefabPath)), callBack_(std::move(callBack)),
+    : viewport_(viewport),
+      content_(content),
+      prefabPath_(std::move(prefabPath)),
+      callBack_(std::move(callBack)),
       preview_(std::move(preview)) {}
 
 SongListView::~SongListView() = default;

@@ -2,12 +2,12 @@
 
 #include "data/PassListManager.h"
 #include "data/SongListManager.h"
-#include "frame/GameMessages.h"
 #include "data/UserDataCtrl.h"
 #include "frame/ClassRegistry.h"
+#include "frame/GameMessages.h"
 #include "frame/UIPanelManager.h"
-#include "screens/home/SongPanel.h"
 #include "screens/common/SongRules.h"
+#include "screens/home/SongPanel.h"
 
 REGISTER_LOGIC(SongLogic);
 
@@ -62,8 +62,10 @@ void SongLogic::OnHandleSongId(int songId, int kind) {
     songPanel->RefreshSelectState(songId);
     if (kind == 4) {
         auto& user = UserDataCtrl::Instance();
-        if (user.IsExistCollection(songId)) user.DeleteCollection(songId);
-        else user.AddCollection(songId);
+        if (user.IsExistCollection(songId))
+            user.DeleteCollection(songId);
+        else
+            user.AddCollection(songId);
         songPanel->RefreshCollectionList(songId);
         return;
     }

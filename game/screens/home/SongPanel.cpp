@@ -18,10 +18,10 @@
 #include "frame/MonoUpdateManager.h"
 #include "frame/UIPanelManager.h"
 #include "gameplay/PlayerManager.h"
-#include "screens/home/DailyRules.h"
 #include "screens/common/PanelLinks.h"
-#include "screens/home/SpectrumBands.h"
 #include "screens/common/ScreenWidgets.h"
+#include "screens/home/DailyRules.h"
+#include "screens/home/SpectrumBands.h"
 
 using namespace engine;
 using namespace screens;
@@ -64,7 +64,8 @@ void SongPanel::OnAwaken() {
     // The scroll area of the music page and the tabs' viewports.
     scrollRect = songList ? songList->GetComponent<ScrollRect>() : nullptr;
     static constexpr const char* tabBtn[] = {"tab/AllBtn", "tab/HotBtn", "tab/MyBtn", "tab/PianoBtn", "tab/QuorBtn"};
-    static constexpr const char* viewports[] = {"Viewport", "HotViewport", "EDMViewport", "PianoViewport", "QuorViewport"};
+    static constexpr const char* viewports[] = {"Viewport", "HotViewport", "EDMViewport", "PianoViewport",
+                                                "QuorViewport"};
     Transform* page = songListRect;
     for (int i = 0; i < screens::kSongTabCount; ++i) {
         Tab& t = tabs_[static_cast<size_t>(i)];
@@ -75,7 +76,8 @@ void SongPanel::OnAwaken() {
         GameObject* content = Node(page, std::string(viewports[i]) + "/Content", kName);
         t.content = content ? content->rectTransform() : nullptr;
         const auto tab = static_cast<screens::SongTab>(i);
-        Bind(t.btn, [this, tab] { OnTabBtn(tab); }, alive_);
+        Bind(
+            t.btn, [this, tab] { OnTabBtn(tab); }, alive_);
     }
     if (tabs_[0].label) originColor = tabs_[1].label ? tabs_[1].label->color : tabs_[0].label->color;
 
@@ -86,9 +88,12 @@ void SongPanel::OnAwaken() {
     musicBtnImg = Widget<Image>(r, "Anchor/MusicBtn", kName);
     shopBtnImg = Widget<Image>(r, "Anchor/ShopBtn", kName);
     giftBtnImg = Widget<Image>(r, "Anchor/GiftBtn", kName);
-    Bind(musicBtn, [this] { OnMusicBtn(); }, alive_);
-    Bind(shopBtn, [this] { OnShopBtn(); }, alive_);
-    Bind(giftBtn, [this] { OnGiftBtn(); }, alive_);
+    Bind(
+        musicBtn, [this] { OnMusicBtn(); }, alive_);
+    Bind(
+        shopBtn, [this] { OnShopBtn(); }, alive_);
+    Bind(
+        giftBtn, [this] { OnGiftBtn(); }, alive_);
 
     // Both headers, their buttons, the card, the visualiser lines.
     FindHeader(music, page, "Anchor/SongList");
@@ -100,8 +105,10 @@ void SongPanel::OnAwaken() {
     // The music page slides with a drag that starts anywhere on it.
     if (songList) {
         if (auto* relay = EventTriggerListener::Get(songList)) {
-            relay->OnEventBeginDrag = PointerEventDelegate(this, "page begin drag", [this](PointerEventData& e) { OnPageBeginDrag(e); });
-            relay->OnEventDrag = PointerEventDelegate(this, "page drag", [this](PointerEventData& e) { OnPageDrag(e); });
+            relay->OnEventBeginDrag =
+                PointerEventDelegate(this, "page begin drag", [this](PointerEventData& e) { OnPageBeginDrag(e); });
+            relay->OnEventDrag =
+                PointerEventDelegate(this, "page drag", [this](PointerEventData& e) { OnPageDrag(e); });
         }
     }
     if (scrollRect)
@@ -160,7 +167,8 @@ void SongPanel::FindHeader(Header& h, Transform* p, const char* what) {
     h.star = Node(p, "RecommendBG/Star", s);
     if (h.star)
         for (int i = 0; i < h.star->transform()->childCount(); ++i)
-            if (auto* img = h.star->transform()->GetChild(i)->gameObject()->GetComponent<Image>()) h.stars.push_back(img);
+            if (auto* img = h.star->transform()->GetChild(i)->gameObject()->GetComponent<Image>())
+                h.stars.push_back(img);
     h.passBtn = Node(p, "PassBtn", s);
     h.fragmentBG = Node(p, "FragmentBG", s);
     h.signAnchor = Node(p, "SignAnchor", s);
@@ -174,15 +182,24 @@ void SongPanel::BindHeader(Header& h) {
         Transform* t = p->Find(path);
         return t ? t->gameObject() : nullptr;
     };
-    Bind(h.settingBtn, [] { UIPanelManager::Instance().OpenPanel(PanelType::SettingPanel); }, alive_);
-    Bind(node("CD/Icon"), [this] { OnDiscIcon(); }, alive_);
-    Bind(h.playBtn, [this] { OnRecommendPlay(); }, alive_);
-    Bind(h.diamondsBtn, [this] { OnRecommendBuy(); }, alive_);
-    Bind(h.adBtn, [this] { OnRecommendAd(); }, alive_);
-    Bind(node("RecommendBG/CollectionBtn"), [this] { OnRecommendCollect(); }, alive_);
-    Bind(h.card, [this] { OnRecommendPreview(); }, alive_);
-    Bind(h.playAudio, [this] { OnRecommendPreview(); }, alive_);
-    Bind(h.pauseAudio, [this] { OnRecommendPause(); }, alive_);
+    Bind(
+        h.settingBtn, [] { UIPanelManager::Instance().OpenPanel(PanelType::SettingPanel); }, alive_);
+    Bind(
+        node("CD/Icon"), [this] { OnDiscIcon(); }, alive_);
+    Bind(
+        h.playBtn, [this] { OnRecommendPlay(); }, alive_);
+    Bind(
+        h.diamondsBtn, [this] { OnRecommendBuy(); }, alive_);
+    Bind(
+        h.adBtn, [this] { OnRecommendAd(); }, alive_);
+    Bind(
+        node("RecommendBG/CollectionBtn"), [this] { OnRecommendCollect(); }, alive_);
+    Bind(
+        h.card, [this] { OnRecommendPreview(); }, alive_);
+    Bind(
+        h.playAudio, [this] { OnRecommendPreview(); }, alive_);
+    Bind(
+        h.pauseAudio, [this] { OnRecommendPause(); }, alive_);
 }
 
 void SongPanel::AddListeners() {
@@ -190,9 +207,8 @@ void SongPanel::AddListeners() {
     delayAuditionListener_ =
         Delegate<int>(this, "SongPanel.OnHandleDelayAuditionID", [this](int id) { OnHandleDelayAuditionID(id); });
     goldListener_ = Delegate<>(this, "SongPanel.OnHandleGold", [this] { OnHandleGold(); });
-    endlessListener_ = Delegate<>(this, "SongPanel.OnHandleEndless", [this] {
-        ForEachRow([](SongItem& r) { r.RefreshEndless(); });
-    });
+    endlessListener_ =
+        Delegate<>(this, "SongPanel.OnHandleEndless", [this] { ForEachRow([](SongItem& r) { r.RefreshEndless(); }); });
     giftListener_ = Delegate<>(this, "SongPanel.OnHandleGiftBtn", [this] { OnGiftBtn(); });
     starListener_ = Delegate<>(this, "SongPanel.RefreshSongStar", [this] { RefreshSongStar(); });
     Messages::AuditionID.Listen(auditionListener_);
@@ -233,7 +249,8 @@ void SongPanel::RefreshLanguage() {
     progress.RefreshLanguage();
     for (auto& d : dailyArr) d->RefreshItemLanguage();
     RefreshRecommendLV();
-    SetText(dailyText, Lang(TextId::DailyPlaysLeft) + " " + std::to_string(home::DailyPlaysLeft(UserDataCtrl::Instance().DailyNum())) + "/2");
+    SetText(dailyText, Lang(TextId::DailyPlaysLeft) + " " +
+                           std::to_string(home::DailyPlaysLeft(UserDataCtrl::Instance().DailyNum())) + "/2");
 }
 
 void SongPanel::ForceRefresh() { RefreshLanguage(); }
@@ -312,7 +329,8 @@ void SongPanel::OnHandleGold() {
     SetText(music.goldText, gold);
     SetText(gift.goldText, gold);
     // The skins list's own counter, once that overlay has one.
-    if (Transform* t = shopList ? shopList->transform()->Find("DiamondBtn/Text") : nullptr) SetText(t->gameObject()->GetComponent<Text>(), gold);
+    if (Transform* t = shopList ? shopList->transform()->Find("DiamondBtn/Text") : nullptr)
+        SetText(t->gameObject()->GetComponent<Text>(), gold);
 }
 
 void SongPanel::RefreshCDIcon() {

@@ -22,11 +22,11 @@
 #include "engine/tween/Tween.h"
 #include "frame/BasePanel.h"
 #include "frame/Delegate.h"
-#include "screens/home/HomeProgress.h"
-#include "screens/home/DailySongItem.h"
 #include "screens/common/SongItem.h"
-#include "screens/home/SongListView.h"
 #include "screens/common/SongRules.h"
+#include "screens/home/DailySongItem.h"
+#include "screens/home/HomeProgress.h"
+#include "screens/home/SongListView.h"
 
 namespace engine {
 class Button;
@@ -157,7 +157,7 @@ private:
     float curTime = 0;
     engine::Vector2 beginPoint, beginPos;
     engine::RectTransform* songListRect = nullptr;
-    engine::Ptr<engine::ScrollRect> scrollRect;  // checked: the scene may go before this view
+    engine::Ptr<engine::ScrollRect> scrollRect;  // destroyed with the scene, maybe before this panel
     engine::GameObject *shopList = nullptr, *giftList = nullptr, *shopPanel = nullptr, *passAnchor = nullptr;
     engine::Image *musicBtnImg = nullptr, *shopBtnImg = nullptr, *giftBtnImg = nullptr;
     engine::GameObject *shopBtn = nullptr, *musicBtn = nullptr, *giftBtn = nullptr;

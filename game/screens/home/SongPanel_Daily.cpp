@@ -1,7 +1,7 @@
 // The gift page's daily songs: the cells, the saved cycle of plays and picked sets, the
 // count-down to local midnight, and starting a daily run (fragments at double rate).
-#include "core/AudioGameLinks.h"
 #include "audio/AudioManager.h"
+#include "core/AudioGameLinks.h"
 #include "data/SongCommonData.h"
 #include "data/SongListManager.h"
 #include "data/UserDataCtrl.h"
@@ -11,9 +11,9 @@
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "net/WebRequestManager.h"
+#include "screens/common/ScreenWidgets.h"
 #include "screens/home/DailyRules.h"
 #include "screens/home/SongPanel.h"
-#include "screens/common/ScreenWidgets.h"
 
 using namespace engine;
 using namespace screens;
@@ -29,7 +29,8 @@ void SongPanel::InitDailyArr() {
     if (!placeholder) placeholder = SongListManager::Instance().GetSongByIndex(0);
     if (!placeholder) return;
     for (int i = 0; i < arr->childCount(); ++i)
-        dailyArr.push_back(std::make_unique<DailySongItem>(arr->GetChild(i), *placeholder, [this](int id) { OnHandlePlayBtn(id); }));
+        dailyArr.push_back(
+            std::make_unique<DailySongItem>(arr->GetChild(i), *placeholder, [this](int id) { OnHandlePlayBtn(id); }));
     RefreshDailyArr();
 }
 
@@ -58,8 +59,10 @@ void SongPanel::RefreshDailyArr() {
     // A cell without a song (a catalogue too small for the set) is hidden, never empty.
     for (size_t i = 0; i < dailyArr.size(); ++i) {
         const SongList* s = i < shown.size() ? dic.Find(shown[i]) : nullptr;
-        if (s) dailyArr[i]->RefreshSongItem(*s);
-        else dailyArr[i]->SetItemState(false);
+        if (s)
+            dailyArr[i]->RefreshSongItem(*s);
+        else
+            dailyArr[i]->SetItemState(false);
     }
 }
 
@@ -81,9 +84,8 @@ void SongPanel::OnHandlePlayBtn(int id) {
     const bool inLocal = SongCommonData::InLocal(id);
     if (!inLocal) AudioGameLinks::ReportSongDown("song_down", id, "down");
     std::weak_ptr<bool> alive = alive_;
-    DownLoadProgress progress(this, "daily download progress", [](float p) {
-        Messages::DownLoadProgress.Broadcast(p);
-    });
+    DownLoadProgress progress(this, "daily download progress",
+                              [](float p) { Messages::DownLoadProgress.Broadcast(p); });
     ReadMp3Success success(this, "daily download done", [this, alive, inLocal](int songId, std::shared_ptr<AudioClip>) {
         if (!inLocal) AudioGameLinks::ReportSongDown("song_down_success", songId, "down");
         if (alive.lock())

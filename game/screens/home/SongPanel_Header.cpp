@@ -1,11 +1,11 @@
 // The header anchors that other screens fill: the music-pass badge, the fragment bar, the
 // daily sign-in button and the store page. Each is laid out on both pages; a control whose
 // screen is not part of this build is hidden rather than left dead.
-#include "screens/common/PanelLinks.h"
-#include "screens/home/SongPanel.h"
 #include "engine/scene/RectTransform.h"
-#include "screens/common/ScreenWidgets.h"
 #include "engine/ui/Text.h"
+#include "screens/common/PanelLinks.h"
+#include "screens/common/ScreenWidgets.h"
+#include "screens/home/SongPanel.h"
 
 using namespace engine;
 using namespace screens;
@@ -31,6 +31,7 @@ void SongPanel::RefreshHeader() {
     SetActive(shopBtn, shop);
     // Without the store the two other bar buttons share the bar.
     const float step = shop ? 240.0f : 120.0f;
-    if (auto* m = musicBtn ? musicBtn->rectTransform() : nullptr) m->SetAnchoredPosition({shop ? 0.0f : -step, m->anchoredPosition().y});
+    if (auto* m = musicBtn ? musicBtn->rectTransform() : nullptr)
+        m->SetAnchoredPosition({shop ? 0.0f : -step, m->anchoredPosition().y});
     if (auto* g = giftBtn ? giftBtn->rectTransform() : nullptr) g->SetAnchoredPosition({step, g->anchoredPosition().y});
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/AudioGameLinks.h"
 #include "audio/AudioManager.h"
+#include "core/AudioGameLinks.h"
 #include "data/SongCommonData.h"
 #include "data/SongListManager.h"
 #include "data/UserDataCtrl.h"
@@ -16,10 +16,10 @@
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "net/WebRequestManager.h"
-#include "screens/home/SongPanel.h"
 #include "screens/common/LastAudition.h"
 #include "screens/common/RunEntry.h"
 #include "screens/common/ScreenWidgets.h"
+#include "screens/home/SongPanel.h"
 #include "services/AdsManager.h"
 
 using namespace engine;
@@ -68,7 +68,8 @@ void SongPanel::RefreshRecommendStar(bool owned) {
     for (Header* h : {&music, &gift}) {
         SetActive(h->star, owned);
         if (!owned) continue;
-        for (size_t i = 0; i < h->stars.size(); ++i) SetSprite(h->stars[i], "Game", static_cast<int>(i) < star ? "star" : "star1");
+        for (size_t i = 0; i < h->stars.size(); ++i)
+            SetSprite(h->stars[i], "Game", static_cast<int>(i) < star ? "star" : "star1");
     }
 }
 
@@ -180,8 +181,10 @@ void SongPanel::OnRecommendAd() {
 
 void SongPanel::OnRecommendCollect() {
     auto& user = UserDataCtrl::Instance();
-    if (user.IsExistCollection(recommendId)) user.DeleteCollection(recommendId);
-    else user.AddCollection(recommendId);
+    if (user.IsExistCollection(recommendId))
+        user.DeleteCollection(recommendId);
+    else
+        user.AddCollection(recommendId);
     RefreshRecommondCollect();
 }
 

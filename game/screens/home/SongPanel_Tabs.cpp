@@ -10,8 +10,8 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIEvent.h"
-#include "screens/home/SongPanel.h"
 #include "screens/common/ScreenWidgets.h"
+#include "screens/home/SongPanel.h"
 
 using namespace engine;
 using namespace screens;
@@ -23,7 +23,8 @@ void SongPanel::InitSongList(const std::vector<const SongList*>& songLists, Song
     // The tallest a viewport gets is with the music page raised.
     for (int i = 0; i < screens::kSongTabCount; ++i) {
         Tab& t = tabs_[static_cast<size_t>(i)];
-        lists_[static_cast<size_t>(i)] = std::make_unique<SongListView>(t.viewport, t.content, prefabPath, clickCallback, preview);
+        lists_[static_cast<size_t>(i)] =
+            std::make_unique<SongListView>(t.viewport, t.content, prefabPath, clickCallback, preview);
     }
     // Build the rows while every viewport has its height: an inactive one measures the same.
     const float raise = MinValue + MaxValue;  // how much taller the lists get when raised
@@ -68,7 +69,8 @@ void SongPanel::RefreshBtnState() {
         label->shadow = on;
         label->SetText(label->text());
     }
-    for (int i = 0; i < screens::kSongTabCount; ++i) SetActive(tabs_[static_cast<size_t>(i)].viewport, static_cast<int>(btnType) == i);
+    for (int i = 0; i < screens::kSongTabCount; ++i)
+        SetActive(tabs_[static_cast<size_t>(i)].viewport, static_cast<int>(btnType) == i);
     const Tab& sel = tabs_[static_cast<size_t>(btnType)];
     if (scrollRect && sel.viewport) {
         scrollRect->StopMovement();
@@ -79,8 +81,8 @@ void SongPanel::RefreshBtnState() {
         l->Layout();
         // The session report shows which tab was shown with how many rows.
         static constexpr const char* names[] = {"All", "Hot", "My", "Piano", "Quor"};
-        Report::Append("home", {{"t", Time::time()}, {"tab", names[static_cast<int>(btnType)]},
-                               {"rows", l->Songs().size()}});
+        Report::Append("home",
+                       {{"t", Time::time()}, {"tab", names[static_cast<int>(btnType)]}, {"rows", l->Songs().size()}});
     }
 }
 

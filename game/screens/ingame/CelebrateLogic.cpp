@@ -1,7 +1,7 @@
 #include "screens/ingame/CelebrateLogic.h"
 
-#include "core/AudioGameLinks.h"
 #include "audio/AudioManager.h"
+#include "core/AudioGameLinks.h"
 #include "data/SongCommonData.h"
 #include "data/SongListManager.h"
 #include "data/UserDataCtrl.h"
@@ -11,10 +11,10 @@
 #include "frame/UIPanelManager.h"
 #include "gameplay/PlayerManager.h"
 #include "net/WebRequestManager.h"
-#include "screens/ingame/CelebratePanel.h"
-#include "screens/ingame/DiedLogic.h"
 #include "screens/common/RunEntry.h"
 #include "screens/common/ScreenWidgets.h"
+#include "screens/ingame/CelebratePanel.h"
+#include "screens/ingame/DiedLogic.h"
 #include "services/AdsManager.h"
 
 using namespace engine;
@@ -30,8 +30,10 @@ std::vector<const SongList*> CelebrateLogic::BuildSongList(int playedId) {
     std::vector<const SongList*> front, rest;
     for (const SongList& s : songs.ReadData()) {
         if (s.lockState > 3) continue;
-        if (s.lockState == 3 && !user.HasSong(s.id)) front.push_back(&s);
-        else rest.push_back(&s);
+        if (s.lockState == 3 && !user.HasSong(s.id))
+            front.push_back(&s);
+        else
+            rest.push_back(&s);
     }
     if (front.empty() && !rest.empty()) {
         const int p = songs.GetSongIndexByID(playedId);
@@ -82,7 +84,8 @@ void CelebrateLogic::OpenPanel() {
     }
     curSong = SongListManager::Instance().GetSongByID(pm.ToPalyMp3ID);
     const std::string name = curSong ? curSong->name : std::string();
-    Metrics("overpage_enter", {MetricsParam("songname", name, 0), MetricsParam("star", std::to_string(pm.StarCount), 1)});
+    Metrics("overpage_enter",
+            {MetricsParam("songname", name, 0), MetricsParam("star", std::to_string(pm.StarCount), 1)});
     Tracking("overpage_enter", StarParams());
     if (celebratePanel) {
         SetText(celebratePanel->songName, name);
@@ -95,16 +98,25 @@ void CelebrateLogic::OpenPanel() {
         AdsManager::Instance().HideBannerAd(false);
     }
     user.UpdateTotalGameNum();
-    if (user.TotalGameNum() == 2) Tracking("rookie_secondoverpage", StarParams());
-    else if (user.TotalGameNum() == 3) Tracking("rookie_thirdoverpage", StarParams());
+    if (user.TotalGameNum() == 2)
+        Tracking("rookie_secondoverpage", StarParams());
+    else if (user.TotalGameNum() == 3)
+        Tracking("rookie_thirdoverpage", StarParams());
 }
 
 void CelebrateLogic::OnHandleCallBack(PanelBtnType type) {
     switch (type) {
-        case PanelBtnType::CelebratePanel_NextBtn: OnHandleNextBtn(); break;
-        case PanelBtnType::CelebratePanel_RestartBtn: OnHandleRestartBtn(); break;
-        case PanelBtnType::CelebratePanel_HomeBtn: OnHandleHomeBtn(); break;
-        default: break;
+        case PanelBtnType::CelebratePanel_NextBtn:
+            OnHandleNextBtn();
+            break;
+        case PanelBtnType::CelebratePanel_RestartBtn:
+            OnHandleRestartBtn();
+            break;
+        case PanelBtnType::CelebratePanel_HomeBtn:
+            OnHandleHomeBtn();
+            break;
+        default:
+            break;
     }
 }
 
@@ -112,7 +124,8 @@ void CelebrateLogic::OnHandleNextBtn() {
     auto& pm = PlayerManager::Instance();
     auto& user = UserDataCtrl::Instance();
     const std::string name = curSong ? curSong->name : std::string();
-    Metrics("overpage_next", {MetricsParam("songname", name, 0), MetricsParam("star", std::to_string(pm.StarCount), 1)});
+    Metrics("overpage_next",
+            {MetricsParam("songname", name, 0), MetricsParam("star", std::to_string(pm.StarCount), 1)});
     // The player chose: the first row's preview must not cancel this song's download.
     if (celebratePanel) celebratePanel->StopPlayDelay();
     const SongList* song = nullptr;
@@ -129,9 +142,8 @@ void CelebrateLogic::OnHandleNextBtn() {
                     [this, id] {
                         UserDataCtrl::Instance().AddSongData(id);
                         playerDownload = true;
-                        DownLoadProgress progress(this, "next progress", [](float p) {
-                            Messages::DownLoadProgress.BroadcastIfHeard(p);
-                        });
+                        DownLoadProgress progress(this, "next progress",
+                                                  [](float p) { Messages::DownLoadProgress.BroadcastIfHeard(p); });
                         ReadMp3Success ok(this, "next ad ok", [this](int songId, std::shared_ptr<engine::AudioClip>) {
                             playerDownload = false;
                             RunEntry::StartSong(songId, 1);
@@ -169,19 +181,18 @@ void CelebrateLogic::DownloadAndStart(int id, const std::string& entry, bool clo
     const bool inLocal = SongCommonData::InLocal(id);
     if (!inLocal) AudioGameLinks::ReportSongDown("song_down", id, "down");
     playerDownload = true;
-    DownLoadProgress progress(this, "play progress", [](float p) {
-        Messages::DownLoadProgress.BroadcastIfHeard(p);
-    });
-    ReadMp3Success ok(this, "play ok", [this, inLocal, entry, closeFirst](int songId, std::shared_ptr<engine::AudioClip>) {
-        playerDownload = false;
-        if (!inLocal) AudioGameLinks::ReportSongDown("song_down_success", songId, "down");
-        RunEntry::Set(entry, "settlement");
-        if (closeFirst) {
-            UIPanelManager::Instance().ClosePanel(PanelType::CelebratePanel);
-            AudioManager::Instance().StopBGMusic();
-        }
-        RunEntry::StartSong(songId, 1);
-    });
+    DownLoadProgress progress(this, "play progress", [](float p) { Messages::DownLoadProgress.BroadcastIfHeard(p); });
+    ReadMp3Success ok(this, "play ok",
+                      [this, inLocal, entry, closeFirst](int songId, std::shared_ptr<engine::AudioClip>) {
+                          playerDownload = false;
+                          if (!inLocal) AudioGameLinks::ReportSongDown("song_down_success", songId, "down");
+                          RunEntry::Set(entry, "settlement");
+                          if (closeFirst) {
+                              UIPanelManager::Instance().ClosePanel(PanelType::CelebratePanel);
+                              AudioManager::Instance().StopBGMusic();
+                          }
+                          RunEntry::StartSong(songId, 1);
+                      });
     DownMP3Fail fail(this, "play fail", [this, inLocal, id](const std::string& error) {
         playerDownload = false;
         if (!inLocal) AudioGameLinks::ReportSongDown("song_down_fail", id, "down", error);
@@ -198,8 +209,8 @@ void CelebrateLogic::OnHandleRestartBtn() {
     AudioManager::Instance().StopBGMusic();
     Messages::Replay.BroadcastIfHeard();
     const std::string name = curSong ? curSong->name : std::string();
-    Metrics("overpage_replay",
-            {MetricsParam("songname", name, 0), MetricsParam("star", std::to_string(PlayerManager::Instance().StarCount), 1)});
+    Metrics("overpage_replay", {MetricsParam("songname", name, 0),
+                                MetricsParam("star", std::to_string(PlayerManager::Instance().StarCount), 1)});
     UIPanelManager::Instance().ClosePanel(PanelType::CelebratePanel);
     RunEntry::Restart();
 }
@@ -214,8 +225,10 @@ void CelebrateLogic::OnHandlePlay(int id, int kind) {
     if (celebratePanel) celebratePanel->SetSelectState(id);
     if (kind == 4) {
         auto& user = UserDataCtrl::Instance();
-        if (user.IsExistCollection(id)) user.DeleteCollection(id);
-        else user.AddCollection(id);
+        if (user.IsExistCollection(id))
+            user.DeleteCollection(id);
+        else
+            user.AddCollection(id);
         if (celebratePanel)
             if (SongItem* row = celebratePanel->Row(id)) row->RefreshCollectionState();
         return;

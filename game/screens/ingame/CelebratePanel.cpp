@@ -3,11 +3,10 @@
 #include <cmath>
 
 #include "audio/AudioManager.h"
-#include "data/SongList.h"
 #include "data/ChestListManager.h"
 #include "data/PlayerInfoManager.h"
+#include "data/SongList.h"
 #include "data/SongListManager.h"
-#include "screens/common/RunEntry.h"
 #include "data/UserDataCtrl.h"
 #include "engine/core/Report.h"
 #include "engine/core/Time.h"
@@ -20,10 +19,11 @@
 #include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
+#include "gameplay/Bonus.h"
 #include "gameplay/EffectManager.h"
 #include "gameplay/GameCtrl.h"
-#include "gameplay/Bonus.h"
 #include "gameplay/PlayerManager.h"
+#include "screens/common/RunEntry.h"
 #include "screens/common/ScreenWidgets.h"
 #include "services/AdsManager.h"
 
@@ -85,12 +85,14 @@ void CelebratePanel::OnAwaken() {
     chestOverlay.onOpened = [this](ChestPrize p) { OnChestOpened(p); };
     chestOverlay.onCollected = [this](ChestPrize p) { OnChestCollected(p); };
     // Authored places, as anchored positions (the layout turns them into local ones later).
-    if (auto* rt = nextBtn ? dynamic_cast<RectTransform*>(nextBtn->transform()) : nullptr) nextBtnOrgPos = rt->anchoredPosition();
+    if (auto* rt = nextBtn ? dynamic_cast<RectTransform*>(nextBtn->transform()) : nullptr)
+        nextBtnOrgPos = rt->anchoredPosition();
     if (auto* rt = restartBtn ? dynamic_cast<RectTransform*>(restartBtn->transform()) : nullptr)
         restartBtnOrgPos = rt->anchoredPosition();
 
     if (nextBtn) nextBtn->onClick.AddListener([this] { SendBtnClickMessage(PanelBtnType::CelebratePanel_NextBtn); });
-    if (restartBtn) restartBtn->onClick.AddListener([this] { SendBtnClickMessage(PanelBtnType::CelebratePanel_RestartBtn); });
+    if (restartBtn)
+        restartBtn->onClick.AddListener([this] { SendBtnClickMessage(PanelBtnType::CelebratePanel_RestartBtn); });
     if (homeBtn) homeBtn->onClick.AddListener([this] { SendBtnClickMessage(PanelBtnType::CelebratePanel_HomeBtn); });
     if (settingBtn)
         settingBtn->onClick.AddListener([] {
@@ -129,7 +131,8 @@ void CelebratePanel::RefreshLanguage() {
 void CelebratePanel::OnOpenPanel() {
     BasePanel::OnOpenPanel();
     playerChose = false;
-    if (auto* rt = nextBtn ? dynamic_cast<RectTransform*>(nextBtn->transform()) : nullptr) rt->SetAnchoredPosition(nextBtnOrgPos);
+    if (auto* rt = nextBtn ? dynamic_cast<RectTransform*>(nextBtn->transform()) : nullptr)
+        rt->SetAnchoredPosition(nextBtnOrgPos);
     if (auto* rt = restartBtn ? dynamic_cast<RectTransform*>(restartBtn->transform()) : nullptr)
         rt->SetAnchoredPosition(restartBtnOrgPos);
     if (adNext) adNext->fontSize = 50;
@@ -195,7 +198,8 @@ void CelebratePanel::RefreshSongData() {
         EffectManager::Instance().PlayEffect(EffectPoolType::CelebrateEffect, {0, 0, 0}, -1, 0.1f);
         AudioManager::Instance().PlayOneShot("success");
     }
-    if (n == 0) PlayStarAnimation(0);
+    if (n == 0)
+        PlayStarAnimation(0);
     else {
         starTweens_.push_back(Tweens::Delay(0.5f).OnComplete([this, n] { PlayStarAnimation(n); }));
     }
@@ -203,8 +207,8 @@ void CelebratePanel::RefreshSongData() {
     user.UpdateGold(diamondsWon);
     SetText(goldNum, "+" + std::to_string(diamondsWon));
     RefreshDiamonds();
-    Metrics("diamond_gain", {MetricsParam("song_rewards", "song_rewards", 0),
-                             MetricsParam("value", std::to_string(diamondsWon), 1)});
+    Metrics("diamond_gain",
+            {MetricsParam("song_rewards", "song_rewards", 0), MetricsParam("value", std::to_string(diamondsWon), 1)});
     Tracking("diamond_gain", "song_rewards=song_rewards&value=" + std::to_string(diamondsWon));
 }
 
@@ -296,7 +300,8 @@ void CelebratePanel::RefreshFragmentBar() {
 
 ChestPrize CelebratePanel::DrawPrize(int chestType) {
     return ChestPrize::Draw(ChestListManager::Instance().GetChestByType(chestType),
-                            PlayerInfoManager::Instance().GetRandomPlayer(), SongListManager::Instance().GetRandomUnlockSong());
+                            PlayerInfoManager::Instance().GetRandomPlayer(),
+                            SongListManager::Instance().GetRandomUnlockSong());
 }
 
 void CelebratePanel::AddFragments() {
@@ -308,7 +313,8 @@ void CelebratePanel::AddFragments() {
     // below only shows what the save already holds.
     const ChestPrize prize = user.FillChest(PlayerManager::Instance().PlayingFragment(), DrawPrize);
     if (!prize.empty())
-        engine::Report::Append("chests", {{"t", engine::Time::time()}, {"type", type}, {"prize", prize.giftId}, {"step", "filled"}});
+        engine::Report::Append(
+            "chests", {{"t", engine::Time::time()}, {"type", type}, {"prize", prize.giftId}, {"step", "filled"}});
     auto show = [this](float value, int of) {
         if (fragmentSlider) fragmentSlider->fillAmount = of > 0 ? value / static_cast<float>(of) : 0;
         SetText(fragmentText, std::to_string(static_cast<int>(std::lround(value))) + "/" + std::to_string(of));
@@ -316,7 +322,8 @@ void CelebratePanel::AddFragments() {
     fragmentTweener.Kill();
     if (prize.empty()) {
         const int end = user.FragmentNum();
-        fragmentTweener = Tweens::Float(static_cast<float>(start), static_cast<float>(end), 1, [show, need](float v) { show(v, need); });
+        fragmentTweener = Tweens::Float(static_cast<float>(start), static_cast<float>(end), 1,
+                                        [show, need](float v) { show(v, need); });
         SetButtonMask(false);
         return;
     }
@@ -331,12 +338,13 @@ void CelebratePanel::AddFragments() {
         curChestType = u.GetChestType();
         SetSprite(chestIcon, "Celebrate", "chest" + std::to_string(curChestType));
         const int next = u.GetTotalFragment();
-        fragmentTweener = Tweens::Float(0, static_cast<float>(u.FragmentNum()), 0.3f, [show, next](float v) { show(v, next); })
-                              .OnComplete([this, alive, type, prize] {
-                                  if (!alive.lock() || !panelObj || !panelObj->activeInHierarchy()) return;
-                                  SetButtonMask(false);
-                                  chestOverlay.Show(type, prize);
-                              });
+        fragmentTweener = Tweens::Float(0, static_cast<float>(u.FragmentNum()), 0.3f, [show, next](float v) {
+                              show(v, next);
+                          }).OnComplete([this, alive, type, prize] {
+            if (!alive.lock() || !panelObj || !panelObj->activeInHierarchy()) return;
+            SetButtonMask(false);
+            chestOverlay.Show(type, prize);
+        });
     });
 }
 
@@ -350,7 +358,8 @@ void CelebratePanel::OnChestCollected(ChestPrize prize) {
     auto& user = UserDataCtrl::Instance();
     const int value = prize.value();
     if (prize.kind() == ChestPrize::Gold) {
-        Metrics("diamond_gain", {MetricsParam("shard_chest", "shard_chest", 0), MetricsParam("value", std::to_string(value), 1)});
+        Metrics("diamond_gain",
+                {MetricsParam("shard_chest", "shard_chest", 0), MetricsParam("value", std::to_string(value), 1)});
         Tracking("diamond_gain", "shard_chest=shard_chest&value=" + std::to_string(value));
         user.PayChestPrize();
         RefreshDiamonds();
@@ -358,9 +367,12 @@ void CelebratePanel::OnChestCollected(ChestPrize prize) {
             Vector3 target = diamondText->transform()->position();
             target.x -= 0.1f;
             std::weak_ptr<bool> alive = alive_;
-            EffectManager::Instance().PlayDiamondEffect(anchorRect, target, [this, alive] {
-                if (alive.lock()) RefreshDiamonds();
-            }, PoolType::UIDiamond);
+            EffectManager::Instance().PlayDiamondEffect(
+                anchorRect, target,
+                [this, alive] {
+                    if (alive.lock()) RefreshDiamonds();
+                },
+                PoolType::UIDiamond);
         }
         return;
     }

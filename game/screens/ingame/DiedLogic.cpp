@@ -2,16 +2,16 @@
 
 #include <cmath>
 
+#include "core/ResettableGlobals.h"
 #include "frame/ClassRegistry.h"
 #include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "gameplay/GameCtrl.h"
 #include "gameplay/PlayerManager.h"
-#include "screens/ingame/DiedPanel.h"
 #include "screens/common/ScreenWidgets.h"
+#include "screens/ingame/DiedPanel.h"
 #include "services/AdsManager.h"
-#include "core/ResettableGlobals.h"
 
 using namespace engine;
 using namespace screens;
@@ -67,5 +67,6 @@ void DiedLogic::Dispose() {
 }
 
 namespace {
-const bool registered = ResettableGlobals::Add("DiedLogic", ResettableGlobals::Phase::Last, [] { DiedLogic::TimeDone = false; });
+const bool registered =
+    ResettableGlobals::Add("DiedLogic", ResettableGlobals::Phase::Last, [] { DiedLogic::TimeDone = false; });
 }  // namespace

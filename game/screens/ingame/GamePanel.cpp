@@ -67,7 +67,8 @@ void GamePanel::FindWidgets() {
     songName = Widget<Text>(r, "Anchor/SongName", kName);
     tipImage = Widget<Image>(r, "Anchor/TipImage", kName);
     imageText = Widget<Text>(r, "Anchor/TipImage/Text", kName);
-    if (GameObject* p = Node(r, "Anchor/TipImage/TH_UIEF_TextBomb_001", kName)) particle = p->GetComponent<ParticleSystem>();
+    if (GameObject* p = Node(r, "Anchor/TipImage/TH_UIEF_TextBomb_001", kName))
+        particle = p->GetComponent<ParticleSystem>();
     if (GameObject* p = Node(r, "Anchor/TipImage/TH_UIEF_TextBomb_001_New", kName))
         particleArr = p->GetComponentsInChildren<ParticleSystem>(true);
     goldTrans = tr("Anchor/Gold");
@@ -209,14 +210,13 @@ void GamePanel::OnOpenPanel() {
     if (IsRevive) return;
     SetText(scoreText, "0");
     Metrics("start_enter", "songname", song);
-    Tracking("start_enter", "songname=" + TrackingSafe(song) + "&enter_type=" + RunEntry::EnterType() + "&placement=" + RunEntry::Placement());
+    Tracking("start_enter", "songname=" + TrackingSafe(song) + "&enter_type=" + RunEntry::EnterType() +
+                                "&placement=" + RunEntry::Placement());
     ShowCount += 1;
     if (ShowCount > 2) OpenPop();
 }
 
-void GamePanel::ClosePanel() {
-    BasePanel::ClosePanel();
-}
+void GamePanel::ClosePanel() { BasePanel::ClosePanel(); }
 
 void GamePanel::ShowGuidState(bool state) {
     const bool isNew = UserDataCtrl::Instance().IsNewPlayer();
@@ -259,16 +259,24 @@ void GamePanel::OnHandleStartBtn() {
     const std::string safe = TrackingSafe(song);
     // The count of finished games before this run (the run controller counts this one later).
     switch (user.TotalGameNum()) {
-        case 0: Tracking("rookie_firstsong", "songname=" + song); break;
-        case 1: Tracking("rookie_secondsong", "songname=" + safe + "&enter_type=" + RunEntry::EnterType()); break;
-        case 2: Tracking("rookie_thirdsong", "songname=" + safe + "&enter_type=" + RunEntry::EnterType()); break;
-        default: break;
+        case 0:
+            Tracking("rookie_firstsong", "songname=" + song);
+            break;
+        case 1:
+            Tracking("rookie_secondsong", "songname=" + safe + "&enter_type=" + RunEntry::EnterType());
+            break;
+        case 2:
+            Tracking("rookie_thirdsong", "songname=" + safe + "&enter_type=" + RunEntry::EnterType());
+            break;
+        default:
+            break;
     }
-    Metrics("start_tap", {MetricsParam("songname", song, 0), MetricsParam("is_replay", IsReplay ? "True" : "False", 0),
-                          MetricsParam("start_type",
-                                       std::to_string(user.PlayerID()) + "&" + std::to_string(user.SceneID()), 0)});
+    Metrics("start_tap",
+            {MetricsParam("songname", song, 0), MetricsParam("is_replay", IsReplay ? "True" : "False", 0),
+             MetricsParam("start_type", std::to_string(user.PlayerID()) + "&" + std::to_string(user.SceneID()), 0)});
     IsReplay = false;
-    Tracking("start_tap", "songname=" + safe + "&enter_type=" + RunEntry::EnterType() + "&placement=" + RunEntry::Placement());
+    Tracking("start_tap",
+             "songname=" + safe + "&enter_type=" + RunEntry::EnterType() + "&placement=" + RunEntry::Placement());
 }
 
 void GamePanel::UpdateHint() {
@@ -276,8 +284,10 @@ void GamePanel::UpdateHint() {
     const float dt = Time::deltaTime();
     if (handTrans) {
         Vector3 p = handTrans->localPosition();
-        if (p.x >= 300) handDir = -1;
-        else if (p.x <= -300) handDir = 1;
+        if (p.x >= 300)
+            handDir = -1;
+        else if (p.x <= -300)
+            handDir = 1;
         p.x += handDir * moveRate * dt;
         handTrans->SetLocalPosition(p);
     }
@@ -319,7 +329,8 @@ void GamePanel::OnHandleProgress(float p) {
 
 void GamePanel::SetStarCount(int n) {
     lastStarCount = n;
-    for (size_t i = 0; i < starArr.size(); ++i) SetSprite(starArr[i], "Game", static_cast<int>(i) < n ? "star" : "star2");
+    for (size_t i = 0; i < starArr.size(); ++i)
+        SetSprite(starArr[i], "Game", static_cast<int>(i) < n ? "star" : "star2");
 }
 
 void GamePanel::UpdateGoldNum() {
@@ -398,7 +409,8 @@ bool GamePanel::ProjectBall(Transform* onto, Vector3& world) const {
 
 void GamePanel::OnHandleFlyStar(int index) {
     Vector3 at;
-    if (!flyStarTrans || index < 0 || index >= static_cast<int>(starArr.size()) || !ProjectBall(flyStarTrans, at)) return;
+    if (!flyStarTrans || index < 0 || index >= static_cast<int>(starArr.size()) || !ProjectBall(flyStarTrans, at))
+        return;
     flyStarTrans->SetPosition(at);
     flyStarTrans->SetLocalScale(Vector3::Zero());
     Transform* t = flyStarTrans;
@@ -475,7 +487,8 @@ void GamePanel::OpenPop() {
     int recommendId = 0;
     const int index = PlayerInfoManager::Instance().GetRecommendPlayerIndex(recommendId);
     if (index > 1 && playerContent)
-        playerContent->SetAnchoredPosition({-(60.0f + static_cast<float>(index - 2) * 164.0f), playerContent->anchoredPosition().y});
+        playerContent->SetAnchoredPosition(
+            {-(60.0f + static_cast<float>(index - 2) * 164.0f), playerContent->anchoredPosition().y});
     if (recommendId > 0) OnPlayerItemClick(recommendId);
 }
 

@@ -44,7 +44,8 @@ void LackPanel::OnAwaken() {
     claimText = Widget<Text>(r, "Anchor/ADBtn/Text", kName);
     if (closeBtn) closeBtn->onClick.AddListener([] { UIPanelManager::Instance().ClosePanel(PanelType::LackPanel); });
     if (claimBtn) claimBtn->onClick.AddListener([this] { OnClaim(); });
-    lackListener_ = Delegate<int, int, int>(this, "lack type", [this](int t, int id, int o) { OnHandleLackType(t, id, o); });
+    lackListener_ =
+        Delegate<int, int, int>(this, "lack type", [this](int t, int id, int o) { OnHandleLackType(t, id, o); });
     Messages::LackType.Listen(lackListener_);
 }
 
@@ -74,7 +75,8 @@ void LackPanel::OnHandleLackType(int type, int id, int origin) {
         if (s) SetSprite(musicIcon, "Song", s->icon, true);
     } else {
         SetText(musicName, "");
-        if (type == kBall) SetSprite(musicIcon, "Equip", PlayerInfoManager::Instance().GetPlayerIconByID(id), true);
+        if (type == kBall)
+            SetSprite(musicIcon, "Equip", PlayerInfoManager::Instance().GetPlayerIconByID(id), true);
         else if (const SceneInfo* sc = SceneListManager::Instance().GetSceneInfoById(id))
             SetSprite(musicIcon, "Scene", sc->icon, true);
     }
@@ -84,9 +86,12 @@ void LackPanel::OnHandleLackType(int type, int id, int origin) {
 void LackPanel::OnClaim() {
     const int type = curType, id = curId;
     std::string reward;
-    if (type == kSong) reward = "reward_type=unlocksong&reward_song=" + std::to_string(id);
-    else if (type == kBall) reward = "reward_type=unlockshop&reward_shop=ball_" + std::to_string(id);
-    else reward = "reward_type=unlockshop&reward_shop=scene_" + std::to_string(id);
+    if (type == kSong)
+        reward = "reward_type=unlocksong&reward_song=" + std::to_string(id);
+    else if (type == kBall)
+        reward = "reward_type=unlockshop&reward_shop=ball_" + std::to_string(id);
+    else
+        reward = "reward_type=unlockshop&reward_shop=scene_" + std::to_string(id);
     Messages::RewardType.BroadcastIfHeard(reward);
     AdsManager::Instance().ShowRewardAd([this, type, id] { OnRewarded(type, id); }, "lack&lack");
 }
@@ -97,8 +102,10 @@ void LackPanel::OnRewarded(int type, int id) {
         const char* kind = type == kScene ? "scene" : "ball";
         Tracking("unlock_skin", std::string("skin_type=") + kind + "&skin_name=" + std::to_string(id) +
                                     "&unlock_way=ad&placement=lackpanel");
-        if (type == kScene) user.UpdateSceneID(id);
-        else user.UpdatePlayerID(id);
+        if (type == kScene)
+            user.UpdateSceneID(id);
+        else
+            user.UpdatePlayerID(id);
         Messages::LackUnlock.BroadcastIfHeard();
     } else if (type == kSong) {
         RunEntry::Set("ad", "lackpanel");

@@ -1,8 +1,10 @@
 #include "screens/ingame/LoadingPanel.h"
 
-#include "data/UserDataCtrl.h"
 #include "core/GameOptions.h"
+#include "data/UserDataCtrl.h"
 #include "engine/core/Random.h"
+#include "engine/core/Report.h"
+#include "engine/core/Time.h"
 #include "engine/platform/FrameLoop.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
@@ -11,8 +13,6 @@
 #include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
-#include "engine/core/Report.h"
-#include "engine/core/Time.h"
 #include "gameplay/GameCtrl.h"
 #include "gameplay/PlayerManager.h"
 #include "screens/common/ScreenWidgets.h"
@@ -83,9 +83,10 @@ void LoadingPanel::OnHandleOpenLoadingPanle() {
     timer.Cancel();
     RandomTipState(1);
     startupTween.Kill();
-    startupTween = Tweens::Float(0, 1, kStartupSeconds, [this](float v) {
-                       if (sliderImage) sliderImage->fillAmount = v;
-                   })
+    startupTween = Tweens::Float(0, 1, kStartupSeconds,
+                                 [this](float v) {
+                                     if (sliderImage) sliderImage->fillAmount = v;
+                                 })
                        .SetEase(Ease::Linear)
                        .OnComplete([this] { OnStartupDone(); });
 }
@@ -95,13 +96,16 @@ void LoadingPanel::OnStartupDone() {
     // the home screen or the first run; while its music is still on its way the screen
     // stays, showing that download, and closes as any song download's does.
     if (GameOptions::Current().song) {
-        const bool waiting = GameCtrl::Instance().curState == GameState::GameReady && !PlayerManager::Instance().AudioReady();
+        const bool waiting =
+            GameCtrl::Instance().curState == GameState::GameReady && !PlayerManager::Instance().AudioReady();
         if (!waiting) UIPanelManager::Instance().ClosePanel(PanelType::LoadingPanel);
         return;
     }
     UIPanelManager::Instance().ClosePanel(PanelType::LoadingPanel);
-    if (!UserDataCtrl::Instance().IsNewPlayer()) UIPanelManager::Instance().OpenPanel(PanelType::SongPanel);
-    else GameCtrl::Instance().UpdateGameState(GameState::GameReady);
+    if (!UserDataCtrl::Instance().IsNewPlayer())
+        UIPanelManager::Instance().OpenPanel(PanelType::SongPanel);
+    else
+        GameCtrl::Instance().UpdateGameState(GameState::GameReady);
 }
 
 void LoadingPanel::OnHandleDownLoadProgress(float progress) {

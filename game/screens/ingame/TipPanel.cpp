@@ -35,7 +35,8 @@ void TipPanel::OnAwaken() {
     errorText = Widget<Text>(r, "Anchor/ErrorImage/Tip", kName);
     tipErrorText = Widget<Text>(r, "Anchor/ErrorImage/Text", kName);
     tipListener_ = Delegate<std::string>(this, "tip", [this](std::string t) { OnHandleTip(std::move(t)); });
-    errorListener_ = Delegate<std::string>(this, "error tip", [this](std::string t) { OnHandleErrorTip(std::move(t)); });
+    errorListener_ =
+        Delegate<std::string>(this, "error tip", [this](std::string t) { OnHandleErrorTip(std::move(t)); });
     Messages::Tip.Listen(tipListener_);
     Messages::ErrorTip.Listen(errorListener_);
 }
@@ -73,8 +74,10 @@ void TipPanel::OnHandleErrorTip(std::string text) {
     errorSequence.Append(Tweens::AnchorPosY(errorTrans, kErrorTopY, 0.5f))
         .Append(Tweens::AnchorPosY(errorTrans, kErrorRestY, 0.1f))
         .AppendInterval(kErrorHold);
-    if (canvasGroup) errorSequence.Append(Tweens::FadeTo(canvasGroup, 0.0f, kErrorFade));
-    else errorSequence.AppendInterval(kErrorFade);
+    if (canvasGroup)
+        errorSequence.Append(Tweens::FadeTo(canvasGroup, 0.0f, kErrorFade));
+    else
+        errorSequence.AppendInterval(kErrorFade);
     errorSequence.OnComplete([] { UIPanelManager::Instance().ClosePanel(PanelType::TipPanel); });
 }
 

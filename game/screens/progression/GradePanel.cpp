@@ -1,18 +1,18 @@
 #include "screens/progression/GradePanel.h"
 
 #include "data/UserDataCtrl.h"
+#include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/WebAddress.h"
-#include "engine/core/Log.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "frame/ClassRegistry.h"
 #include "frame/GameMessages.h"
 #include "frame/UIPanelManager.h"
+#include "screens/common/ProgressionRules.h"
 #include "screens/common/ScreenWidgets.h"
 #include "screens/progression/GradeLogic.h"
-#include "screens/common/ProgressionRules.h"
 #include "services/AdsManager.h"
 
 using namespace engine;
@@ -64,7 +64,8 @@ void GradePanel::RefreshLanguage() {
     SetText(tipText, Lang(TextId::GradeTip));
     SetText(rateText, Lang(TextId::GradeRate));
     if (noBtn)
-        if (Transform* t = noBtn->transform()->Find("Text")) SetText(t->gameObject()->GetComponent<Text>(), Lang(TextId::NoThanks));
+        if (Transform* t = noBtn->transform()->Find("Text"))
+            SetText(t->gameObject()->GetComponent<Text>(), Lang(TextId::NoThanks));
 }
 
 void GradePanel::OnOpenPanel() {
@@ -95,14 +96,16 @@ void GradePanel::OnStar(int k) {
 
 void GradePanel::RefreshStars() {
     SetActive(confirmBtn, GradeRules::ShowsConfirm(starCount));
-    for (size_t i = 0; i < starArr.size(); ++i) SetSprite(starArr[i], "Game", GradeRules::StarSprite(static_cast<int>(i), starCount));
+    for (size_t i = 0; i < starArr.size(); ++i)
+        SetSprite(starArr[i], "Game", GradeRules::StarSprite(static_cast<int>(i), starCount));
 }
 
 void GradePanel::OnConfirm() {
     Metrics("Rating_star", "rate", std::to_string(starCount));
     Tracking("Rating_star", "rate=" + std::to_string(starCount));
     UserDataCtrl::Instance().UpdateGradeState();
-    SendBtnClickMessage(GradeRules::OpensStore(starCount) ? PanelBtnType::GradePanel_ConfirmBtn : PanelBtnType::GradePanel_CloseBtn);
+    SendBtnClickMessage(GradeRules::OpensStore(starCount) ? PanelBtnType::GradePanel_ConfirmBtn
+                                                          : PanelBtnType::GradePanel_CloseBtn);
 }
 
 void GradePanel::OnNo() {

@@ -7,8 +7,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
-#include "screens/common/ScreenWidgets.h"
 #include "screens/common/ProgressionRules.h"
+#include "screens/common/ScreenWidgets.h"
 
 using namespace engine;
 using namespace screens;
@@ -46,7 +46,10 @@ PassItem::PassItem(GameObject* row, const PassItemList& data, CallBack cb) : LVI
         if (topLineImage) canvasGroup = topLineImage->gameObject()->GetOrAddComponent<CanvasGroup>();
         adBtn = Widget<Button>(r, "TopLine/UnlockBtn", kName);
         adUnlockText = Widget<Text>(r, "TopLine/UnlockBtn/Text", kName);
-        if (adBtn) adBtn->onClick.AddListener([this] { if (unlockPressed) unlockPressed(); });
+        if (adBtn)
+            adBtn->onClick.AddListener([this] {
+                if (unlockPressed) unlockPressed();
+            });
     }
     freeType = data.freeType;
     freeValue = data.freeValue;
@@ -84,7 +87,8 @@ void PassItem::ShowSide(bool premium) {
             SetText(text, "+" + std::to_string(value));
             if (text) {
                 const Vector3 p = text->transform()->localPosition();
-                text->transform()->SetLocalPosition(premium ? Vector3{p.x + 10, p.y, p.z} : Vector3{p.x - 5, p.y + 5, p.z});
+                text->transform()->SetLocalPosition(premium ? Vector3{p.x + 10, p.y, p.z}
+                                                            : Vector3{p.x - 5, p.y + 5, p.z});
             }
             break;
         case 4:
@@ -145,8 +149,10 @@ void PassItem::OnClaim(bool premium) {
     const PassData* d = user.GetPassByLV(LVID);
     // A claim button stays pressable only while its reward is claimable.
     if (!d || (premium ? d->passDrawState : d->freeDrawState) != 1) return;
-    if (premium) user.SetPassData(LVID, -1, 2);
-    else user.SetPassData(LVID, 2, -1);
+    if (premium)
+        user.SetPassData(LVID, -1, 2);
+    else
+        user.SetPassData(LVID, 2, -1);
     SetActive(premium ? passClaimBtn : freeClaimBtn, false);
     if (Image* lock = premium ? passLockState : freeLockState) {
         lock->SetEnabled(true);
@@ -163,14 +169,19 @@ void PassItem::SetUnlockBtnState(bool state) {
     canvasGroup->alpha = state ? 0.f : 1.f;
     fade_.Kill();
     fade_ = Tweens::FadeTo(canvasGroup, state ? 1.f : 0.f, 1.f);
-    if (state) fade_.OnComplete([this] { if (callBack) callBack(kNothing, 0); });
+    if (state)
+        fade_.OnComplete([this] {
+            if (callBack) callBack(kNothing, 0);
+        });
 }
 
 void PassItem::HideMask() {
     tweenSequence.Kill();
     SetUnlockBtnState(false);
     tweenSequence = Tweens::NewSequence();
-    tweenSequence.AppendInterval(0.2f).AppendCallback([this] { if (callBack) callBack(kScrollToLevel, 0); });
+    tweenSequence.AppendInterval(0.2f).AppendCallback([this] {
+        if (callBack) callBack(kScrollToLevel, 0);
+    });
 }
 
 void PassItem::PlayShowSequence(int state) {

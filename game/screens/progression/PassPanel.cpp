@@ -1,7 +1,7 @@
 #include "screens/progression/PassPanel.h"
 
-#include "core/GameCommons.h"
 #include "audio/AudioManager.h"
+#include "core/GameCommons.h"
 #include "data/ChestListManager.h"
 #include "data/PassListManager.h"
 #include "data/PlayerInfoManager.h"
@@ -20,10 +20,10 @@
 #include "frame/UIPanelManager.h"
 #include "gameplay/BlockManager.h"
 #include "gameplay/EffectManager.h"
+#include "screens/common/ProgressionRules.h"
 #include "screens/common/RunEntry.h"
 #include "screens/common/ScreenWidgets.h"
 #include "screens/progression/PassLogic.h"
-#include "screens/common/ProgressionRules.h"
 #include "services/AdsManager.h"
 
 using namespace engine;
@@ -59,9 +59,11 @@ void PassPanel::Dispose() {
 void PassPanel::OnAwaken() {
     Transform* r = panelTrans.Get();
     if (GameObject* g = Node(r, "Anchor", kName)) anchorTrans = g->transform();
-    if (GameObject* g = Node(r, "Anchor/PassList/Viewport/Content", kName)) passListTrans = dynamic_cast<RectTransform*>(g->transform());
+    if (GameObject* g = Node(r, "Anchor/PassList/Viewport/Content", kName))
+        passListTrans = dynamic_cast<RectTransform*>(g->transform());
     passInfoTrans = Node(r, "Anchor/PassAnchor", kName);
-    if (GameObject* g = Node(r, "Anchor/LastBottom", kName)) lastBottomTrans = dynamic_cast<RectTransform*>(g->transform());
+    if (GameObject* g = Node(r, "Anchor/LastBottom", kName))
+        lastBottomTrans = dynamic_cast<RectTransform*>(g->transform());
     passClockTrans = Node(r, "Anchor/PassClock", kName);
     scrollRect = Widget<ScrollRect>(r, "Anchor/PassList", kName);
     progressImage = Widget<Image>(r, "Anchor/PassBG/Slider/Progress", kName);
@@ -113,7 +115,8 @@ void PassPanel::InitePassList(const std::vector<PassItemList>& itemArr) {
         GameObject* obj = Resources::Instantiate(i == 0 ? itemPath1 : itemPath, passListTrans);
         if (!obj) continue;
         obj->SetName("PassItem_" + std::to_string(itemArr[i].lv));  // one path per level row
-        auto item = std::make_unique<PassItem>(obj, itemArr[i], [this](int code, int value) { OnHandleItemClick(code, value); });
+        auto item = std::make_unique<PassItem>(obj, itemArr[i],
+                                               [this](int code, int value) { OnHandleItemClick(code, value); });
         item->grant = [this](int type, int value) { DrawLottery(type, value); };
         item->unlockPressed = [this] { OnUnlockByVideo(); };
         passItemArr.push_back(std::move(item));
@@ -123,7 +126,8 @@ void PassPanel::InitePassList(const std::vector<PassItemList>& itemArr) {
 
 void PassPanel::RefreshLanguage() {
     BasePanel::RefreshLanguage();
-    if (Transform* t = anchorTrans ? anchorTrans->Find("Title") : nullptr) SetText(t->gameObject()->GetComponent<Text>(), Lang(TextId::MusicPass));
+    if (Transform* t = anchorTrans ? anchorTrans->Find("Title") : nullptr)
+        SetText(t->gameObject()->GetComponent<Text>(), Lang(TextId::MusicPass));
     SetText(closeText, Lang(TextId::PassClose));
     SetText(tapText, Lang(TextId::TapToContinue));
     SetText(endsText, Lang(TextId::PassEnds));
@@ -175,7 +179,8 @@ void PassPanel::OnChestCollected(ChestPrize prize) {
             Messages::Gold.BroadcastIfHeard();
         };
         if (!anchorTrans || !goldTarget ||
-            EffectManager::Instance().PlayDiamondEffect(anchorTrans, goldTarget->position(), shown, PoolType::UIDiamond) <= 0)
+            EffectManager::Instance().PlayDiamondEffect(anchorTrans, goldTarget->position(), shown,
+                                                        PoolType::UIDiamond) <= 0)
             shown();
         return;
     }
@@ -245,7 +250,8 @@ void PassPanel::OnHandleItemClick(int code, int value) {
                 Messages::Gold.BroadcastIfHeard();
             };
             if (!anchorTrans || !goldTarget ||
-                EffectManager::Instance().PlayDiamondEffect(anchorTrans, goldTarget->position(), shown, PoolType::UIDiamond) <= 0)
+                EffectManager::Instance().PlayDiamondEffect(anchorTrans, goldTarget->position(), shown,
+                                                            PoolType::UIDiamond) <= 0)
                 shown();
             break;
         }
@@ -265,11 +271,17 @@ void PassPanel::OnHandleItemClick(int code, int value) {
                 if (passItemArr[k]->LVID == lv) i = static_cast<int>(k);
             scrollTween_.Kill();
             PassItem* before = nullptr;
-            if (i > 0) before = passItemArr[static_cast<size_t>(i - 1)].get();
-            else if (i == -1 && !passItemArr.empty()) before = passItemArr.back().get();
-            auto show = [before] { if (before) before->PlayShowSequence(1); };
-            if (passListTrans) scrollTween_ = Tweens::LocalMoveY(passListTrans, PassRules::ScrollTarget(i), 1.f).OnComplete(show);
-            else show();
+            if (i > 0)
+                before = passItemArr[static_cast<size_t>(i - 1)].get();
+            else if (i == -1 && !passItemArr.empty())
+                before = passItemArr.back().get();
+            auto show = [before] {
+                if (before) before->PlayShowSequence(1);
+            };
+            if (passListTrans)
+                scrollTween_ = Tweens::LocalMoveY(passListTrans, PassRules::ScrollTarget(i), 1.f).OnComplete(show);
+            else
+                show();
             break;
         }
         default:

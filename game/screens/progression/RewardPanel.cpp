@@ -97,7 +97,8 @@ void RewardPanel::OnHandleRewardID(int id, int kind) {
             SetText(titleText, Lang(TextId::BallGranted));
             break;
         case kScene:
-            if (const SceneInfo* sc = SceneListManager::Instance().GetSceneInfoById(id)) SetSprite(songIcon, "Scene", sc->icon);
+            if (const SceneInfo* sc = SceneListManager::Instance().GetSceneInfoById(id))
+                SetSprite(songIcon, "Scene", sc->icon);
             SetText(songName, Lang(TextId::LastSignInDay));
             SetText(titleText, Lang(TextId::ThemeGranted));
             break;
@@ -107,7 +108,8 @@ void RewardPanel::OnHandleRewardID(int id, int kind) {
                 SetSprite(songIcon, "Scene", sc->icon);
             SetText(songName, Lang(TextId::LastSignInDay));
             SetText(titleText, Lang(TextId::ThemeGranted));
-            if (UserDataCtrl::Instance().SceneID() != kRewardTheme) UserDataCtrl::Instance().UpdateSceneID(kRewardTheme);
+            if (UserDataCtrl::Instance().SceneID() != kRewardTheme)
+                UserDataCtrl::Instance().UpdateSceneID(kRewardTheme);
             break;
         case kGold:
             SetSprite(songIcon, "Pass", std::to_string(id));
@@ -134,14 +136,14 @@ void RewardPanel::OnReceive() {
             user.UpdatePlayerID(id);
             PlayerManager::Instance().InitPlayer();
             RunEntry::StartSong(user.LastSongID(), 1);
-            Tracking("unlock_skin", "skin_type=ball&skin_name=" + std::to_string(id) +
-                                        "&unlock_way=reward&placement=rewardpage");
+            Tracking("unlock_skin",
+                     "skin_type=ball&skin_name=" + std::to_string(id) + "&unlock_way=reward&placement=rewardpage");
             break;
         case kScene:
             user.UpdateSceneID(id);
             RunEntry::StartSong(user.LastSongID(), 1);
-            Tracking("unlock_skin", "skin_type=scene&skin_name=" + std::to_string(id) +
-                                        "&unlock_way=reward&placement=rewardpage");
+            Tracking("unlock_skin",
+                     "skin_type=scene&skin_name=" + std::to_string(id) + "&unlock_way=reward&placement=rewardpage");
             break;
         case kBuySong:
             user.UpdateGold(-SongListManager::Instance().GetSongCost(id));
@@ -161,8 +163,7 @@ void RewardPanel::OnClose() {
     const int id = rewardId, kind = rewardType;
     SendBtnClickMessage(PanelBtnType::RewardPanel_CloseBtn);
     // The gold is granted whichever button the player takes.
-    if (kind == kGold && Messages::RewardDiamond.Heard())
-        Messages::RewardDiamond.Broadcast(id);
+    if (kind == kGold && Messages::RewardDiamond.Heard()) Messages::RewardDiamond.Broadcast(id);
 }
 
 void RewardPanel::Unlisten() {
@@ -174,7 +175,8 @@ void RewardPanel::Unlisten() {
 
 void RewardPanel::ClosePanel() {
     Unlisten();
-    if (UIPanelManager::Instance().IsOpen(PanelType::SignPanel)) UIPanelManager::Instance().ClosePanel(PanelType::SignPanel);
+    if (UIPanelManager::Instance().IsOpen(PanelType::SignPanel))
+        UIPanelManager::Instance().ClosePanel(PanelType::SignPanel);
     BasePanel::ClosePanel();
     AdsManager::Instance().HideBannerAd(true);
 }

@@ -22,9 +22,15 @@ SignIn::Result SignIn::Claim(int videoGold) {
         const int song = (r.day == 1 || r.day == 5) ? SongListManager::Instance().GetRandomUnlockSong() : -1;
         const auto reward = SignInRules::RewardOf(r.day, song);
         switch (reward.kind) {
-            case SignInRules::Kind::Gold: r.gold = reward.value; break;
-            case SignInRules::Kind::Song: r.songId = reward.value; break;
-            case SignInRules::Kind::Ball: r.ballId = reward.value; break;
+            case SignInRules::Kind::Gold:
+                r.gold = reward.value;
+                break;
+            case SignInRules::Kind::Song:
+                r.songId = reward.value;
+                break;
+            case SignInRules::Kind::Ball:
+                r.ballId = reward.value;
+                break;
         }
     }
     user.ClaimSignDay(r.gold, r.songId, r.ballId);

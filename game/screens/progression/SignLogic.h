@@ -16,10 +16,10 @@ public:
 struct SignIn {
     struct Result {
         bool claimed = false;
-        int day = 0;        // the day index that was claimed (0-6)
-        int gold = 0;       // gold credited
-        int songId = -1;    // song gained
-        int ballId = -1;    // ball gained
+        int day = 0;      // the day index that was claimed (0-6)
+        int gold = 0;     // gold credited
+        int songId = -1;  // song gained
+        int ballId = -1;  // ball gained
     };
     // `videoGold` > 0: the video's gold in place of the day's reward.
     static Result Claim(int videoGold = 0);

@@ -11,9 +11,9 @@
 #include "frame/GameMessages.h"
 #include "frame/GameTools.h"
 #include "frame/UIPanelManager.h"
+#include "screens/common/ProgressionRules.h"
 #include "screens/common/RunEntry.h"
 #include "screens/common/ScreenWidgets.h"
-#include "screens/common/ProgressionRules.h"
 #include "screens/progression/SignLogic.h"
 #include "services/AdsManager.h"
 
@@ -89,9 +89,12 @@ void SignPanel::RefreshLanguage() {
     SetText(btnText, Lang(TextId::SignInClaim));
     for (SignItem& item : signItemArr) {
         SetText(item.titleText, Lang(static_cast<int>(TextId::SignInDay1) + item.ItemID));
-        if (item.ItemID == 1 || item.ItemID == 5) SetText(item.signName, Lang(TextId::SignInSongWord));
-        else if (item.ItemID == 3) SetText(item.signName, Lang(TextId::Ball));
-        else if (item.ItemID == 6) SetText(item.signName, Lang(TextId::LastSignInDay));
+        if (item.ItemID == 1 || item.ItemID == 5)
+            SetText(item.signName, Lang(TextId::SignInSongWord));
+        else if (item.ItemID == 3)
+            SetText(item.signName, Lang(TextId::Ball));
+        else if (item.ItemID == 6)
+            SetText(item.signName, Lang(TextId::LastSignInDay));
     }
 }
 
@@ -178,8 +181,10 @@ void SignPanel::OnHandleGetBtn() {
     if (r.songId > 0 || r.ballId > 0) {
         RunEntry::Set("reward", "signpanel");
         UIPanelManager::Instance().OpenPanel(PanelType::RewardPanel);
-        if (r.songId > 0) Messages::RewardID.BroadcastIfHeard(r.songId, 0);
-        else Messages::RewardID.BroadcastIfHeard(r.ballId, 1);
+        if (r.songId > 0)
+            Messages::RewardID.BroadcastIfHeard(r.songId, 0);
+        else
+            Messages::RewardID.BroadcastIfHeard(r.ballId, 1);
     }
     AfterClaim(r.day + 1);
 }

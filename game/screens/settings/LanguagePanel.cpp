@@ -58,7 +58,7 @@ void LanguagePanel::OnClose() {
     UIPanelManager::Instance().RefreshLanguage();
     nlohmann::ordered_json screens = nlohmann::ordered_json::array();
     for (PanelType t : UIPanelManager::Instance().panelDic.Keys()) screens.push_back(std::string(PanelTypeName(t)));
-    Report::Append("languageRefresh", {{"t", Time::time()}, {"language", UserDataCtrl::Instance().LanguageIndex()},
-                                       {"screens", screens}});
+    Report::Append("languageRefresh",
+                   {{"t", Time::time()}, {"language", UserDataCtrl::Instance().LanguageIndex()}, {"screens", screens}});
     UIPanelManager::Instance().ClosePanel(PanelType::LanguagePanel);
 }

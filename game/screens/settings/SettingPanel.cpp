@@ -4,9 +4,9 @@
 #include "core/GameCommons.h"
 #include "data/LanguageConfigManager.h"
 #include "data/UserDataCtrl.h"
+#include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/WebAddress.h"
-#include "engine/core/Log.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
@@ -65,7 +65,8 @@ void SettingPanel::OnAwaken() {
     if (closeBtn) closeBtn->onClick.AddListener([this] { SendBtnClickMessage(PanelBtnType::SettingPanel_CloseBtn); });
     if (vibrationBtn) vibrationBtn->onClick.AddListener([this] { OnVibrationBtn(); });
     if (endlessBtn) endlessBtn->onClick.AddListener([this] { OnEndlessBtn(); });
-    if (languageBtn) languageBtn->onClick.AddListener([] { UIPanelManager::Instance().OpenPanel(PanelType::LanguagePanel); });
+    if (languageBtn)
+        languageBtn->onClick.AddListener([] { UIPanelManager::Instance().OpenPanel(PanelType::LanguagePanel); });
     if (privacyBtn) privacyBtn->onClick.AddListener([] { Open(PrivacyAddress()); });
     if (termsBtn) termsBtn->onClick.AddListener([] { Open(TermsAddress()); });
     if (scoreBtn) scoreBtn->onClick.AddListener([] { Open(StoreAddress()); });

@@ -171,7 +171,7 @@ TEST_F(NullDevice, PauseKeepsThePosition) {
     float out[64];
     AudioSystem::Get().GetOutputData(out, 64, 0);
     for (float v : out) EXPECT_EQ(v, 0.0f);  // silent while paused
-    source->Play();  // continues from the pause
+    source->Play();                          // continues from the pause
     Frames(30);
     EXPECT_NEAR(source->GetTime(), 1.5, 1e-6);
     source->Pause();

@@ -32,7 +32,7 @@ TEST(Number, RejectsWhatIsNotANumber) {
         bool ok;
         int value;
     } cases[] = {
-        {"12", true, 12}, {" 12 ", true, 12}, {"+7", true, 7}, {"-3", true, -3}, {"12a", false, 0},
+        {"12", true, 12}, {" 12 ", true, 12}, {"+7", true, 7},   {"-3", true, -3},          {"12a", false, 0},
         {"", false, 0},   {" ", false, 0},    {"1.0", false, 0}, {"99999999999", false, 0},
     };
     for (const auto& c : cases) {

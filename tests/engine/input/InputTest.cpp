@@ -76,7 +76,7 @@ TEST_F(InputTest, SecondFingerCountsAndTakesOverAfterThePrimaryLifts) {
     Input::InjectPointerDown(500, 500, 2);
     Frame();
     EXPECT_EQ(Input::touchCount(), 2);
-    EXPECT_FALSE(Input::GetMouseButtonDown(0));     // the second finger is not the primary
+    EXPECT_FALSE(Input::GetMouseButtonDown(0));  // the second finger is not the primary
     EXPECT_EQ(Input::mousePosition(), Vector2(10, 10));
     Input::InjectPointerMove(600, 600, 2);
     Frame();
@@ -114,12 +114,10 @@ TEST_F(InputTest, PrimaryAtAnswersWhereThePointerWasAtAPastMoment) {
         float x;
         bool pressedSince;
     } cases[] = {
-        {1.00, true, 100, true},   // at the first press itself (the second one is later)
-        {1.02, true, 100, true},   // between the press and the first move
-        {1.05, true, 150, true},
-        {1.10, true, 220, true},
-        {1.20, false, 230, true},  // released, before the next press
-        {1.30, true, 400, false},  // the current press
+        {1.00, true, 100, true},  // at the first press itself (the second one is later)
+        {1.02, true, 100, true},  // between the press and the first move
+        {1.05, true, 150, true},  {1.10, true, 220, true}, {1.20, false, 230, true},  // released, before the next press
+        {1.30, true, 400, false},                                                     // the current press
         {0.50, false, 100, true},  // before anything kept: nothing held, pressed since
     };
     for (const auto& c : cases) {

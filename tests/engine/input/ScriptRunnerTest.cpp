@@ -90,8 +90,8 @@ TEST(ScriptRunner, TapAndDragArriveThroughInputOnTheirFrames) {
     Input::Start();
     std::vector<ScriptStep> steps;
     std::string error;
-    ASSERT_TRUE(ScriptRunner::Parse("at 0.2 tap 360 1200\nat 0.5 drag 100 1500 300 1500 0.2\nat 1 quit\n", "s", steps,
-                                    &error));
+    ASSERT_TRUE(
+        ScriptRunner::Parse("at 0.2 tap 360 1200\nat 0.5 drag 100 1500 300 1500 0.2\nat 1 quit\n", "s", steps, &error));
     ScriptRunner::Schedule(steps);
 
     struct Seen {
@@ -102,8 +102,8 @@ TEST(ScriptRunner, TapAndDragArriveThroughInputOnTheirFrames) {
     std::vector<Seen> seen;
     for (int i = 0; i < 30 && !FrameLoop::quitting(); ++i) {
         FrameLoop::Step();
-        seen.push_back({Time::time(), Input::GetMouseButtonDown(0), Input::GetMouseButton(0), Input::GetMouseButtonUp(0),
-                        Input::mousePosition()});
+        seen.push_back({Time::time(), Input::GetMouseButtonDown(0), Input::GetMouseButton(0),
+                        Input::GetMouseButtonUp(0), Input::mousePosition()});
     }
     EXPECT_TRUE(FrameLoop::quitting());
     auto at = [&](double t) -> const Seen& {

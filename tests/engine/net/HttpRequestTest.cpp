@@ -37,9 +37,7 @@ std::vector<float> Finish(const std::shared_ptr<HttpRequest>& r) {
 
 class Http : public ::testing::Test {
 protected:
-    void SetUp() override {
-        testaudio::WriteFile(dir.path() / "zimvora" / "7.mp3", body);
-    }
+    void SetUp() override { testaudio::WriteFile(dir.path() / "zimvora" / "7.mp3", body); }
     void TearDown() override { HttpClient::Stop(); }
     TempDir dir;
     std::vector<unsigned char> body = Bytes(300000);

@@ -14,13 +14,20 @@ TEST(WebAddress, OnlyAbsoluteAddressesAreAccepted) {
         const char* address;
         bool ok;
     } cases[] = {
-        {"https://zimvora.example/privacy", true}, {"market://details?id=com.morvane.zimvora", true},
-        {"mailto:team@zimvora.example", true},     {"x-app+1.2:go", true},
-        {"--help", false},                          {"-https://a", false},
-        {"/etc/passwd", false},                     {"privacy.html", false},
-        {"https:", false},                          {":", false},
-        {"1http://a", false},                       {"https://a b", false},
-        {"https://a\n--x", false},                  {"ht tp://a", false},
+        {"https://zimvora.example/privacy", true},
+        {"market://details?id=com.morvane.zimvora", true},
+        {"mailto:team@zimvora.example", true},
+        {"x-app+1.2:go", true},
+        {"--help", false},
+        {"-https://a", false},
+        {"/etc/passwd", false},
+        {"privacy.html", false},
+        {"https:", false},
+        {":", false},
+        {"1http://a", false},
+        {"https://a b", false},
+        {"https://a\n--x", false},
+        {"ht tp://a", false},
         {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(WebAddress::Acceptable(c.address), c.ok) << c.address;

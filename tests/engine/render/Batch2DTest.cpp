@@ -36,7 +36,7 @@ TEST_F(RenderTest, PassQuadsHonourScissorWorldClipAndBlendModes) {
     EXPECT_EQ(px(60, 40)[0], 64);
     EXPECT_EQ(px(10, 150)[1], 64 + 128);  // additive on grey inside the clip
     EXPECT_EQ(px(10, 150)[0], 64);
-    EXPECT_EQ(px(50, 150)[1], 64);        // clipped away
+    EXPECT_EQ(px(50, 150)[1], 64);  // clipped away
 }
 
 TEST(Batch2D, WorldToPixelsUsesTheViewProjection) {

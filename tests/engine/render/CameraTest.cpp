@@ -30,10 +30,10 @@ TEST_F(CameraTest, PerspectiveProjectsKnownPoints) {
         Vector3 world;
         float sx, sy, depth;
     } cases[] = {
-        {{0, 0, 5}, 500, 500, 5},      // on the axis: the centre
-        {{1, 0, 2}, 750, 500, 2},      // x / z = 0.5 -> three quarters across
-        {{0, -3, 3}, 500, 0, 3},       // bottom edge
-        {{-4, 4, 4}, 0, 1000, 4},      // top-left corner
+        {{0, 0, 5}, 500, 500, 5},  // on the axis: the centre
+        {{1, 0, 2}, 750, 500, 2},  // x / z = 0.5 -> three quarters across
+        {{0, -3, 3}, 500, 0, 3},   // bottom edge
+        {{-4, 4, 4}, 0, 1000, 4},  // top-left corner
     };
     for (const auto& k : cases) {
         const Vector3 s = c->WorldToScreenPoint(k.world);

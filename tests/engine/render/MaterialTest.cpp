@@ -12,8 +12,8 @@ TEST(Material, PropertiesConvertAndBlocksOverrideWithoutTouchingTheSharedMateria
     shared->SetInt("_IsHit", 1);
     shared->SetFloat("_Switch", 0.25f);
     shared->SetVector("_ClipRect", {1, 2, 3, 4});
-    EXPECT_EQ(shared->GetFloat("_IsHit"), 1.0f);   // int read as float
-    EXPECT_EQ(shared->GetInt("_Switch"), 0);       // float read as int
+    EXPECT_EQ(shared->GetFloat("_IsHit"), 1.0f);  // int read as float
+    EXPECT_EQ(shared->GetInt("_Switch"), 0);      // float read as int
     EXPECT_EQ(shared->GetColor("_ClipRect"), Color(1, 2, 3, 4));
     EXPECT_EQ(shared->GetFloat("_Missing", 7), 7.0f);
     EXPECT_EQ(shared->GetTexture("_IsHit"), nullptr);

@@ -51,7 +51,8 @@ TEST(Mesh, ProceduralShapesAreClosedSizedAndFrontFacing) {
     ExpectBounds(*rounded, {2.2f, 0.4f, 2.5f}, "rounded box");
     // The corners are cut: no vertex lies at the sharp corner of the bounding box.
     for (const auto& v : rounded->vertices)
-        EXPECT_FALSE(std::abs(std::abs(v.position.x) - 1.1f) < 1e-4f && std::abs(std::abs(v.position.y) - 0.2f) < 1e-4f &&
+        EXPECT_FALSE(std::abs(std::abs(v.position.x) - 1.1f) < 1e-4f &&
+                     std::abs(std::abs(v.position.y) - 0.2f) < 1e-4f &&
                      std::abs(std::abs(v.position.z) - 1.25f) < 1e-4f);
     // A radius larger than half the thinnest side is clamped, not inverted.
     ExpectBounds(*Mesh::RoundedBox({1, 0.2f, 1}, 5, 3), {1, 0.2f, 1}, "clamped rounded box");

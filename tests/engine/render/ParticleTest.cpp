@@ -157,8 +157,7 @@ TEST(Trail, RecordsPointsAndDropsOldOnes) {
     // frame's step (0.05) later than that.
     EXPECT_GE(t->positionCount(), 10);
     EXPECT_LE(t->positionCount(), 16);
-    for (int i = 1; i < t->positionCount(); ++i)
-        EXPECT_GE(t->GetPosition(i).z - t->GetPosition(i - 1).z, 0.1f - 1e-4f);
+    for (int i = 1; i < t->positionCount(); ++i) EXPECT_GE(t->GetPosition(i).z - t->GetPosition(i - 1).z, 0.1f - 1e-4f);
     EXPECT_GT(t->GetPosition(0).z, 2.95f - 1.5f - 0.05f);  // nothing older than half a second
     EXPECT_GE(t->GetPosition(t->positionCount() - 1).z, 2.95f - 0.15f - 1e-4f);
     t->emitting = false;

@@ -22,7 +22,8 @@ TEST_F(RenderTest, LitBoxInFrontOfCamera) {
     r->SetSharedMaterial(Material::Create("Shaders/Lit"));
     r->material()->SetColor("_Color", Color(1, 0, 0, 1));
     Image img = Render(180, 390);
-    Renderer::WritePng(::testing::TempDir() + "render_box_" + std::to_string(::getpid()) + ".png", img.w, img.h, img.px, nullptr);
+    Renderer::WritePng(::testing::TempDir() + "render_box_" + std::to_string(::getpid()) + ".png", img.w, img.h, img.px,
+                       nullptr);
     const unsigned char* c = img.At(90, 195);
     EXPECT_GT(c[0], 100);
     EXPECT_LT(c[1], 60);
@@ -32,11 +33,11 @@ TEST_F(RenderTest, LitBoxInFrontOfCamera) {
 
 }  // namespace engine::test
 
+#include "engine/core/Time.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TextMesh.h"
-#include "engine/render/TrailRenderer.h"
 #include "engine/render/Texture.h"
-#include "engine/core/Time.h"
+#include "engine/render/TrailRenderer.h"
 
 namespace engine::test {
 
@@ -100,7 +101,8 @@ TEST_F(RenderTest, ShowcaseScene) {
     EXPECT_GT(ps->particleCount(), 0);
     EXPECT_GT(trail->positionCount(), 5);
     Image img = Render(360, 780);
-    Renderer::WritePng(::testing::TempDir() + "render_showcase_" + std::to_string(::getpid()) + ".png", img.w, img.h, img.px, nullptr);
+    Renderer::WritePng(::testing::TempDir() + "render_showcase_" + std::to_string(::getpid()) + ".png", img.w, img.h,
+                       img.px, nullptr);
 }
 
 }  // namespace engine::test
@@ -126,11 +128,11 @@ TEST_F(RenderTest, CamerasDrawTheirLayersInDepthOrderAndSkipWhatTheyCannotSee) {
         r->SetPropertyBlock(b);
         return go;
     };
-    box({0, 0, 0}, Color(1, 0, 0, 1), 0);        // seen
-    box({0, 0, -10}, Color(0, 1, 0, 1), 0);      // behind the camera
-    box({40, 0, 0}, Color(0, 1, 0, 1), 0);       // far off to the side
-    box({0, 0, 2000}, Color(0, 1, 0, 1), 0);     // beyond the far plane
-    box({0.7f, 0, 0}, Color(0, 0, 1, 1), 8);     // another layer: not this camera's
+    box({0, 0, 0}, Color(1, 0, 0, 1), 0);     // seen
+    box({0, 0, -10}, Color(0, 1, 0, 1), 0);   // behind the camera
+    box({40, 0, 0}, Color(0, 1, 0, 1), 0);    // far off to the side
+    box({0, 0, 2000}, Color(0, 1, 0, 1), 0);  // beyond the far plane
+    box({0.7f, 0, 0}, Color(0, 0, 1, 1), 8);  // another layer: not this camera's
     Image img = Render(90, 195);
     EXPECT_EQ(Renderer::Get().stats().drawCalls, 1);
     EXPECT_EQ(img.At(45, 97)[0], 255);

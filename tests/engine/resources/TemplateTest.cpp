@@ -63,7 +63,8 @@ TEST_F(TemplateTest, ErrorsNameTheFileAndTheNodePath) {
         const char* expected;
     } cases[] = {
         {R"({"name":"A","children":[{"name":"B","colour":1}]})", "Prefabs/Bad.json: A/B: unknown key 'colour' in node"},
-        {R"({"name":"A","components":[{"type":"Camera","fov":1}]})", "Prefabs/Bad.json: A: unknown key 'fov' in Camera"},
+        {R"({"name":"A","components":[{"type":"Camera","fov":1}]})",
+         "Prefabs/Bad.json: A: unknown key 'fov' in Camera"},
         {R"({"name":"A","components":[{"type":"Nope"}]})", "Prefabs/Bad.json: A: unknown component type 'Nope'"},
         {R"({"name":"A","position":[1,2]})", "Prefabs/Bad.json: A: 'position' must be [x, y, z] or a number"},
         {R"({"name":"A","rect":{"anchor":"middle"}})", "Prefabs/Bad.json: A (rect): unknown anchor preset 'middle'"},

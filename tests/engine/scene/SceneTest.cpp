@@ -164,9 +164,9 @@ TEST_F(SceneTest, RectTransformAnchorsPivotAndOffsets) {
     EXPECT_EQ(rt->rect().height, 96);
     Vector3 corners[4];
     rt->GetWorldCorners(corners);
-    EXPECT_NEAR(corners[0].x, 24, 1e-3f);    // bottom-left
+    EXPECT_NEAR(corners[0].x, 24, 1e-3f);  // bottom-left
     EXPECT_NEAR(corners[0].y, 1440, 1e-3f);
-    EXPECT_NEAR(corners[2].x, 696, 1e-3f);   // top-right
+    EXPECT_NEAR(corners[2].x, 696, 1e-3f);  // top-right
     EXPECT_NEAR(corners[2].y, 1536, 1e-3f);
 
     // Offsets are the same rectangle seen from its edges.

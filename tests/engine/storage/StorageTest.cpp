@@ -197,7 +197,8 @@ TEST(KeyValueStore, ADatabaseWithDamagedPagesIsMovedAsideAtOpenAndWritesWork) {
     {
         KeyValueStore kv;
         ASSERT_TRUE(kv.Open(file));
-        for (int i = 0; i < 400; ++i) ASSERT_TRUE(kv.SetString("key" + std::to_string(i), std::string(300, 'a' + i % 26)));
+        for (int i = 0; i < 400; ++i)
+            ASSERT_TRUE(kv.SetString("key" + std::to_string(i), std::string(300, 'a' + i % 26)));
         OtherConnection c(file);
         ASSERT_EQ(c.Exec("PRAGMA wal_checkpoint(TRUNCATE);"), SQLITE_OK);
     }

@@ -47,14 +47,13 @@ TEST(EaseTest, KnownPoints) {
         Ease ease;
         float t, expected;
     } cases[] = {
-        {Ease::Linear, 0.25f, 0.25f},      {Ease::InQuad, 0.5f, 0.25f},        {Ease::OutQuad, 0.5f, 0.75f},
-        {Ease::InOutQuad, 0.25f, 0.125f},  {Ease::InOutQuad, 0.75f, 0.875f},   {Ease::InCubic, 0.5f, 0.125f},
-        {Ease::OutCubic, 0.5f, 0.875f},    {Ease::InOutCubic, 0.25f, 0.0625f}, {Ease::InQuart, 0.5f, 0.0625f},
-        {Ease::OutQuart, 0.5f, 0.9375f},   {Ease::InOutQuart, 0.75f, 0.96875f},
-        {Ease::InCirc, 0.5f, 0.1339746f},  {Ease::OutCirc, 0.5f, 0.8660254f},  {Ease::InOutCirc, 0.5f, 0.5f},
-        {Ease::InSine, 0.5f, 0.2928932f},  {Ease::OutSine, 0.5f, 0.7071068f},  {Ease::InOutSine, 0.5f, 0.5f},
-        {Ease::InBack, 0.5f, -0.0876975f}, {Ease::OutBack, 0.5f, 1.0876975f},  {Ease::InOutBack, 0.5f, 0.5f},
-        {Ease::OutBounce, 0.5f, 0.765625f},
+        {Ease::Linear, 0.25f, 0.25f},      {Ease::InQuad, 0.5f, 0.25f},         {Ease::OutQuad, 0.5f, 0.75f},
+        {Ease::InOutQuad, 0.25f, 0.125f},  {Ease::InOutQuad, 0.75f, 0.875f},    {Ease::InCubic, 0.5f, 0.125f},
+        {Ease::OutCubic, 0.5f, 0.875f},    {Ease::InOutCubic, 0.25f, 0.0625f},  {Ease::InQuart, 0.5f, 0.0625f},
+        {Ease::OutQuart, 0.5f, 0.9375f},   {Ease::InOutQuart, 0.75f, 0.96875f}, {Ease::InCirc, 0.5f, 0.1339746f},
+        {Ease::OutCirc, 0.5f, 0.8660254f}, {Ease::InOutCirc, 0.5f, 0.5f},       {Ease::InSine, 0.5f, 0.2928932f},
+        {Ease::OutSine, 0.5f, 0.7071068f}, {Ease::InOutSine, 0.5f, 0.5f},       {Ease::InBack, 0.5f, -0.0876975f},
+        {Ease::OutBack, 0.5f, 1.0876975f}, {Ease::InOutBack, 0.5f, 0.5f},       {Ease::OutBounce, 0.5f, 0.765625f},
     };
     for (const auto& c : cases) EXPECT_NEAR(EvaluateEase(c.ease, c.t), c.expected, 1e-5f) << static_cast<int>(c.ease);
 
@@ -198,9 +197,11 @@ TEST_F(TweenTest, KillNeverCompletesUnlessAsked) {
     // Killed from inside its own update: stops at once.
     int updates = 0;
     Tween self;
-    self = Tweens::Float(0, 1, 1, [](float) {}).OnUpdate([&] {
-        if (++updates == 3) self.Kill();
-    }).OnComplete(count);
+    self = Tweens::Float(0, 1, 1, [](float) {})
+               .OnUpdate([&] {
+                   if (++updates == 3) self.Kill();
+               })
+               .OnComplete(count);
     Frames(100);
     EXPECT_EQ(updates, 3);
     EXPECT_EQ(completes, 1);
@@ -480,10 +481,10 @@ TEST_F(TweenTest, ColourAndFadeOnWidgets) {
 TEST_F(TweenTest, RestartKeptTween) {
     float v = 0;
     int completes = 0;
-    Tween t = Tweens::Float(0, 1, 0.25f, [&](float x) { v = x; })
-                  .SetEase(Ease::Linear)
-                  .SetAutoKill(false)
-                  .OnComplete([&] { ++completes; });
+    Tween t =
+        Tweens::Float(0, 1, 0.25f, [&](float x) { v = x; }).SetEase(Ease::Linear).SetAutoKill(false).OnComplete([&] {
+            ++completes;
+        });
     Frames(20);
     EXPECT_TRUE(t.IsComplete());
     EXPECT_TRUE(t.IsValid());
@@ -498,7 +499,8 @@ TEST_F(TweenTest, RestartKeptTween) {
 TEST_F(TweenTest, TimersInGameAndRealTime) {
     std::vector<float> updates;
     int done = 0, real = 0, cancelled = 0, looped = 0;
-    Timer t = Timers::Register(0.5f, [&] { ++done; }, [&](float e) { updates.push_back(e); });
+    Timer t = Timers::Register(
+        0.5f, [&] { ++done; }, [&](float e) { updates.push_back(e); });
     Frames(31);
     EXPECT_EQ(done, 0);
     Frames(1);
@@ -513,7 +515,8 @@ TEST_F(TweenTest, TimersInGameAndRealTime) {
     Tweens::SetGlobalTimeScale(3);
     Time::SetTimeScale(0);
     Timer g = Timers::Register(0.25f, [&] { ++done; });
-    Timer r = Timers::Register(0.25f, [&] { ++real; }, nullptr, false, true);
+    Timer r = Timers::Register(
+        0.25f, [&] { ++real; }, nullptr, false, true);
     Frames(16);
     EXPECT_EQ(real, 1);
     EXPECT_EQ(done, 1);
@@ -524,7 +527,8 @@ TEST_F(TweenTest, TimersInGameAndRealTime) {
 
     // Pause holds the count, resume goes on, cancel silences both callbacks.
     int ticks = 0;
-    Timer p = Timers::Register(0.25f, [&] { ++done; }, [&](float) { ++ticks; });
+    Timer p = Timers::Register(
+        0.25f, [&] { ++done; }, [&](float) { ++ticks; });
     Frames(8);
     p.Pause();
     Frames(32);
@@ -533,20 +537,23 @@ TEST_F(TweenTest, TimersInGameAndRealTime) {
     p.Resume();
     Frames(8);
     EXPECT_EQ(done, 3);
-    Timer c = Timers::Register(0.25f, [&] { ++cancelled; }, [&](float) { ++cancelled; });
+    Timer c = Timers::Register(
+        0.25f, [&] { ++cancelled; }, [&](float) { ++cancelled; });
     Frames(4);
     c.Cancel();
     Frames(32);
     EXPECT_EQ(cancelled, 4);
     EXPECT_TRUE(c.IsDone());
 
-    Timer l = Timers::Register(0.25f, [&] { ++looped; }, nullptr, true);
+    Timer l = Timers::Register(
+        0.25f, [&] { ++looped; }, nullptr, true);
     Frames(64);
     EXPECT_EQ(looped, 4);
     l.Cancel();
 
     GameObject* owner = GameObject::Create("Owner");
-    Timers::Register(0.25f, [&] { ++cancelled; }, nullptr, false, false, owner);
+    Timers::Register(
+        0.25f, [&] { ++cancelled; }, nullptr, false, false, owner);
     Scene::DestroyImmediate(owner);
     Frames(32);
     EXPECT_EQ(cancelled, 4);

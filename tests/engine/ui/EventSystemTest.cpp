@@ -13,7 +13,9 @@ namespace {
 json ButtonAt(const std::string& name, float x, float y, json extra = json::array()) {
     json comps = json::array({{{"type", "Image"}}, {{"type", "Button"}}});
     for (auto& c : extra) comps.push_back(c);
-    return {{"name", name}, {"rect", {{"anchor", "bottom-left"}, {"pos", {x, y}}, {"size", {200, 100}}}}, {"components", comps}};
+    return {{"name", name},
+            {"rect", {{"anchor", "bottom-left"}, {"pos", {x, y}}, {"size", {200, 100}}}},
+            {"components", comps}};
 }
 
 struct Clicks {
@@ -50,7 +52,8 @@ TEST_F(UITest, PressGoesToTheTopmostTargetUnderThePointer) {
     EXPECT_EQ(clicks.count["A"], 1);
     EXPECT_EQ(clicks.count["B"], 2);
 
-    json overlay = {{"name", "Overlay"}, {"rect", {{"anchor", "bottom-left"}, {"pivot", {0, 0}}, {"size", {720, 1560}}}},
+    json overlay = {{"name", "Overlay"},
+                    {"rect", {{"anchor", "bottom-left"}, {"pivot", {0, 0}}, {"size", {720, 1560}}}},
                     {"components", json::array({{{"type", "Canvas"}, {"sortingOrder", 5}}})},
                     {"children", json::array({ButtonAt("Cover", 300, 500)})}};
     GameObject* top = Build(overlay);
@@ -63,10 +66,13 @@ TEST_F(UITest, PressGoesToTheTopmostTargetUnderThePointer) {
 TEST_F(UITest, MasksGroupsAndInactiveObjectsDecideWhatIsHit) {
     GameObject* root = Canvas(json::array({
         ButtonAt("Below", 360, 800),
-        {{"name", "Mask"}, {"rect", {{"anchor", "bottom-left"}, {"pivot", {0, 0}}, {"pos", {0, 700}}, {"size", {360, 200}}}},
+        {{"name", "Mask"},
+         {"rect", {{"anchor", "bottom-left"}, {"pivot", {0, 0}}, {"pos", {0, 700}}, {"size", {360, 200}}}},
          {"components", json::array({{{"type", "RectMask2D"}}})},
          {"children", json::array({ButtonAt("Masked", 360, 100)})}},  // half inside the mask
-        {{"name", "Group"}, {"rect", {{"anchor", "stretch"}}}, {"components", json::array({{{"type", "CanvasGroup"}}})},
+        {{"name", "Group"},
+         {"rect", {{"anchor", "stretch"}}},
+         {"components", json::array({{{"type", "CanvasGroup"}}})},
          {"children", json::array({ButtonAt("Grouped", 360, 300)})}},
         ButtonAt("Lower", 360, 300),
     }));
@@ -119,12 +125,15 @@ TEST_F(UITest, ClickNeedsPressAndReleaseOnTheSameWidgetWithoutADrag) {
 }
 
 TEST_F(UITest, DragStartsPastTheThresholdAndCancelsTheClickBelow) {
-    GameObject* root = Canvas(json::array({{{"name", "List"},
-                                            {"rect", {{"anchor", "bottom-left"}, {"pivot", {0, 0}}, {"pos", {0, 0}}, {"size", {720, 800}}}},
-                                            {"components", json::array({{{"type", "Image"}}, {{"type", "RectMask2D"}}, {{"type", "ScrollRect"}, {"content", "Content"}, {"horizontal", false}}})},
-                                            {"children", json::array({{{"name", "Content"},
-                                                                       {"rect", {{"anchor", "top-stretch"}, {"pivot", {0.5, 1}}, {"size", {0, 2000}}}},
-                                                                       {"children", json::array({ButtonAt("Row", 360, 1700)})}}})}}}));
+    GameObject* root = Canvas(json::array(
+        {{{"name", "List"},
+          {"rect", {{"anchor", "bottom-left"}, {"pivot", {0, 0}}, {"pos", {0, 0}}, {"size", {720, 800}}}},
+          {"components", json::array({{{"type", "Image"}},
+                                      {{"type", "RectMask2D"}},
+                                      {{"type", "ScrollRect"}, {"content", "Content"}, {"horizontal", false}}})},
+          {"children", json::array({{{"name", "Content"},
+                                     {"rect", {{"anchor", "top-stretch"}, {"pivot", {0.5, 1}}, {"size", {0, 2000}}}},
+                                     {"children", json::array({ButtonAt("Row", 360, 1700)})}}})}}}));
     Clicks clicks;
     clicks.Watch(root, "List/Content/Row");
     auto* scroll = Find(root, "List")->gameObject()->GetComponent<ScrollRect>();
@@ -152,13 +161,18 @@ TEST_F(UITest, DragReachesTheRelayAndTheScrollAreaUnderIt) {
     // Relay as an ancestor of the row inside the list, and relay as an overlay sibling above it.
     for (bool overlay : {false, true}) {
         Scene::Get().Clear();
-        json relayNode = {{"name", "Relay"}, {"rect", {{"anchor", "stretch"}}}, {"components", json::array({{{"type", "Image"}, {"color", "#00000000"}}})}};
-        json content = {{"name", "Content"}, {"rect", {{"anchor", "top-stretch"}, {"pivot", {0.5, 1}}, {"size", {0, 2000}}}}};
+        json relayNode = {{"name", "Relay"},
+                          {"rect", {{"anchor", "stretch"}}},
+                          {"components", json::array({{{"type", "Image"}, {"color", "#00000000"}}})}};
+        json content = {{"name", "Content"},
+                        {"rect", {{"anchor", "top-stretch"}, {"pivot", {0.5, 1}}, {"size", {0, 2000}}}}};
         if (!overlay) content["children"] = json::array({relayNode});
-        json list = {{"name", "List"},
-                     {"rect", {{"anchor", "bottom-left"}, {"pivot", {0, 0}}, {"size", {720, 800}}}},
-                     {"components", json::array({{{"type", "Image"}}, {{"type", "ScrollRect"}, {"content", "Content"}, {"horizontal", false}}})},
-                     {"children", json::array({content})}};
+        json list = {
+            {"name", "List"},
+            {"rect", {{"anchor", "bottom-left"}, {"pivot", {0, 0}}, {"size", {720, 800}}}},
+            {"components", json::array({{{"type", "Image"}},
+                                        {{"type", "ScrollRect"}, {"content", "Content"}, {"horizontal", false}}})},
+            {"children", json::array({content})}};
         json kids = json::array({list});
         if (overlay) {
             relayNode["rect"] = {{"anchor", "bottom-left"}, {"pivot", {0, 0}}, {"size", {720, 400}}};

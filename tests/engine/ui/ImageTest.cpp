@@ -11,8 +11,10 @@ using nlohmann::json;
 namespace {
 json ImageNode(json image, float w = 200, float h = 200) {
     image["type"] = "Image";
-    return json::array({{{"name", "Img"}, {"rect", {{"anchor", "bottom-left"}, {"pivot", {0, 0}}, {"pos", {100, 100}}, {"size", {w, h}}}},
-                         {"components", json::array({image})}}});
+    return json::array(
+        {{{"name", "Img"},
+          {"rect", {{"anchor", "bottom-left"}, {"pivot", {0, 0}}, {"pos", {100, 100}}, {"size", {w, h}}}},
+          {"components", json::array({image})}}});
 }
 // Fraction of the image's rectangle covered by opaque-ish pixels.
 float Coverage(float x0, float y0, float w, float h) {
@@ -84,12 +86,15 @@ TEST_F(UITest, FilledImagesCoverTheirFillAmount) {
     }
     // Horizontal from the right: the filled part is the right-hand quarter.
     Scene::Get().Clear();
-    Canvas(ImageNode({{"imageType", "filled"}, {"fillMethod", "horizontal"}, {"fillOrigin", "right"}, {"fillAmount", 0.25}}, 200, 100));
+    Canvas(ImageNode(
+        {{"imageType", "filled"}, {"fillMethod", "horizontal"}, {"fillOrigin", "right"}, {"fillAmount", 0.25}}, 200,
+        100));
     EXPECT_NEAR(Coverage(250, 100, 50, 100), 1.0f, 0.01);
     EXPECT_NEAR(Coverage(100, 100, 150, 100), 0.0f, 0.01);
     // Radial from the top, clockwise, a quarter: the top-right quadrant.
     Scene::Get().Clear();
-    Canvas(ImageNode({{"imageType", "filled"}, {"fillMethod", "radial"}, {"fillOrigin", "top"}, {"fillAmount", 0.25}}, 200, 100));
+    Canvas(ImageNode({{"imageType", "filled"}, {"fillMethod", "radial"}, {"fillOrigin", "top"}, {"fillAmount", 0.25}},
+                     200, 100));
     EXPECT_NEAR(Coverage(200, 150, 100, 50), 1.0f, 0.02);
     EXPECT_NEAR(Coverage(100, 150, 100, 50), 0.0f, 0.02);
 }

@@ -16,15 +16,15 @@ TEST_F(UITest, CanvasFitsTheReferenceCanvasOnAnyScreen) {
         {1440, 3120, "fit", 2, 720, 1560},
         {450, 975, "fit", 0.625f, 720, 1560},
         {1080, 1920, "fit", 1920.0f / 1560.0f, 1080 * 1560.0f / 1920.0f, 1560},  // wider: height rules
-        {720, 2000, "fit", 1, 720, 2000},                                       // taller: width rules
+        {720, 2000, "fit", 1, 720, 2000},                                        // taller: width rules
         {1080, 1920, "width", 1.5f, 720, 1280},
         {1080, 1920, "height", 1920.0f / 1560.0f, 1080 * 1560.0f / 1920.0f, 1560},
     };
     for (const auto& c : cases) {
         Scene::Get().Clear();
         Device::SetScreenSize(c.w, c.h);
-        GameObject* root = Canvas(json::array({{{"name", "Full"}, {"rect", {{"anchor", "stretch"}}}}}),
-                                  {{"match", c.match}});
+        GameObject* root =
+            Canvas(json::array({{{"name", "Full"}, {"rect", {{"anchor", "stretch"}}}}}), {{"match", c.match}});
         auto* canvas = root->GetComponent<engine::Canvas>();
         const std::string at = std::to_string(c.w) + "x" + std::to_string(c.h) + " " + c.match;
         EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-4) << at;
@@ -42,10 +42,14 @@ TEST_F(UITest, CanvasFitsTheReferenceCanvasOnAnyScreen) {
 TEST_F(UITest, AnchorsPivotsAndStretchPlaceRectangles) {
     Device::SetScreenSize(1440, 3120);  // scale 2: canvas units are two pixels
     GameObject* root = Canvas(json::array({
-        {{"name", "TopBar"}, {"rect", {{"anchor", "top-stretch"}, {"pivot", {0.5, 1}}, {"pos", {0, -24}}, {"size", {-48, 96}}}}},
-        {{"name", "Corner"}, {"rect", {{"anchor", "bottom-right"}, {"pivot", {1, 0}}, {"pos", {-10, 20}}, {"size", {100, 50}}}}},
-        {{"name", "Inset"}, {"rect", {{"anchor", "stretch"}, {"offsets", {10, 20, 30, 40}}}},
-         {"children", json::array({{{"name", "Center"}, {"rect", {{"anchor", "center"}, {"size", {60, 60}}, {"pivot", {0, 0}}}}}})}},
+        {{"name", "TopBar"},
+         {"rect", {{"anchor", "top-stretch"}, {"pivot", {0.5, 1}}, {"pos", {0, -24}}, {"size", {-48, 96}}}}},
+        {{"name", "Corner"},
+         {"rect", {{"anchor", "bottom-right"}, {"pivot", {1, 0}}, {"pos", {-10, 20}}, {"size", {100, 50}}}}},
+        {{"name", "Inset"},
+         {"rect", {{"anchor", "stretch"}, {"offsets", {10, 20, 30, 40}}}},
+         {"children", json::array({{{"name", "Center"},
+                                    {"rect", {{"anchor", "center"}, {"size", {60, 60}}, {"pivot", {0, 0}}}}}})}},
     }));
     const engine::Rect bar = ScreenRect(Rect(root, "TopBar"));
     EXPECT_FLOAT_EQ(bar.x, 48);
@@ -108,23 +112,26 @@ TEST_F(UITest, VerticalGroupAppliesPaddingSpacingAndAlignment) {
 }
 
 TEST_F(UITest, HorizontalGroupControlsAndExpandsChildSizes) {
-    GameObject* root = Canvas(json::array({{{"name", "Row"},
-                                            {"rect", {{"size", {500, 100}}}},
-                                            {"components", json::array({{{"type", "HorizontalLayoutGroup"},
-                                                                         {"padding", {10, 10, 10, 10}},
-                                                                         {"spacing", 20},
-                                                                         {"controlChildWidth", true},
-                                                                         {"controlChildHeight", true},
-                                                                         {"forceExpandWidth", true},
-                                                                         {"forceExpandHeight", true}}})},
-                                            {"children", json::array({
-                                                Box("A", 10, 10),
-                                                {{"name", "B"}, {"rect", {{"size", {10, 10}}}},
-                                                 {"components", json::array({{{"type", "LayoutElement"}, {"preferredWidth", 100}}})}},
-                                                {{"name", "Hidden"}, {"active", false}, {"rect", {{"size", {10, 10}}}}},
-                                                {{"name", "Free"}, {"rect", {{"size", {33, 33}}}},
-                                                 {"components", json::array({{{"type", "LayoutElement"}, {"ignoreLayout", true}}})}},
-                                            })}}}));
+    GameObject* root = Canvas(json::array(
+        {{{"name", "Row"},
+          {"rect", {{"size", {500, 100}}}},
+          {"components", json::array({{{"type", "HorizontalLayoutGroup"},
+                                       {"padding", {10, 10, 10, 10}},
+                                       {"spacing", 20},
+                                       {"controlChildWidth", true},
+                                       {"controlChildHeight", true},
+                                       {"forceExpandWidth", true},
+                                       {"forceExpandHeight", true}}})},
+          {"children", json::array({
+                           Box("A", 10, 10),
+                           {{"name", "B"},
+                            {"rect", {{"size", {10, 10}}}},
+                            {"components", json::array({{{"type", "LayoutElement"}, {"preferredWidth", 100}}})}},
+                           {{"name", "Hidden"}, {"active", false}, {"rect", {{"size", {10, 10}}}}},
+                           {{"name", "Free"},
+                            {"rect", {{"size", {33, 33}}}},
+                            {"components", json::array({{{"type", "LayoutElement"}, {"ignoreLayout", true}}})}},
+                       })}}}));
     RectTransform* row = Rect(root, "Row");
     const engine::Rect a = Local(row, Rect(root, "Row/A"));
     const engine::Rect b = Local(row, Rect(root, "Row/B"));
@@ -178,11 +185,12 @@ TEST_F(UITest, GridPlacesCellsByCornerAxisAndConstraint) {
 TEST_F(UITest, ContentSizeFitterGrowsContentWithItsRows) {
     json rows = json::array();
     for (int i = 0; i < 7; ++i) rows.push_back(Box("R" + std::to_string(i), 100, 40));
-    GameObject* root = Canvas(json::array({{{"name", "Content"},
-                                            {"rect", {{"anchor", "top-stretch"}, {"pivot", {0.5, 1}}, {"size", {0, 0}}}},
-                                            {"components", json::array({{{"type", "VerticalLayoutGroup"}, {"padding", {0, 0, 8, 12}}, {"spacing", 4}},
-                                                                        {{"type", "ContentSizeFitter"}, {"vertical", "preferred"}}})},
-                                            {"children", rows}}}));
+    GameObject* root = Canvas(json::array(
+        {{{"name", "Content"},
+          {"rect", {{"anchor", "top-stretch"}, {"pivot", {0.5, 1}}, {"size", {0, 0}}}},
+          {"components", json::array({{{"type", "VerticalLayoutGroup"}, {"padding", {0, 0, 8, 12}}, {"spacing", 4}},
+                                      {{"type", "ContentSizeFitter"}, {"vertical", "preferred"}}})},
+          {"children", rows}}}));
     RectTransform* content = Rect(root, "Content");
     EXPECT_NEAR(content->rect().height, 8 + 7 * 40 + 6 * 4 + 12, 0.01);
     Find(root, "Content/R6")->gameObject()->SetActive(false);
@@ -191,10 +199,12 @@ TEST_F(UITest, ContentSizeFitterGrowsContentWithItsRows) {
 }
 
 TEST_F(UITest, TextPreferredSizeDrivesAFittedLabel) {
-    GameObject* root = Canvas(json::array({{{"name", "Label"},
-                                            {"rect", {{"size", {10, 10}}}},
-                                            {"components", json::array({{{"type", "Text"}, {"text", "Hello"}, {"size", 40}},
-                                                                        {{"type", "ContentSizeFitter"}, {"horizontal", "preferred"}, {"vertical", "preferred"}}})}}}));
+    GameObject* root = Canvas(json::array(
+        {{{"name", "Label"},
+          {"rect", {{"size", {10, 10}}}},
+          {"components",
+           json::array({{{"type", "Text"}, {"text", "Hello"}, {"size", 40}},
+                        {{"type", "ContentSizeFitter"}, {"horizontal", "preferred"}, {"vertical", "preferred"}}})}}}));
     auto* text = Find(root, "Label")->gameObject()->GetComponent<Text>();
     const engine::Rect r = Rect(root, "Label")->rect();
     EXPECT_GT(r.width, 60);
@@ -208,7 +218,8 @@ TEST_F(UITest, TextPreferredSizeDrivesAFittedLabel) {
 TEST_F(UITest, SafeAreaFitsItsRectangleToTheScreensSafeArea) {
     Device::SetScreenSize(1080, 2340);
     Canvas::SetSafeArea(engine::Rect{0, 60, 1080, 2340 - 60 - 120});
-    GameObject* root = Canvas(json::array({{{"name", "Safe"}, {"rect", {{"anchor", "stretch"}}},
+    GameObject* root = Canvas(json::array({{{"name", "Safe"},
+                                            {"rect", {{"anchor", "stretch"}}},
                                             {"components", json::array({{{"type", "SafeArea"}}})}}}));
     const engine::Rect s = ScreenRect(Rect(root, "Safe"));
     EXPECT_NEAR(s.y, 60, 0.05);
@@ -230,7 +241,8 @@ TEST_F(UITest, TemplateErrorsNameTheNode) {
     };
     for (const auto& c : cases) {
         std::string error;
-        json node = {{"name", "Root"}, {"rect", {{"size", {10, 10}}}},
+        json node = {{"name", "Root"},
+                     {"rect", {{"size", {10, 10}}}},
                      {"children", json::array({{{"name", "Bad"}, {"components", json::array({c.component})}}})}};
         EXPECT_EQ(TemplateLoader::Build(node, "Panel/Test", nullptr, &error), nullptr) << c.component.dump();
         EXPECT_NE(error.find("Panel/Test: Root/Bad"), std::string::npos) << error;

@@ -8,12 +8,18 @@ using nlohmann::json;
 namespace {
 // A 720 x 800 vertical list at the bottom of the screen over 2000 units of content.
 json List(const char* movement, float contentHeight = 2000) {
-    return json::array({{{"name", "List"},
-                         {"rect", {{"anchor", "bottom-left"}, {"pivot", {0, 0}}, {"size", {720, 800}}}},
-                         {"components", json::array({{{"type", "Image"}},
-                                                     {{"type", "ScrollRect"}, {"content", "Content"}, {"horizontal", false}, {"movementType", movement}}})},
-                         {"children", json::array({{{"name", "Content"}, {"rect", {{"anchor", "top-stretch"}, {"pivot", {0.5, 1}}, {"size", {0, contentHeight}}}}},
-                                                   {{"name", "Other"}, {"rect", {{"anchor", "top-stretch"}, {"pivot", {0.5, 1}}, {"size", {0, 1000}}}}}})}}});
+    return json::array(
+        {{{"name", "List"},
+          {"rect", {{"anchor", "bottom-left"}, {"pivot", {0, 0}}, {"size", {720, 800}}}},
+          {"components",
+           json::array(
+               {{{"type", "Image"}},
+                {{"type", "ScrollRect"}, {"content", "Content"}, {"horizontal", false}, {"movementType", movement}}})},
+          {"children",
+           json::array({{{"name", "Content"},
+                         {"rect", {{"anchor", "top-stretch"}, {"pivot", {0.5, 1}}, {"size", {0, contentHeight}}}}},
+                        {{"name", "Other"},
+                         {"rect", {{"anchor", "top-stretch"}, {"pivot", {0.5, 1}}, {"size", {0, 1000}}}}}})}}});
 }
 }  // namespace
 
@@ -22,10 +28,10 @@ TEST_F(UITest, ScrollClampsOrStretchesAtItsEdges) {
         const char* movement;
         float dragBy, duringDrag, settled;
     } cases[] = {
-        {"clamped", -300, 0, 0},                                          // past the top: held at the edge
-        {"clamped", 1500, 1200, 1200},                                    // past the end: 2000 - 800
-        {"elastic", -300, -ScrollRect::RubberDelta(300, 800), 0},         // rubber band, then back
-        {"elastic", 500, 500, 500},                                       // inside: stays
+        {"clamped", -300, 0, 0},                                   // past the top: held at the edge
+        {"clamped", 1500, 1200, 1200},                             // past the end: 2000 - 800
+        {"elastic", -300, -ScrollRect::RubberDelta(300, 800), 0},  // rubber band, then back
+        {"elastic", 500, 500, 500},                                // inside: stays
         {"unrestricted", -300, -300, -300},
     };
     for (const auto& c : cases) {

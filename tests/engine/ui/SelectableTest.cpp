@@ -9,13 +9,16 @@ using nlohmann::json;
 
 namespace {
 json Widget(const std::string& name, json widget, json children = json::array()) {
-    return {{"name", name}, {"rect", {{"anchor", "bottom-left"}, {"pos", {360, 500}}, {"size", {400, 100}}}},
-            {"components", json::array({{{"type", "Image"}}, widget})}, {"children", children}};
+    return {{"name", name},
+            {"rect", {{"anchor", "bottom-left"}, {"pos", {360, 500}}, {"size", {400, 100}}}},
+            {"components", json::array({{{"type", "Image"}}, widget})},
+            {"children", children}};
 }
 }  // namespace
 
 TEST_F(UITest, ButtonsShowPressAndDisabledStates) {
-    GameObject* root = Canvas(json::array({Widget("Tint", {{"type", "Button"}, {"transition", "tint"}, {"pressedColor", "#808080"}})}));
+    GameObject* root = Canvas(
+        json::array({Widget("Tint", {{"type", "Button"}, {"transition", "tint"}, {"pressedColor", "#808080"}})}));
     auto* img = Find(root, "Tint")->gameObject()->GetComponent<Image>();
     auto* btn = Find(root, "Tint")->gameObject()->GetComponent<Button>();
     Down(360, 500);
@@ -53,9 +56,11 @@ TEST_F(UITest, ButtonsShowPressAndDisabledStates) {
 }
 
 TEST_F(UITest, ToggleFlipsOnClickAndShowsItsMark) {
-    GameObject* root = Canvas(json::array({Widget("T", {{"type", "Toggle"}, {"graphic", "Mark"}},
-                                                  json::array({{{"name", "Mark"}, {"rect", {{"anchor", "stretch"}}},
-                                                                {"components", json::array({{{"type", "Image"}, {"raycastTarget", false}}})}}}))}));
+    GameObject* root = Canvas(json::array(
+        {Widget("T", {{"type", "Toggle"}, {"graphic", "Mark"}},
+                json::array({{{"name", "Mark"},
+                              {"rect", {{"anchor", "stretch"}}},
+                              {"components", json::array({{{"type", "Image"}, {"raycastTarget", false}}})}}}))}));
     auto* toggle = Find(root, "T")->gameObject()->GetComponent<Toggle>();
     auto* mark = Find(root, "T/Mark")->gameObject()->GetComponent<Image>();
     std::vector<bool> changes;
@@ -78,10 +83,14 @@ TEST_F(UITest, ToggleGroupKeepsOneOn) {
         w["rect"]["pos"] = {360, 300 + 200 * i};
         kids.push_back(w);
     }
-    json root = {{"name", "Root"}, {"rect", {{"anchor", "bottom-left"}, {"pivot", {0, 0}}, {"size", {720, 1560}}}},
-                 {"components", json::array({{{"type", "Canvas"}}, {{"type", "ToggleGroup"}}})}, {"children", kids}};
+    json root = {{"name", "Root"},
+                 {"rect", {{"anchor", "bottom-left"}, {"pivot", {0, 0}}, {"size", {720, 1560}}}},
+                 {"components", json::array({{{"type", "Canvas"}}, {{"type", "ToggleGroup"}}})},
+                 {"children", kids}};
     GameObject* r = Build(root);
-    auto on = [&](int i) { return Find(r, ("T" + std::to_string(i)).c_str())->gameObject()->GetComponent<Toggle>()->isOn(); };
+    auto on = [&](int i) {
+        return Find(r, ("T" + std::to_string(i)).c_str())->gameObject()->GetComponent<Toggle>()->isOn();
+    };
     EXPECT_FALSE(on(0));
     EXPECT_TRUE(on(2));
     Tap(360, 300);
@@ -105,16 +114,23 @@ TEST_F(UITest, SliderFollowsThePointerAlongItsDirection) {
     } cases[] = {
         {"left-to-right", false, {160 + 100, 500}, 0.25f * 10},
         {"right-to-left", false, {160 + 100, 500}, 0.75f * 10},
-        {"left-to-right", true, {160 + 130, 500}, 3},   // 3.25 rounds to 3
-        {"left-to-right", false, {50, 500}, 0},         // clamped at the ends
+        {"left-to-right", true, {160 + 130, 500}, 3},  // 3.25 rounds to 3
+        {"left-to-right", false, {50, 500}, 0},        // clamped at the ends
         {"bottom-to-top", false, {360, 450 + 75}, 7.5f},
     };
     for (const auto& c : cases) {
         Scene::Get().Clear();
-        GameObject* root = Canvas(json::array({Widget("S", {{"type", "Slider"}, {"min", 0}, {"max", 10}, {"direction", c.direction},
-                                                             {"wholeNumbers", c.whole}, {"fillRect", "Fill"}, {"handleRect", "Handle"}},
-                                                      json::array({{{"name", "Fill"}, {"rect", {{"anchor", "stretch"}}}},
-                                                                   {{"name", "Handle"}, {"rect", {{"size", {20, 20}}}}}}))}));
+        GameObject* root =
+            Canvas(json::array({Widget("S",
+                                       {{"type", "Slider"},
+                                        {"min", 0},
+                                        {"max", 10},
+                                        {"direction", c.direction},
+                                        {"wholeNumbers", c.whole},
+                                        {"fillRect", "Fill"},
+                                        {"handleRect", "Handle"}},
+                                       json::array({{{"name", "Fill"}, {"rect", {{"anchor", "stretch"}}}},
+                                                    {{"name", "Handle"}, {"rect", {{"size", {20, 20}}}}}}))}));
         if (std::string(c.direction) == "bottom-to-top") Rect(root, "S")->SetSizeDelta({100, 100});
         auto* slider = Find(root, "S")->gameObject()->GetComponent<Slider>();
         Down(c.at.x, c.at.y);

@@ -18,7 +18,7 @@ TEST(RichText, ParsesColourAndSizeTagsAndKeepsTheRestAsWritten) {
         {"plain", {"plain"}},
         {"a<color=#FF0000>red</color>b", {"a", "red", "b"}},
         {"<size=40>big <color=#00FF00AA>green</color></size>!", {"big ", "green", "!"}},
-        {"<color=red>named</color>", {"<color=red>named</color>"}},   // only #RRGGBB[AA] colours
+        {"<color=red>named</color>", {"<color=red>named</color>"}},  // only #RRGGBB[AA] colours
         {"<u>x</u> </color> <size=-3>", {"<u>x</u> </color> <size=-3>"}},
         {"<b>bold</b> 3 < 4 > 2", {"bold 3 < 4 > 2"}},
         {"unclosed <color=#FFFFFF", {"unclosed <color=#FFFFFF"}},
@@ -72,9 +72,12 @@ TEST_F(TextLayoutTest, BuiltInAndGameFontsResolveToRealFaces) {
         const char* text;
         FontScript want;
     } cases[] = {
-        {"ja", "漢字", FontScript::Japanese},     {"ko", "abc", FontScript::Korean},
-        {"zh-Hant", "中文", FontScript::TraditionalChinese}, {"", "한국어", FontScript::Korean},
-        {"", "ひらがなと漢字", FontScript::Japanese}, {"", "中文", FontScript::SimplifiedChinese},
+        {"ja", "漢字", FontScript::Japanese},
+        {"ko", "abc", FontScript::Korean},
+        {"zh-Hant", "中文", FontScript::TraditionalChinese},
+        {"", "한국어", FontScript::Korean},
+        {"", "ひらがなと漢字", FontScript::Japanese},
+        {"", "中文", FontScript::SimplifiedChinese},
         {"en", "English", FontScript::SimplifiedChinese},
     };
     for (const auto& c : cases) EXPECT_EQ(ScriptForLanguage(c.language, c.text, "en"), c.want) << c.text;
@@ -173,11 +176,19 @@ TEST_F(TextLayoutTest, RichTextSizesAndColoursReachTheGlyphs) {
 
 TEST_F(UITest, TextDrawsInsideItsRectangleAndMasksCutIt) {
     GameObject* root = Canvas(json::array({
-        {{"name", "Bg"}, {"rect", {{"anchor", "stretch"}}}, {"components", json::array({{{"type", "Image"}, {"color", "#000000"}}})}},
-        {{"name", "Mask"}, {"rect", {{"anchor", "bottom-left"}, {"pivot", {0, 0}}, {"pos", {100, 100}}, {"size", {150, 200}}}},
+        {{"name", "Bg"},
+         {"rect", {{"anchor", "stretch"}}},
+         {"components", json::array({{{"type", "Image"}, {"color", "#000000"}}})}},
+        {{"name", "Mask"},
+         {"rect", {{"anchor", "bottom-left"}, {"pivot", {0, 0}}, {"pos", {100, 100}}, {"size", {150, 200}}}},
          {"components", json::array({{{"type", "RectMask2D"}}})},
-         {"children", json::array({{{"name", "Label"}, {"rect", {{"anchor", "left"}, {"pivot", {0, 0.5}}, {"size", {300, 200}}}},
-                                    {"components", json::array({{{"type", "Text"}, {"text", "WWWWWWWW"}, {"size", 60}, {"wrap", false}, {"align", "middle-left"}}})}}})}},
+         {"children", json::array({{{"name", "Label"},
+                                    {"rect", {{"anchor", "left"}, {"pivot", {0, 0.5}}, {"size", {300, 200}}}},
+                                    {"components", json::array({{{"type", "Text"},
+                                                                 {"text", "WWWWWWWW"},
+                                                                 {"size", 60},
+                                                                 {"wrap", false},
+                                                                 {"align", "middle-left"}}})}}})}},
     }));
     (void)root;
     const UIDrawList& list = UISystem::Get().BuildDrawList();
@@ -189,18 +200,23 @@ TEST_F(UITest, TextDrawsInsideItsRectangleAndMasksCutIt) {
         for (int x = 0; x < 720; ++x) {
             const int fromBottom = 1559 - y;
             if (target->Pixel(x, y)[0] < 128) continue;
-            if (x >= 100 && x < 250 && fromBottom >= 100 && fromBottom < 300) ++inside;
-            else ++outside;
+            if (x >= 100 && x < 250 && fromBottom >= 100 && fromBottom < 300)
+                ++inside;
+            else
+                ++outside;
         }
     EXPECT_GT(inside, 2000) << "the text is drawn";
     EXPECT_EQ(outside, 0) << "nothing leaks past the mask";
 }
 
 TEST_F(UITest, CanvasGroupAlphaFadesEverythingBelowIt) {
-    GameObject* root = Canvas(json::array({{{"name", "Group"}, {"rect", {{"anchor", "stretch"}}},
-                                            {"components", json::array({{{"type", "CanvasGroup"}, {"alpha", 0.5}}})},
-                                            {"children", json::array({{{"name", "Img"}, {"rect", {{"anchor", "stretch"}}},
-                                                                       {"components", json::array({{{"type", "Image"}, {"color", "#FFFFFFCC"}}})}}})}}}));
+    GameObject* root = Canvas(json::array(
+        {{{"name", "Group"},
+          {"rect", {{"anchor", "stretch"}}},
+          {"components", json::array({{{"type", "CanvasGroup"}, {"alpha", 0.5}}})},
+          {"children", json::array({{{"name", "Img"},
+                                     {"rect", {{"anchor", "stretch"}}},
+                                     {"components", json::array({{{"type", "Image"}, {"color", "#FFFFFFCC"}}})}}})}}}));
     const UIDrawList& list = UISystem::Get().BuildDrawList();
     ASSERT_FALSE(list.vertices().empty());
     EXPECT_NEAR(list.vertices()[0].color.a, 0.5f * 0.8f, 1e-4);

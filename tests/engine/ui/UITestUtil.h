@@ -39,7 +39,8 @@ protected:
     }
 
     // A root canvas holding `children` (template nodes), laid out once.
-    engine::GameObject* Canvas(const nlohmann::json& children, const nlohmann::json& canvasProps = nlohmann::json::object()) {
+    engine::GameObject* Canvas(const nlohmann::json& children,
+                               const nlohmann::json& canvasProps = nlohmann::json::object()) {
         nlohmann::json canvas = {{"type", "Canvas"}};
         canvas.update(canvasProps);
         nlohmann::json root = {{"name", "Root"},
@@ -71,8 +72,12 @@ protected:
         return {c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y};
     }
     // Pointer helpers in screen pixels (bottom-left origin).
-    static void Down(float x, float y) { engine::EventSystem::Get().Process({engine::PointerSample::Kind::Down, {x, y}}); }
-    static void Move(float x, float y) { engine::EventSystem::Get().Process({engine::PointerSample::Kind::Move, {x, y}}); }
+    static void Down(float x, float y) {
+        engine::EventSystem::Get().Process({engine::PointerSample::Kind::Down, {x, y}});
+    }
+    static void Move(float x, float y) {
+        engine::EventSystem::Get().Process({engine::PointerSample::Kind::Move, {x, y}});
+    }
     static void Up(float x, float y) { engine::EventSystem::Get().Process({engine::PointerSample::Kind::Up, {x, y}}); }
     static void Tap(float x, float y) {
         Down(x, y);

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/GameOptions.h"
 #include "ContentServer.h"
 #include "TestAudio.h"
-#include "core/GameCommons.h"
-#include "core/AudioGameLinks.h"
 #include "audio/AudioManager.h"
+#include "core/AudioGameLinks.h"
+#include "core/GameCommons.h"
+#include "core/GameOptions.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"

@@ -101,7 +101,9 @@ protected:
 
 TEST_F(SceneListManagerTest, ColourTypesPerTexture) {
     auto& m = SceneListManager::Instance();
-    const struct { int id, index, colour; } cases[] = {
+    const struct {
+        int id, index, colour;
+    } cases[] = {
         {4, 0, 4}, {4, 1, 6}, {4, 2, 1}, {1, 2, 3}, {6, 0, 1}, {7, 0, 1}, {7, 1, 5}, {4, -1, 1},
     };
     for (const auto& c : cases) EXPECT_EQ(m.GetColorTypeById(c.id, c.index), c.colour) << c.id << "/" << c.index;
@@ -128,8 +130,9 @@ TEST_F(SceneListManagerTest, LookupsAndRecommendation) {
 class ColorListManagerTest : public DataFixture {};
 
 TEST_F(ColorListManagerTest, IndexZeroIsFixedAndBadValuesAreTransparent) {
-    Table("CSV/color", "id,colorName,colorValue\n0,Red,#FF0000\n1,Violet,#7C4DFF\n2,Half,#00E5FF80\n3,Bad,7C4DFF\n"
-                       "4,Worse,#12345\n");
+    Table("CSV/color",
+          "id,colorName,colorValue\n0,Red,#FF0000\n1,Violet,#7C4DFF\n2,Half,#00E5FF80\n3,Bad,7C4DFF\n"
+          "4,Worse,#12345\n");
     auto& m = ColorListManager::Instance();
     EXPECT_EQ(m.GetColorByIndex(0), engine::Color::FromBytes(0x4C, 0x4F, 0x59));
     EXPECT_EQ(m.GetColorByIndex(1), engine::Color::FromBytes(0x7C, 0x4D, 0xFF));
@@ -144,11 +147,14 @@ TEST_F(ColorListManagerTest, IndexZeroIsFixedAndBadValuesAreTransparent) {
 TEST(ChestListManager, DrawFollowsCumulativeWeights) {
     const Chest chest{1, 50, 30, 10, 5, 5};
     // Every draw from 1 to 100, by the range of draws that gives each outcome.
-    const struct { int first, last, outcome; } ranges[] = {
+    const struct {
+        int first, last, outcome;
+    } ranges[] = {
         {1, 50, 1}, {51, 80, 2}, {81, 90, 3}, {91, 95, 4}, {96, 100, 5},
     };
     for (const auto& r : ranges)
-        for (int draw = r.first; draw <= r.last; ++draw) EXPECT_EQ(ChestOutcome(chest, draw), r.outcome) << "draw " << draw;
+        for (int draw = r.first; draw <= r.last; ++draw)
+            EXPECT_EQ(ChestOutcome(chest, draw), r.outcome) << "draw " << draw;
     const Chest short90{2, 40, 30, 10, 5, 5};
     for (int draw = 91; draw <= 100; ++draw) EXPECT_EQ(ChestOutcome(short90, draw), 1) << "draw " << draw;
     const Chest zeroFirst{3, 0, 0, 50, 0, 50};
@@ -179,14 +185,17 @@ protected:
     void SetUp() override {
         DataFixture::SetUp();
         MinimalTables();
-        Table("CSV/pass_list", "lv,freeType,freeValue,passType,passValue,starCount\n"
-                               "1,3,100,3,200,3\n2,6,1,2,21,3\n3,3,150,3,300,3\n");
+        Table("CSV/pass_list",
+              "lv,freeType,freeValue,passType,passValue,starCount\n"
+              "1,3,100,3,200,3\n2,6,1,2,21,3\n3,3,150,3,300,3\n");
     }
 };
 
 TEST_F(PassListManagerTest, LevelsFromStarTotals) {
     auto& m = PassListManager::Instance();
-    const struct { int total, level, pro, lvStar; } cases[] = {
+    const struct {
+        int total, level, pro, lvStar;
+    } cases[] = {
         {0, 2, 0, 3}, {2, 2, 2, 3}, {3, 3, 0, 3}, {5, 3, 2, 3}, {8, 4, 2, 3}, {9, -1, -5, -5}, {40, -1, -5, -5},
     };
     for (const auto& c : cases) {
@@ -199,8 +208,9 @@ TEST_F(PassListManagerTest, LevelsFromStarTotals) {
 }
 
 TEST_F(PassListManagerTest, LevelTwentyAndAboveIsReportedAsComplete) {
-    Table("CSV/pass_list", "lv,freeType,freeValue,passType,passValue,starCount\n"
-                           "19,3,100,3,200,3\n20,3,100,3,200,7\n21,3,100,3,200,7\n");
+    Table("CSV/pass_list",
+          "lv,freeType,freeValue,passType,passValue,starCount\n"
+          "19,3,100,3,200,3\n20,3,100,3,200,7\n21,3,100,3,200,7\n");
     auto& m = PassListManager::Instance();
     EXPECT_EQ(m.GetLevel(0), 20);
     EXPECT_EQ(m.GetLevel(4), 21);

@@ -109,7 +109,8 @@ std::optional<std::set<std::string>> AtlasSprites(const std::string& atlas) {
             for (auto& [k, v] : it->items()) names.insert(k);
         } else if (it->is_array()) {
             for (const auto& e : *it)
-                if (e.is_object() && e.contains("name") && e["name"].is_string()) names.insert(e["name"].get<std::string>());
+                if (e.is_object() && e.contains("name") && e["name"].is_string())
+                    names.insert(e["name"].get<std::string>());
         }
         return names;
     }
@@ -228,7 +229,8 @@ TEST_F(ContentAssetTest, EverySongHasAPlayableBeatMap) {
         const auto* map = asset.GetSongConfigByID(s.id);
         ASSERT_NE(map, nullptr) << s.id;
         ASSERT_GE(map->size(), 20u) << s.id;
-        for (std::size_t i = 1; i < map->size(); ++i) ASSERT_GT((*map)[i].time, (*map)[i - 1].time) << s.id << " entry " << i;
+        for (std::size_t i = 1; i < map->size(); ++i)
+            ASSERT_GT((*map)[i].time, (*map)[i - 1].time) << s.id << " entry " << i;
         for (const auto& e : *map) ASSERT_LE(std::abs(e.pos_x), 3.0f) << s.id;
     }
     // The committed maps compile without a problem.
@@ -253,7 +255,7 @@ TEST(Content, SkinsThemesColoursChestsAndPass) {
         lockTypes.insert(players.Find(id)->lockType);
     }
     EXPECT_EQ(lockTypes, (std::set<int>{0, 1, 2, 3, 4, 5}));
-    EXPECT_EQ(players.Find(1)->lockType, 0);  // the skin every save starts with
+    EXPECT_EQ(players.Find(1)->lockType, 0);   // the skin every save starts with
     EXPECT_EQ(players.Find(25)->lockType, 4);  // the sign-in's day-3 skin
     for (int id = 1; id <= 7; ++id) ASSERT_TRUE(scenes.Contains(id)) << "theme " << id;
     EXPECT_EQ(scenes.Find(1)->lockType, 0);
@@ -291,13 +293,25 @@ TEST(Content, SkinsThemesColoursChestsAndPass) {
         for (auto [type, value] : {std::pair{row.freeType, row.freeValue}, std::pair{row.passType, row.passValue}}) {
             rewardKinds.insert(type);
             switch (type) {
-                case -1: break;
-                case 1: EXPECT_TRUE(songs.Contains(value) && songs.Find(value)->lockState == 4) << "level " << row.lv; break;
-                case 2: EXPECT_TRUE(players.Contains(value) && players.Find(value)->lockType == 5) << "level " << row.lv; break;
-                case 3: EXPECT_GT(value, 0) << "level " << row.lv; break;
-                case 4: EXPECT_TRUE(scenes.Contains(value) && scenes.Find(value)->lockType == 5) << "level " << row.lv; break;
-                case 6: EXPECT_TRUE(value >= 1 && value <= 3) << "level " << row.lv; break;
-                default: ADD_FAILURE() << "level " << row.lv << " reward type " << type;
+                case -1:
+                    break;
+                case 1:
+                    EXPECT_TRUE(songs.Contains(value) && songs.Find(value)->lockState == 4) << "level " << row.lv;
+                    break;
+                case 2:
+                    EXPECT_TRUE(players.Contains(value) && players.Find(value)->lockType == 5) << "level " << row.lv;
+                    break;
+                case 3:
+                    EXPECT_GT(value, 0) << "level " << row.lv;
+                    break;
+                case 4:
+                    EXPECT_TRUE(scenes.Contains(value) && scenes.Find(value)->lockType == 5) << "level " << row.lv;
+                    break;
+                case 6:
+                    EXPECT_TRUE(value >= 1 && value <= 3) << "level " << row.lv;
+                    break;
+                default:
+                    ADD_FAILURE() << "level " << row.lv << " reward type " << type;
             }
         }
     }
@@ -353,8 +367,8 @@ TEST(Content, EveryTextIdIsWrittenInAllTenLanguages) {
             EXPECT_EQ(text.find(','), std::string::npos) << "text " << id;
         }
         for (int lang : {2, 3, 5, 6, 9})
-            EXPECT_FALSE(latinLeft(*row->Column(lang))) << "text " << id << " language " << lang << ": "
-                                                         << *row->Column(lang);
+            EXPECT_FALSE(latinLeft(*row->Column(lang)))
+                << "text " << id << " language " << lang << ": " << *row->Column(lang);
         for (int lang = 2; lang <= 10; ++lang) {
             const std::string& text = *row->Column(lang);
             // The same word in another language is fine only for a few shared words.

@@ -18,8 +18,10 @@ struct MixedRow {
     float weight = 0;
     static constexpr const char* kCsvTypeName = "MixedRow";
     static const std::vector<CsvField<MixedRow>>& CsvFields() {
-        static const std::vector<CsvField<MixedRow>> f = {
-            {"id", &MixedRow::id}, {"word", &MixedRow::word}, {"count", &MixedRow::count}, {"weight", &MixedRow::weight}};
+        static const std::vector<CsvField<MixedRow>> f = {{"id", &MixedRow::id},
+                                                          {"word", &MixedRow::word},
+                                                          {"count", &MixedRow::count},
+                                                          {"weight", &MixedRow::weight}};
         return f;
     }
 };
@@ -62,8 +64,8 @@ TEST(CsvDataTools, RepeatedKeyKeepsTheFirstRowAndNamesTheTable) {
 
 TEST(CsvDataTools, BadValuesLeaveTheirDefaultAndTheRestOfTheRowIsRead) {
     LogCapture log;
-    auto t = CsvDataTools::ReadCsvText<MixedRow>("id,word,count,weight\n5,sun,,2.5\n6,rain,x12,abc\n7,ok,99999999999,1\n",
-                                                 "CSV/mixed");
+    auto t = CsvDataTools::ReadCsvText<MixedRow>(
+        "id,word,count,weight\n5,sun,,2.5\n6,rain,x12,abc\n7,ok,99999999999,1\n", "CSV/mixed");
     ASSERT_EQ(t.size(), 3u);
     EXPECT_EQ(t.Find(5)->count, 0);
     EXPECT_FLOAT_EQ(t.Find(5)->weight, 2.5f);
@@ -74,9 +76,11 @@ TEST(CsvDataTools, BadValuesLeaveTheirDefaultAndTheRestOfTheRowIsRead) {
     const auto errors = log.Texts(LogLevel::Error);
     ASSERT_EQ(errors.size(), 4u);
     EXPECT_EQ(errors[0],
-              "报错信息: the value is not a 32-bit integer  --》 \r\n  MixedRow  里的字段 ：int count类型  对应不上值 路径CSV/mixed");
+              "报错信息: the value is not a 32-bit integer  --》 \r\n  MixedRow  里的字段 ：int count类型  对应不上值 "
+              "路径CSV/mixed");
     EXPECT_EQ(errors[1],
-              "报错信息: the value is not a 32-bit integer  --》 \r\n  MixedRow  里的字段 ：int count类型  对应不上值 x12路径CSV/mixed");
+              "报错信息: the value is not a 32-bit integer  --》 \r\n  MixedRow  里的字段 ：int count类型  对应不上值 "
+              "x12路径CSV/mixed");
     EXPECT_NE(errors[2].find("float weight类型  对应不上值 abc路径CSV/mixed"), std::string::npos);
 }
 

@@ -71,10 +71,12 @@ protected:
 
     // Minimal tables the save record consults when it is created.
     void MinimalTables() {
-        Table("CSV/player_list", "id,icon,name,path,lockType,cost,jewel,score,state,recommendVal,abcost,activityId\n"
-                                 "1,b1,One,Player_1,0,0,0,0,0,100,0,\n");
-        Table("CSV/scene_list", "id,icon,name,path,lockType,cost,colorState,recommendVal,abcost,colorType\n"
-                                "1,s1,One,Scene_1,0,0,0,100,0,1|2|3\n");
+        Table("CSV/player_list",
+              "id,icon,name,path,lockType,cost,jewel,score,state,recommendVal,abcost,activityId\n"
+              "1,b1,One,Player_1,0,0,0,0,0,100,0,\n");
+        Table("CSV/scene_list",
+              "id,icon,name,path,lockType,cost,colorState,recommendVal,abcost,colorType\n"
+              "1,s1,One,Scene_1,0,0,0,100,0,1|2|3\n");
         Table("CSV/pass_list", "lv,freeType,freeValue,passType,passValue,starCount\n1,3,100,3,200,3\n");
         Table("CSV/song_list", std::string(kSongHeader) + "1004,Hello,0,0,c,A,100,Easy,63,0,,0,0,,1,0\n");
     }

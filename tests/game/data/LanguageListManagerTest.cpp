@@ -9,10 +9,11 @@ protected:
     void SetUp() override {
         DataFixture::SetUp();
         MinimalTables();
-        Table("CSV/language_list",
-              "id,language1,language2,language3,language4,language5,language6,language7,language8,language9,language10\n"
-              "1,Play,开始,開始,Jouer,플레이,プレイ,Jugar,Jogar,Играть,Main\n"
-              "2,Yes* no* maybe,是,是,Oui,네,はい,Sí,Sim,Да,\r\n");
+        Table(
+            "CSV/language_list",
+            "id,language1,language2,language3,language4,language5,language6,language7,language8,language9,language10\n"
+            "1,Play,开始,開始,Jouer,플레이,プレイ,Jugar,Jogar,Играть,Main\n"
+            "2,Yes* no* maybe,是,是,Oui,네,はい,Sí,Sim,Да,\r\n");
         Table("CSV/language", "id,languageName\n1,English\n3,繁體中文\n");
     }
 };

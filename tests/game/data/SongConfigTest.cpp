@@ -40,8 +40,12 @@ TEST(BeatMapCompiler, ParsesAMapWithCarriageReturnsAndBlankLines) {
 }
 
 TEST(BeatMapCompiler, RejectsBrokenMapsWithFileAndLine) {
-    const struct { const char* text; const char* message; } cases[] = {
-        {"id,time,type,pos_x,other\n1,0.5,c1,0,0\n2,0.5,c1,0,0\n", "m.csv:3: time 0.5000 is not after the time 0.5000 of line 2"},
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"id,time,type,pos_x,other\n1,0.5,c1,0,0\n2,0.5,c1,0,0\n",
+         "m.csv:3: time 0.5000 is not after the time 0.5000 of line 2"},
         {"id,time,type,pos_x,other\n1,0.5,c1,0,0\n\n2,0.4,c1,0,0\n", "m.csv:4: time 0.4000 is not after"},
         {"id,time,type,pos_x,other\n1,abc,c1,0,0\n", "m.csv:2: time \"abc\""},
         {"id,time,type,pos_x,other\n1,0.5,c1,3.5,0\n", "m.csv:2: pos_x \"3.5\""},

@@ -64,7 +64,9 @@ TEST_F(SongListManagerTest, LookupsByIdAndPosition) {
 
 TEST_F(SongListManagerTest, NextSongSkipsEventSongsAndWraps) {
     auto& m = SongListManager::Instance();
-    const struct { int from, next; } cases[] = {
+    const struct {
+        int from, next;
+    } cases[] = {
         {1004, 1001}, {1001, 1009}, {1009, 1025}, {1025, 1020}, {1020, 1004}, {1058, 1004},
     };
     for (const auto& c : cases) {

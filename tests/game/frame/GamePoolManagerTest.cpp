@@ -101,11 +101,12 @@ TEST_F(GamePoolManagerTest, MissingRowsAndTemplates) {
     LogCapture log;
     EXPECT_EQ(P().GetObjByPoolType(PoolType::Diamond), nullptr);
     EXPECT_EQ(P().GetEffectObjByType(EffectPoolType::BoomEffect), nullptr);
-    EXPECT_EQ(log.Texts(LogLevel::Error),
-              (std::vector<std::string>{"the poolClassConfig is null==========", "the poolClassConfig is null=========="}));
+    EXPECT_EQ(log.Texts(LogLevel::Error), (std::vector<std::string>{"the poolClassConfig is null==========",
+                                                                    "the poolClassConfig is null=========="}));
     log.Clear();
     EXPECT_EQ(P().GetObjByPoolType(PoolType::Arrow), nullptr);
-    EXPECT_EQ(log.Texts(LogLevel::Error), (std::vector<std::string>{"the path obj is null, check the pathPrefabs/NoArrow"}));
+    EXPECT_EQ(log.Texts(LogLevel::Error),
+              (std::vector<std::string>{"the path obj is null, check the pathPrefabs/NoArrow"}));
     EXPECT_EQ(P().poolDic.count(PoolType::Arrow), 0u);
 }
 

@@ -73,7 +73,8 @@ TEST(GameCommons, AspectFactorGrowsAwayFromTheReferenceShape) {
 }
 
 TEST(GameTools, EveryLanguageGetsTheBoldFont) {
-    for (int lang = 1; lang <= 10; ++lang) EXPECT_EQ(GameTools::FontForLanguage(lang), "Font/PangMenZhengDaoBiao") << lang;
+    for (int lang = 1; lang <= 10; ++lang)
+        EXPECT_EQ(GameTools::FontForLanguage(lang), "Font/PangMenZhengDaoBiao") << lang;
     EXPECT_STREQ(GameTools::LanguageCode(3), "zh-Hant");
     EXPECT_STREQ(GameTools::LanguageCode(6), "ja");
     EXPECT_STREQ(GameTools::LanguageCode(0), "en");

@@ -35,7 +35,9 @@ TEST_F(MessageManagerTest, ADifferentKindForTheSameNameIsRefused) {
     LogCapture log;
     MessageManager::AddListener("OnHandleHit", Delegate<int>(&l, &Listener::OnInt));
     MessageManager::AddListener("OnHandleHit", Delegate<float>(&l, &Listener::OnFloat));
-    EXPECT_TRUE(log.Has(LogLevel::Error, "the messageName is exist" "OnHandleHit"));
+    EXPECT_TRUE(log.Has(LogLevel::Error,
+                        "the messageName is exist"
+                        "OnHandleHit"));
     EXPECT_EQ(MessageManager::ListenerCount("OnHandleHit"), 1u);
     MessageManager::BroadMessage("OnHandleHit", 7);
     EXPECT_EQ(l.got, std::vector<int>{7});
@@ -48,7 +50,9 @@ TEST_F(MessageManagerTest, BroadcastOfTheWrongKindInvokesNothing) {
     MessageManager::BroadMessage("OnHandleHit");
     MessageManager::BroadMessage("OnHandleHit", 1.5f);
     EXPECT_EQ(log.Count(LogLevel::Error), 2);
-    EXPECT_TRUE(log.Has(LogLevel::Error, "the call Back is null, the callBack type is not same" "OnHandleHit"));
+    EXPECT_TRUE(log.Has(LogLevel::Error,
+                        "the call Back is null, the callBack type is not same"
+                        "OnHandleHit"));
     EXPECT_TRUE(l.got.empty());
 }
 
@@ -59,7 +63,9 @@ TEST_F(MessageManagerTest, RemovingWithAFreshDelegateRemovesTheRegisteredOneAndT
     MessageManager::RemoveListener("OnHandleGold", Delegate<>(&l, &Listener::OnPlain));
     EXPECT_FALSE(MessageManager::HasMessage("OnHandleGold"));
     MessageManager::BroadMessage("OnHandleGold");
-    EXPECT_TRUE(log.Has(LogLevel::Error, "the message name is not exist" "OnHandleGold"));
+    EXPECT_TRUE(log.Has(LogLevel::Error,
+                        "the message name is not exist"
+                        "OnHandleGold"));
     EXPECT_EQ(l.plain, 0);
 }
 

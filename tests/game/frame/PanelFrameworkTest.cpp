@@ -9,11 +9,11 @@
 #include "PanelTestSupport.h"
 #include "core/Common.h"
 #include "engine/ui/Text.h"
-#include "frame/GameTools.h"
 #include "frame/BaseLogic.h"
 #include "frame/BasePanel.h"
 #include "frame/ClassRegistry.h"
 #include "frame/EventCallBack.h"
+#include "frame/GameTools.h"
 #include "frame/PanelConfig.h"
 #include "frame/UIPanelManager.h"
 
@@ -170,7 +170,7 @@ protected:
     static std::vector<std::string> Screens() {
         std::vector<std::string> out;
         for (const auto& e : engine::Report::Root()["screens"]) {
-            std::string s = e.contains("open") ? "open " + e["open"].get<std::string>()
+            std::string s = e.contains("open")    ? "open " + e["open"].get<std::string>()
                             : e.contains("close") ? "close " + e["close"].get<std::string>()
                                                   : "destroy " + e["destroy"].get<std::string>();
             if (e.contains("shown")) s += " (not shown)";
@@ -214,8 +214,8 @@ TEST_F(PanelFrameworkTest, OpenBuildsOnceThenReopensWithOpenHooksOnly) {
     EXPECT_EQ(ScreenObject("SecondLayer", "Probe"), obj);
     EXPECT_EQ(game_->transform()->Find("UIRoot/SecondLayer")->childCount(), 1);
     EXPECT_EQ(obj->transform()->localPosition(), engine::Vector3::Zero());
-    EXPECT_EQ(Screens(), (std::vector<std::string>{"open DiedPanel", "close DiedPanel", "open DiedPanel",
-                                                   "open DiedPanel"}));
+    EXPECT_EQ(Screens(),
+              (std::vector<std::string>{"open DiedPanel", "close DiedPanel", "open DiedPanel", "open DiedPanel"}));
 
     // Language refresh reaches open and closed screens alike, in registry order.
     M().OpenPanel(PanelType::LackPanel);
@@ -296,29 +296,62 @@ TEST_F(PanelFrameworkTest, FailureLines) {
         std::function<void()> act;
         std::vector<std::pair<LogLevel, std::string>> lines;
     } cases[] = {
-        {"no table row", [] { M().OpenPanel(PanelType::GradePanel); },
-         {{LogLevel::Error, "the config is not in dic"}, {LogLevel::Error, "the panel type is not exist" "GradePanel"}}},
-        {"controller class missing", [] { M().OpenPanel(PanelType::PausePanel); },
+        {"no table row",
+         [] { M().OpenPanel(PanelType::GradePanel); },
+         {{LogLevel::Error, "the config is not in dic"},
+          {LogLevel::Error,
+           "the panel type is not exist"
+           "GradePanel"}}},
+        {"controller class missing",
+         [] { M().OpenPanel(PanelType::PausePanel); },
          {{LogLevel::Error, "the logicType is null or is not the subClass of baselogic"}}},
-        {"controller name of another class", [] { M().OpenPanel(PanelType::SignPanel); },
+        {"controller name of another class",
+         [] { M().OpenPanel(PanelType::SignPanel); },
          {{LogLevel::Error, "the logicType is null or is not the subClass of baselogic"}}},
-        {"view name of a controller class", [] { M().OpenPanel(PanelType::QuorPanel); },
-         {{LogLevel::Error, "the panelType is null or the panelType is subClass of BasePanel" "QuorPanel"}}},
-        {"template missing", [] { M().OpenPanel(PanelType::PassPanel); },
-         {{LogLevel::Error, "the path obj is null, check the path" "Panel/Missing"},
-          {LogLevel::Error, "the panel is null" "PassPanel"}}},
-        {"close unregistered", [] { M().ClosePanel(PanelType::GamePanel); },
-         {{LogLevel::Info, "the Panel type is not in dic" "GamePanel"}}},
-        {"destroy unregistered", [] { M().DestroyPanel(PanelType::CelebratePanel); },
-         {{LogLevel::Info, "the Panel type is not in dic" "CelebratePanel"}}},
-        {"channel None", [] { M().OpenPanel(PanelType::SettingPanel); },
+        {"view name of a controller class",
+         [] { M().OpenPanel(PanelType::QuorPanel); },
+         {{LogLevel::Error,
+           "the panelType is null or the panelType is subClass of BasePanel"
+           "QuorPanel"}}},
+        {"template missing",
+         [] { M().OpenPanel(PanelType::PassPanel); },
+         {{LogLevel::Error,
+           "the path obj is null, check the path"
+           "Panel/Missing"},
+          {LogLevel::Error,
+           "the panel is null"
+           "PassPanel"}}},
+        {"close unregistered",
+         [] { M().ClosePanel(PanelType::GamePanel); },
+         {{LogLevel::Info,
+           "the Panel type is not in dic"
+           "GamePanel"}}},
+        {"destroy unregistered",
+         [] { M().DestroyPanel(PanelType::CelebratePanel); },
+         {{LogLevel::Info,
+           "the Panel type is not in dic"
+           "CelebratePanel"}}},
+        {"channel None",
+         [] { M().OpenPanel(PanelType::SettingPanel); },
          {{LogLevel::Error, "the panelBtnType is none"}}},
-        {"channel twice", [] { M().OpenPanel(PanelType::DiedPanel); M().OpenPanel(PanelType::TipPanel); },
-         {{LogLevel::Error, "the panel type is already exist" "DiedPanel"}}},
-        {"click without channel", [] { EventCallBack::Instance().OnHandleBtnClick(PanelBtnType::GradePanel_CloseBtn); },
-         {{LogLevel::Error, "the panelBtnType is none" "GradePanel_CloseBtn"}}},
-        {"click of an unnamed kind", [] { EventCallBack::Instance().OnHandleBtnClick(static_cast<PanelBtnType>(1650)); },
-         {{LogLevel::Error, "the panelBtnType is none" "1650"}}},
+        {"channel twice",
+         [] {
+             M().OpenPanel(PanelType::DiedPanel);
+             M().OpenPanel(PanelType::TipPanel);
+         },
+         {{LogLevel::Error,
+           "the panel type is already exist"
+           "DiedPanel"}}},
+        {"click without channel",
+         [] { EventCallBack::Instance().OnHandleBtnClick(PanelBtnType::GradePanel_CloseBtn); },
+         {{LogLevel::Error,
+           "the panelBtnType is none"
+           "GradePanel_CloseBtn"}}},
+        {"click of an unnamed kind",
+         [] { EventCallBack::Instance().OnHandleBtnClick(static_cast<PanelBtnType>(1650)); },
+         {{LogLevel::Error,
+           "the panelBtnType is none"
+           "1650"}}},
     };
     for (auto& c : cases) {
         LogCapture log;
@@ -344,8 +377,9 @@ TEST_F(PanelFrameworkTest, FailureLines) {
     EXPECT_EQ(g_clicks, (std::vector<int>{502}));
     // Every opening is reported; those that showed nothing say so.
     const auto screens = Screens();
-    for (const char* failed : {"open GradePanel (not shown)", "open PausePanel (not shown)",
-                               "open SignPanel (not shown)", "open QuorPanel (not shown)", "open PassPanel (not shown)"})
+    for (const char* failed :
+         {"open GradePanel (not shown)", "open PausePanel (not shown)", "open SignPanel (not shown)",
+          "open QuorPanel (not shown)", "open PassPanel (not shown)"})
         EXPECT_NE(std::find(screens.begin(), screens.end(), failed), screens.end()) << failed;
     EXPECT_NE(std::find(screens.begin(), screens.end(), "open DiedPanel"), screens.end());
     // The failed template: the view was never awakened.
@@ -353,8 +387,8 @@ TEST_F(PanelFrameworkTest, FailureLines) {
 }
 
 TEST_F(PanelFrameworkTest, ScreenWithoutViewStaysHarmless) {
-    M().OpenPanel(PanelType::PassPanel);   // template missing
-    M().OpenPanel(PanelType::QuorPanel);   // no view class
+    M().OpenPanel(PanelType::PassPanel);  // template missing
+    M().OpenPanel(PanelType::QuorPanel);  // no view class
     M().OpenPanel(PanelType::DiedPanel);
     g_log.clear();
     LogCapture log;
@@ -365,8 +399,10 @@ TEST_F(PanelFrameworkTest, ScreenWithoutViewStaysHarmless) {
     // No hook of a broken screen runs; the healthy screen is refreshed as usual.
     EXPECT_EQ(g_log, (std::vector<std::string>{"logic:ForeceRefresh", "view:RefreshLanguage"}));
     EXPECT_EQ(log.Texts(LogLevel::Error),
-              (std::vector<std::string>{"the panel is null" "PassPanel",
-                                        "the panelType is null or the panelType is subClass of BasePanel" "QuorPanel"}));
+              (std::vector<std::string>{"the panel is null"
+                                        "PassPanel",
+                                        "the panelType is null or the panelType is subClass of BasePanel"
+                                        "QuorPanel"}));
     EXPECT_EQ(Screens().back(), "open QuorPanel (not shown)");
     M().DestroyPanel(PanelType::PassPanel);
     EXPECT_EQ(M().GetLogic(PanelType::PassPanel), nullptr);
@@ -434,7 +470,8 @@ TEST(PanelConfigTest, TableRowsAndShippedTable) {
         { "panelType": "NoSuchPanel", "LogicType": "X" },
         { "panelType": "GamePanel", "panelLayer": "SeondLayer", "LogicType": "GameLogic", "prefabPath": "Panel/B" } ] })"),
                                                "test");
-    EXPECT_EQ(log.Texts(engine::LogLevel::Error), (std::vector<std::string>{"the panel table test row 2: bad panelType"}));
+    EXPECT_EQ(log.Texts(engine::LogLevel::Error),
+              (std::vector<std::string>{"the panel table test row 2: bad panelType"}));
     ASSERT_EQ(t.panelArr.size(), 3u);
     EXPECT_TRUE(t.panelDic.empty());  // built when enabled
     t.OnEnable();
@@ -452,11 +489,11 @@ TEST(PanelConfigTest, TableRowsAndShippedTable) {
     PanelConfigScriptObject::ResetInstance();
     auto& shipped = PanelConfigScriptObject::Instance();
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
-    const PanelType kinds[] = {PanelType::GamePanel, PanelType::CelebratePanel, PanelType::SongPanel,
-                               PanelType::SettingPanel, PanelType::DiedPanel, PanelType::GradePanel,
-                               PanelType::LoadingPanel, PanelType::TipPanel, PanelType::RewardPanel,
-                               PanelType::SignPanel, PanelType::LackPanel, PanelType::LanguagePanel,
-                               PanelType::QuorPanel, PanelType::PassPanel, PanelType::PausePanel};
+    const PanelType kinds[] = {PanelType::GamePanel,    PanelType::CelebratePanel, PanelType::SongPanel,
+                               PanelType::SettingPanel, PanelType::DiedPanel,      PanelType::GradePanel,
+                               PanelType::LoadingPanel, PanelType::TipPanel,       PanelType::RewardPanel,
+                               PanelType::SignPanel,    PanelType::LackPanel,      PanelType::LanguagePanel,
+                               PanelType::QuorPanel,    PanelType::PassPanel,      PanelType::PausePanel};
     EXPECT_EQ(shipped.panelDic.size(), std::size(kinds));
     for (PanelType k : kinds) {
         const PanelConfig* row = shipped.GetPanelConfigByType(k);

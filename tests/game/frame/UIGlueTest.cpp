@@ -96,7 +96,9 @@ TEST_F(UIGlue, ListenerIsAddedOnceAndItsSlotsReceiveThePointer) {
 
     l->OnEventPointClick = PointerEventDelegate(this, "click", [&](PointerEventData&) { seen.push_back("click"); });
     l->OnEventBeginDrag = PointerEventDelegate(this, "begin", [&](PointerEventData&) { seen.push_back("begin"); });
-    l->OnEventDrag = PointerEventDelegate(this, "drag", [&](PointerEventData& e) { seen.push_back("drag" + std::to_string(static_cast<int>(e.delta.y))); });
+    l->OnEventDrag = PointerEventDelegate(this, "drag", [&](PointerEventData& e) {
+        seen.push_back("drag" + std::to_string(static_cast<int>(e.delta.y)));
+    });
     l->OnEventEndDrag = PointerEventDelegate(this, "end", [&](PointerEventData&) { seen.push_back("end"); });
     seen.clear();
     Send(PointerSample::Kind::Down, 300, 300);
@@ -134,14 +136,23 @@ namespace {
 json RecyclingList(int rows) {
     json items = json::array();
     for (int i = 0; i < rows; ++i) items.push_back({{"name", "Row" + std::to_string(i)}});
-    return json::array({{{"name", "List"},
-                         {"rect", {{"anchor", "bottom-left"}, {"pivot", {0, 0}}, {"size", {720, 600}}}},
-                         {"components", json::array({{{"type", "Image"}}, {{"type", "ScrollView"}, {"content", "Content"}, {"horizontal", false}, {"movementType", "unrestricted"}}})},
-                         {"children", json::array({{{"name", "Content"},
-                                                    {"rect", {{"anchor", "top-stretch"}, {"pivot", {0.5, 1}}, {"size", {0, rows * 120}}}},
-                                                    {"components", json::array({{{"type", "GridLayoutGroup"}, {"cellSize", {700, 100}}, {"spacing", {8, 20}},
-                                                                                 {"constraint", "columns"}, {"constraintCount", 1}}})},
-                                                    {"children", items}}})}}});
+    return json::array(
+        {{{"name", "List"},
+          {"rect", {{"anchor", "bottom-left"}, {"pivot", {0, 0}}, {"size", {720, 600}}}},
+          {"components", json::array({{{"type", "Image"}},
+                                      {{"type", "ScrollView"},
+                                       {"content", "Content"},
+                                       {"horizontal", false},
+                                       {"movementType", "unrestricted"}}})},
+          {"children",
+           json::array({{{"name", "Content"},
+                         {"rect", {{"anchor", "top-stretch"}, {"pivot", {0.5, 1}}, {"size", {0, rows * 120}}}},
+                         {"components", json::array({{{"type", "GridLayoutGroup"},
+                                                      {"cellSize", {700, 100}},
+                                                      {"spacing", {8, 20}},
+                                                      {"constraint", "columns"},
+                                                      {"constraintCount", 1}}})},
+                         {"children", items}}})}}});
 }
 std::vector<std::string> Order(RectTransform* content) {
     std::vector<std::string> out;
@@ -187,12 +198,20 @@ TEST_F(UIGlue, ScrollViewRecyclesWholeRowsOnly) {
 }
 
 TEST_F(UIGlue, ParticleClipFollowsTheListMask) {
-    json list = {{"name", "List"},
-                 {"rect", {{"anchor", "bottom-left"}, {"pivot", {0, 0}}, {"pos", {100, 200}}, {"size", {500, 400}}}},
-                 {"components", json::array({{{"type", "Image"}}, {{"type", "RectMask2D"}}, {{"type", "ScrollRect"}, {"content", "Content"}}})},
-                 {"children", json::array({{{"name", "Content"}, {"rect", {{"anchor", "top-stretch"}, {"pivot", {0.5, 1}}, {"size", {0, 2000}}}},
-                                            {"children", json::array({{{"name", "Effect"}, {"components", json::array({{{"type", "ParticleSystem"}},
-                                                                                                                         {{"type", "ParticleMask"}, {"mask", "/List"}, {"scrollRect", "/List"}}})}}})}}})}};
+    json list = {
+        {"name", "List"},
+        {"rect", {{"anchor", "bottom-left"}, {"pivot", {0, 0}}, {"pos", {100, 200}}, {"size", {500, 400}}}},
+        {"components",
+         json::array(
+             {{{"type", "Image"}}, {{"type", "RectMask2D"}}, {{"type", "ScrollRect"}, {"content", "Content"}}})},
+        {"children",
+         json::array({{{"name", "Content"},
+                       {"rect", {{"anchor", "top-stretch"}, {"pivot", {0.5, 1}}, {"size", {0, 2000}}}},
+                       {"children", json::array({{{"name", "Effect"},
+                                                  {"components", json::array({{{"type", "ParticleSystem"}},
+                                                                              {{"type", "ParticleMask"},
+                                                                               {"mask", "/List"},
+                                                                               {"scrollRect", "/List"}}})}}})}}})}};
     GameObject* root = Build(json::array({list}));
     (void)root;
     GameObject* fx = GameObject::Find("Effect");

@@ -220,9 +220,7 @@ TEST(CameraFraming, FollowEasesButNeverTrailsBeyondItsBounds) {
     const float dt = 1.0f / 60;
     // Running forward, from the first lap's pace to a tenth lap's: the rig settles where
     // the ready state put it relative to the ball, whatever the speed.
-    const struct {
-        float speed, zRate;
-    } runs[] = {{10, 1.8f}, {15, 2.5f}, {28, 10.5f}};
+    const struct { float speed, zRate; } runs[] = {{10, 1.8f}, {15, 2.5f}, {28, 10.5f}};
     for (const auto& c : runs) {
         Vector3 ball{0, 1.4f, 0};
         Vector3 rig = CameraFraming::RestPos(ball);
@@ -238,7 +236,8 @@ TEST(CameraFraming, FollowEasesButNeverTrailsBeyondItsBounds) {
     // Sideways: a small step is eased, a tile far aside pulls the rig along at its bound.
     const struct {
         float ballX, wantRigX;
-    } side[] = {{0.3f, 0.3f * dt * CameraFraming::FollowX}, {3.0f, 3.0f - CameraFraming::MaxLagX},
+    } side[] = {{0.3f, 0.3f * dt * CameraFraming::FollowX},
+                {3.0f, 3.0f - CameraFraming::MaxLagX},
                 {-3.0f, -3.0f + CameraFraming::MaxLagX}};
     for (const auto& c : side) {
         const Vector3 rig = CameraFraming::Follow(CameraFraming::RestPos({0, 1.4f, 0}), {c.ballX, 1.4f, 0}, dt, 1.8f);

@@ -27,7 +27,8 @@ struct Fresh : ::testing::Test {
 TEST_F(Fresh, CompletesOnTheFirstFrameThatReachesTheDuration) {
     std::vector<float> seen;
     int done = 0;
-    auto m = RunMotion::Start(0.05f, [&](float e) { seen.push_back(e); }, [&] { ++done; });
+    auto m = RunMotion::Start(
+        0.05f, [&](float e) { seen.push_back(e); }, [&] { ++done; });
     const float dt = 1.0f / 60;
     Step(dt);  // started this frame: waits for the next
     EXPECT_TRUE(seen.empty());

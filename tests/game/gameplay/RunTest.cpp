@@ -26,8 +26,8 @@
 #include "gameplay/AutoPlay.h"
 #include "gameplay/BlockBase.h"
 #include "gameplay/BlockManager.h"
-#include "gameplay/ItemBase.h"
 #include "gameplay/GameCtrl.h"
+#include "gameplay/ItemBase.h"
 #include "gameplay/Player.h"
 #include "gameplay/PlayerManager.h"
 #include "gameplay/RunMotion.h"
@@ -224,7 +224,8 @@ struct Run : ::testing::Test {
         // hold for what ships.
         GameObject* cam = GameObject::Create("SceneCamera", game->transform());
         GameObject* ballCam = GameObject::Create("PlayerCamera", cam->transform());
-        const nlohmann::json scene = ReadJson(std::filesystem::path(ZIMVORA_TEST_SOURCE_DIR) / "assets/Scene/Game.json");
+        const nlohmann::json scene =
+            ReadJson(std::filesystem::path(ZIMVORA_TEST_SOURCE_DIR) / "assets/Scene/Game.json");
         for (const auto& node : scene["children"])
             if (node["name"] == "SceneCamera") {
                 const auto& p = node["position"];
@@ -253,21 +254,28 @@ struct Run : ::testing::Test {
         services->map = TestMap(tiles);
         PlayMap(b, songFrames, endless);
     }
-    void PlayMap(AutoPlay b, int songFrames, bool endless) {
+    // Plays the services' map until the run ends (or, with untilDeath, until the death
+    // screen would take over, two seconds after the miss so the fall is framed too).
+    void PlayMap(AutoPlay b, int songFrames, bool endless, bool untilDeath = false) {
         services->endless = endless;
         Random::Seed(7);
         bot = b;
         FrameLoop::AddSubsystem(&bot, 90);
         GameCtrl::Instance().GameReady(1004, 1);
+        int afterDeath = -1;
         for (int i = 0; i < songFrames; ++i) {
             FrameLoop::Step();
-            if (GameCtrl::Instance().curState == GameState::GameEnd) break;
+            const GameState st = GameCtrl::Instance().curState;
+            if (st == GameState::GameEnd) break;
+            if (untilDeath && st == GameState::GameDie && afterDeath < 0) afterDeath = 120;
+            if (afterDeath >= 0 && afterDeath-- == 0) break;
         }
         FrameLoop::RemoveSubsystem(&bot);
     }
     void TearDown() override {
         FrameLoop::RemoveSubsystem(&bot);
-        if (GameCtrl::Instance().curState != GameState::GameEnd) GameCtrl::Instance().UpdateGameState(GameState::GameEnd);
+        if (GameCtrl::Instance().curState != GameState::GameEnd)
+            GameCtrl::Instance().UpdateGameState(GameState::GameEnd);
         RunMotion::SetGlobalSpeed(1);
     }
     static const RunRecord& Rec() { return PlayerManager::Instance().Record(); }
@@ -338,7 +346,8 @@ TEST_F(Run, MissAtDiesThereAndARevivedRunResumesOnThatTile) {
     services->events.clear();
     GameCtrl::Instance().UpdateGameState(GameState::GameRevive);
     // Both analytics services hear of the revive; the second's text keeps "&" out.
-    EXPECT_EQ(services->events, std::vector<std::string>{"revival_success songname=Salt & Light | song_name=Salt * Light"});
+    EXPECT_EQ(services->events,
+              std::vector<std::string>{"revival_success songname=Salt & Light | song_name=Salt * Light"});
     auto perfect = *AutoPlay::Parse("perfect");
     FrameLoop::AddSubsystem(&perfect, 90);
     for (int i = 0; i < 60 * 120 && GameCtrl::Instance().curState != GameState::GameEnd; ++i) FrameLoop::Step();
@@ -449,11 +458,17 @@ TEST_F(Run, TheCameraKeepsTheBallInTheMiddleOfTheScreenOnEveryShippedMap) {
         EXPECT_GT(ready->y, 0.2f) << id << ": the waiting ball is in view, above the bottom edge";
         EXPECT_LT(ready->y, 0.5f) << id;
         GameCtrl::Instance().UpdateGameState(GameState::GameEnd);
-        PlayMap(*AutoPlay::Parse("sloppy"), 60 * 400, false);
-        const auto& r = Rec();
-        EXPECT_EQ(r.outcome, "finished") << id;
-        checkLaps(r, "song " + std::to_string(id));
-        EXPECT_GE(r.tilesAheadMin, 7) << id;
+        // Every tile of the map, landed at its centre.
+        PlayMap(*AutoPlay::Parse("perfect"), 60 * 400, false);
+        EXPECT_EQ(Rec().outcome, "finished") << id;
+        checkLaps(Rec(), "song " + std::to_string(id) + " (perfect)");
+        EXPECT_GE(Rec().tilesAheadMin, 7) << id;
+        GameCtrl::Instance().UpdateGameState(GameState::GameEnd);
+        // Landings off centre swing the ball further. A sloppy player may miss on a hard
+        // map's widest step; the framing holds for every frame up to the miss and while
+        // the ball falls.
+        PlayMap(*AutoPlay::Parse("sloppy"), 60 * 400, false, true);
+        checkLaps(Rec(), "song " + std::to_string(id) + " (sloppy)");
         GameCtrl::Instance().UpdateGameState(GameState::GameEnd);
     }
     // Ten endless laps of a shipped song, each faster than the one before.
@@ -475,14 +490,17 @@ TEST_F(Run, TilesStandEightJumpsAheadWithTheirDiamondsInPlace) {
     auto& bm = BlockManager::Instance();
     bm.LoadConfigByID(1004);
     const auto& blocks = bm.Blocks();
-    const auto parked = [&](int i) { return blocks[static_cast<size_t>(i)]->TransPos().z > blocks[static_cast<size_t>(i)]->ZValue() + 100; };
+    const auto parked = [&](int i) {
+        return blocks[static_cast<size_t>(i)]->TransPos().z > blocks[static_cast<size_t>(i)]->ZValue() + 100;
+    };
     for (int i = 0; i <= BlockManager::TilesAhead; ++i) EXPECT_FALSE(parked(i)) << "tile " << i;
     EXPECT_TRUE(parked(BlockManager::TilesAhead + 1));
     const auto near = [&](int tile) {
         int n = 0;
         for (const ItemBase* d : bm.diamondList) {
             const float z = d->ItemPos().z;
-            if (z > blocks[static_cast<size_t>(tile)]->ZValue() && z < blocks[static_cast<size_t>(tile + 1)]->ZValue()) ++n;
+            if (z > blocks[static_cast<size_t>(tile)]->ZValue() && z < blocks[static_cast<size_t>(tile + 1)]->ZValue())
+                ++n;
         }
         return n;
     };

@@ -16,9 +16,7 @@ PlayerManager& Fresh() {
 }  // namespace
 
 TEST(Scoring, StreaksScoreAndPayDiamonds) {
-    const struct {
-        int streak, points, diamonds;
-    } cases[] = {{0, 1, 1}, {1, 1, 1}, {2, 2, 2}, {3, 3, 2}, {9, 9, 2}};
+    const struct { int streak, points, diamonds; } cases[] = {{0, 1, 1}, {1, 1, 1}, {2, 2, 2}, {3, 3, 2}, {9, 9, 2}};
     for (const auto& c : cases) {
         auto& pm = Fresh();
         pm.OnHandleHit(c.streak);
@@ -66,8 +64,8 @@ TEST(Scoring, DiamondReach) {
 TEST(Scoring, BonusRoundsUpInWholePercents) {
     const struct {
         int n, percent, expected;
-    } cases[] = {{10, 10, 11}, {7, 25, 9}, {100, 7, 107}, {3, 10, 4}, {0, 50, 0}, {29, 10, 32}, {1, 0, 1},
-                 {1500, 15, 1725}, {1200, 7, 1284}, {1400, 7, 1498}, {5, -100, 0}};
+    } cases[] = {{10, 10, 11}, {7, 25, 9},       {100, 7, 107},   {3, 10, 4},      {0, 50, 0},  {29, 10, 32},
+                 {1, 0, 1},    {1500, 15, 1725}, {1200, 7, 1284}, {1400, 7, 1498}, {5, -100, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(Bonus::Apply(c.n, c.percent), c.expected) << c.n << " with " << c.percent << "%";
     auto& pm = Fresh();

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "data/SongList.h"
-#include "screens/home/DailyRules.h"
 #include "screens/common/SongRules.h"
+#include "screens/home/DailyRules.h"
 
 using namespace home;
 using namespace screens;
@@ -30,15 +30,40 @@ TEST(SongRowRules, ControlsFollowLockStateAndOwnership) {
     } cases[] = {
         // play gold ad activity goldAtAdPos stars endless
         {"free", 0, false, false, false, {true, false, false, false, false, true, false}},
-        {"gold only: one button, at the ad place", 1, false, false, false, {false, true, false, false, true, false, false}},
+        {"gold only: one button, at the ad place",
+         1,
+         false,
+         false,
+         false,
+         {false, true, false, false, true, false, false}},
         {"video only", 2, false, false, false, {false, false, true, false, false, false, false}},
         {"gold or video", 3, false, false, false, {false, true, true, false, false, false, false}},
-        {"gold or video on the results screen: video only", 3, false, false, true, {false, false, true, false, false, false, false}},
+        {"gold or video on the results screen: video only",
+         3,
+         false,
+         false,
+         true,
+         {false, false, true, false, false, false, false}},
         {"event song", 4, false, false, false, {false, false, false, true, false, false, false}},
-        {"owned event song plays with its stars", 4, true, false, false, {true, false, false, false, false, true, false}},
+        {"owned event song plays with its stars",
+         4,
+         true,
+         false,
+         false,
+         {true, false, false, false, false, true, false}},
         {"owned gold song", 1, true, false, false, {true, false, false, false, false, true, false}},
-        {"endless song: the mark instead of the stars", 0, true, true, false, {true, false, false, false, false, false, true}},
-        {"gold only on the results screen keeps gold", 1, false, false, true, {false, true, false, false, true, false, false}},
+        {"endless song: the mark instead of the stars",
+         0,
+         true,
+         true,
+         false,
+         {true, false, false, false, false, false, true}},
+        {"gold only on the results screen keeps gold",
+         1,
+         false,
+         false,
+         true,
+         {false, true, false, false, true, false, false}},
     };
     for (const auto& c : cases) EXPECT_EQ(RowButtonsFor(c.lock, c.owned, c.endless, c.celebrate), c.want) << c.what;
 }
@@ -65,10 +90,9 @@ TEST(SongTabRules, SecondTabIsExactAndHotBeatsEvent) {
         SongList song;
         SongTab want;
     } cases[] = {
-        {Song(1, "hot"), SongTab::Hot},     {Song(2, "Hot"), SongTab::All},
-        {Song(3, "piano"), SongTab::Piano}, {Song(4, "hot", 4), SongTab::Hot},
-        {Song(5, "", 4), SongTab::Quor},    {Song(6, "new", 4), SongTab::Quor},
-        {Song(7, "new", 2), SongTab::All},  {Song(8, "piano", 4), SongTab::Piano},
+        {Song(1, "hot"), SongTab::Hot},    {Song(2, "Hot"), SongTab::All},        {Song(3, "piano"), SongTab::Piano},
+        {Song(4, "hot", 4), SongTab::Hot}, {Song(5, "", 4), SongTab::Quor},       {Song(6, "new", 4), SongTab::Quor},
+        {Song(7, "new", 2), SongTab::All}, {Song(8, "piano", 4), SongTab::Piano},
     };
     for (const auto& c : cases) EXPECT_EQ(SecondTab(c.song), c.want) << "song " << c.song.id;
 }

@@ -12,10 +12,10 @@
 #include <fstream>
 #include <thread>
 
-#include "core/GameOptions.h"
 #include "ContentServer.h"
 #include "TestAudio.h"
 #include "core/AudioGameLinks.h"
+#include "core/GameOptions.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/core/Report.h"
@@ -60,7 +60,9 @@ protected:
         // The rest of the game, as a fresh install outside a run sees it.
         AudioGameLinks::GameState = [] { return 0; };
         AudioGameLinks::ResetGameState = [] {};
-        AudioGameLinks::InStreaming = [this](int id) { return fs::exists(streaming.path() / "mp3" / (std::to_string(id) + ".mp3")); };
+        AudioGameLinks::InStreaming = [this](int id) {
+            return fs::exists(streaming.path() / "mp3" / (std::to_string(id) + ".mp3"));
+        };
         AudioGameLinks::SongDown = [](const std::string&, int, const std::string&, const std::string&) {};
     }
     void TearDown() override {
@@ -331,22 +333,16 @@ TEST_F(Downloads, TheContentUrlComesFromTheFlagThenTheConfigFileThenTheDefault) 
     EXPECT_EQ(WebRequestManager::ContentUrl(), "http://127.0.0.1:8765/");
     EXPECT_EQ(WebRequestManager::RemoteSongUrl(1007), "http://127.0.0.1:8765/zimvora/1007.mp3");
     const auto config = data.path() / "config.json";
-    {
-        std::ofstream(config) << R"({"contentUrl": "https://songs.example.org/base"})";
-    }
+    { std::ofstream(config) << R"({"contentUrl": "https://songs.example.org/base"})"; }
     EXPECT_EQ(WebRequestManager::RemoteSongUrl(1007), "https://songs.example.org/base/zimvora/1007.mp3");
     Configure("http://10.0.0.5:9000");
     EXPECT_EQ(WebRequestManager::ContentUrl(), "http://10.0.0.5:9000/");
     // Not a web URL, or a broken file: logged, and the default holds.
     LogCapture log;
     Configure("");
-    {
-        std::ofstream(config) << R"({"contentUrl": "file:///etc/"})";
-    }
+    { std::ofstream(config) << R"({"contentUrl": "file:///etc/"})"; }
     EXPECT_EQ(WebRequestManager::ContentUrl(), "http://127.0.0.1:8765/");
-    {
-        std::ofstream(config) << "{ not json";
-    }
+    { std::ofstream(config) << "{ not json"; }
     EXPECT_EQ(WebRequestManager::ContentUrl(), "http://127.0.0.1:8765/");
     EXPECT_EQ(log.Count(LogLevel::Error), 2);
     // Locations.

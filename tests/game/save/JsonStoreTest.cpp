@@ -10,13 +10,13 @@ using JsonStore = SaveTest;
 
 namespace {
 const char* const kKeys[] = {
-    "levelID",       "goldCost",       "playerID",       "starCount",        "gradeCount",   "lastTimeStamp",
-    "NewPlayer",     "gradeState",     "songList",       "lastSongID",       "sceneID",      "playerList",
-    "sceneList",     "collectionList", "dailyList",      "vibrationState",   "soundVolmue",  "sensitivityVal",
-    "signDay",       "lastSignTime",   "lastSignShowTime", "totalFragment",  "chestState",   "curFragment",
-    "nextDailyTime", "dailyState",     "totalGameNum",   "languageIndex",    "endlessState", "newUserTime",
-    "playGameCount", "gameFirstOpen",  "shopDailyTime",  "passEndTime",      "totalStarCount", "obtainedStar",
-    "passItemList",  "upLevel",        "assetVersion",   "activityId",       "abPlayer",     "hasDoneQuorVipsSongs"};
+    "levelID",       "goldCost",       "playerID",         "starCount",      "gradeCount",     "lastTimeStamp",
+    "NewPlayer",     "gradeState",     "songList",         "lastSongID",     "sceneID",        "playerList",
+    "sceneList",     "collectionList", "dailyList",        "vibrationState", "soundVolmue",    "sensitivityVal",
+    "signDay",       "lastSignTime",   "lastSignShowTime", "totalFragment",  "chestState",     "curFragment",
+    "nextDailyTime", "dailyState",     "totalGameNum",     "languageIndex",  "endlessState",   "newUserTime",
+    "playGameCount", "gameFirstOpen",  "shopDailyTime",    "passEndTime",    "totalStarCount", "obtainedStar",
+    "passItemList",  "upLevel",        "assetVersion",     "activityId",     "abPlayer",       "hasDoneQuorVipsSongs"};
 
 UserData Played() {
     UserData d;
@@ -76,7 +76,8 @@ TEST_F(JsonStore, RecordsRoundTripAndPartialFilesKeepDefaults) {
     const std::string path = SavePath().string();
     ASSERT_TRUE(JsonDataTool::WriteJson(path, played));
     EXPECT_EQ(JsonDataTool::ReadJson<UserData>(path), played);
-    EXPECT_EQ(FileJson()["songList"][0].dump(), R"({"songID":1010,"star":3,"score":900,"hitCount":120,"playedOnly":true})");
+    EXPECT_EQ(FileJson()["songList"][0].dump(),
+              R"({"songID":1010,"star":3,"score":900,"hitCount":120,"playedOnly":true})");
 
     // Only one member, plus members this version does not know and one damaged value.
     Spit(SavePath(), "\xEF\xBB\xBF{\"goldCost\": 50, \"futureField\": [1,2], \"endlessState\": \"on\"}");

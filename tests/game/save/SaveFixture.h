@@ -58,9 +58,8 @@ inline UserDataTables FakeTables() {
     UserDataTables t;
     static const std::map<int, int> players{{1, 0}, {2, 1}, {3, 4}, {6, 5}};
     static const std::map<int, int> scenes{{1, 0}, {2, 4}, {3, 2}};
-    static const std::map<int, int> songs{{1004, 0}, {1005, 0}, {1010, 1}, {1011, 2}, {1020, 4}, {1058, 4},
-                                          {1061, 4}, {1062, 4}, {1063, 4}, {1064, 4}, {1065, 4}, {1066, 4},
-                                          {1067, 4}};
+    static const std::map<int, int> songs{{1004, 0}, {1005, 0}, {1010, 1}, {1011, 2}, {1020, 4}, {1058, 4}, {1061, 4},
+                                          {1062, 4}, {1063, 4}, {1064, 4}, {1065, 4}, {1066, 4}, {1067, 4}};
     auto lookup = [](const std::map<int, int>& m) {
         return [&m](int id) -> std::optional<int> {
             const auto it = m.find(id);
@@ -103,9 +102,7 @@ protected:
     }
 
     fs::path SavePath() const { return dir / "json" / "userData.json"; }
-    std::optional<std::string> Backup() const {
-        return engine::KeyValueStore::Shared().GetString(SavePath().string());
-    }
+    std::optional<std::string> Backup() const { return engine::KeyValueStore::Shared().GetString(SavePath().string()); }
     // The record as stored in the file (byte-order mark removed).
     nlohmann::ordered_json FileJson() const {
         std::string t = Slurp(SavePath());

@@ -29,14 +29,22 @@ TEST_F(SaveController, EveryChangeIsOnDiskAtOnce) {
         std::function<bool(const nlohmann::ordered_json&)> stored;
     } cases[] = {
         {"gold", [&] { ctrl.UpdateGold(250); }, [](const auto& j) { return j["goldCost"] == 250; }},
-        {"skin", [&] { ctrl.UpdatePlayerID(3); }, [](const auto& j) { return j["playerID"] == 3 && j["playerList"].size() == 2; }},
-        {"theme", [&] { ctrl.UpdateSceneID(2); }, [](const auto& j) { return j["sceneID"] == 2 && j["sceneList"].size() == 2; }},
-        {"results", [&] { ctrl.UpdateSongData(1010, 2, 300, 50); }, [](const auto& j) { return j["songList"].size() == 1; }},
+        {"skin", [&] { ctrl.UpdatePlayerID(3); },
+         [](const auto& j) { return j["playerID"] == 3 && j["playerList"].size() == 2; }},
+        {"theme", [&] { ctrl.UpdateSceneID(2); },
+         [](const auto& j) { return j["sceneID"] == 2 && j["sceneList"].size() == 2; }},
+        {"results", [&] { ctrl.UpdateSongData(1010, 2, 300, 50); },
+         [](const auto& j) { return j["songList"].size() == 1; }},
         {"fragments", [&] { ctrl.UpdateFragment(410); }, [](const auto& j) { return j["curFragment"] == 10; }},
         {"volume", [&] { ctrl.UpdateSoundVolume(0.25f); }, [](const auto& j) { return j["soundVolmue"] == 0.25; }},
         {"language", [&] { ctrl.UpdateLanguage(5); }, [](const auto& j) { return j["languageIndex"] == 5; }},
-        {"daily", [&] { ctrl.UpdateDailyList({1010, 1011}); }, [](const auto& j) { return j["dailyList"].size() == 2; }},
-        {"pass", [&] { ctrl.UpdatePassData(3, 2, 1); }, [](const auto& j) { return j["passItemList"][1]["freeDrawState"] == 2; }},
+        {"daily",
+         [&] {
+             ctrl.UpdateDailyList({1010, 1011});
+         },
+         [](const auto& j) { return j["dailyList"].size() == 2; }},
+        {"pass", [&] { ctrl.UpdatePassData(3, 2, 1); },
+         [](const auto& j) { return j["passItemList"][1]["freeDrawState"] == 2; }},
         {"first open", [&] { ctrl.UpdateGameFirstOpen(); }, [](const auto& j) { return j["gameFirstOpen"] == 1; }},
     };
     for (const auto& c : cases) {
@@ -143,7 +151,8 @@ TEST_F(SaveController, CollaborationSongsAreGrantedOnce) {
     for (int id : {1063, 1065, 1066, 1058, 1064, 1061, 1067, 1062}) EXPECT_TRUE(ctrl.GainedSong(id)) << id;
     ASSERT_EQ(ctrl.Data().songList.size(), 8u);
     EXPECT_EQ(ctrl.Data().songList[0].songID, 1063);
-    for (const auto& p : ctrl.Data().passItemList) EXPECT_EQ(std::make_pair(p.freeDrawState, p.passDrawState), std::make_pair(1, 1));
+    for (const auto& p : ctrl.Data().passItemList)
+        EXPECT_EQ(std::make_pair(p.freeDrawState, p.passDrawState), std::make_pair(1, 1));
     EXPECT_EQ(FileJson()["hasDoneQuorVipsSongs"], 1);
     writes = ctrl.WriteCount();
     ctrl.SaveQuorSongs();
@@ -203,8 +212,7 @@ TEST_F(SaveController, VolumeAndSensitivityFromTheFileAreClampedToTheirRanges) {
     const struct {
         float volume, sensitivity, expectVolume, expectSensitivity;
     } cases[] = {
-        {0.4f, 8, 0.4f, 8},    {3.5f, -4, 1, 2},     {-0.2f, 40, 0, 18},
-        {0, 2, 0, 2},          {1, 18, 1, 18},       {NAN, NAN, 1, 8},
+        {0.4f, 8, 0.4f, 8}, {3.5f, -4, 1, 2}, {-0.2f, 40, 0, 18}, {0, 2, 0, 2}, {1, 18, 1, 18}, {NAN, NAN, 1, 8},
     };
     for (const auto& c : cases) {
         UserDataCtrl& ctrl = StartWith(SavePath(), [&](UserData& d) {

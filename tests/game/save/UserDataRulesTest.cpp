@@ -1,5 +1,5 @@
-#include "app/GameLinks.h"
 #include "SaveFixture.h"
+#include "app/GameLinks.h"
 
 #include "engine/core/Log.h"
 
@@ -68,7 +68,8 @@ TEST_F(UserDataRules, NextDailyRefreshIsTheNextLocalMidnight) {
 TEST_F(UserDataRules, FragmentThresholdsAndChestKinds) {
     const struct {
         int totalFragment, threshold, kind;
-    } cases[] = {{1, 400, 1}, {2, 400, 1}, {3, 500, 2}, {4, 400, 1}, {6, 500, 2}, {9, 600, 3}, {18, 600, 3}, {27, 600, 3}};
+    } cases[] = {{1, 400, 1}, {2, 400, 1}, {3, 500, 2},  {4, 400, 1},
+                 {6, 500, 2}, {9, 600, 3}, {18, 600, 3}, {27, 600, 3}};
     UserData d;
     for (const auto& c : cases) {
         d.totalFragment = c.totalFragment;
@@ -168,8 +169,8 @@ TEST_F(UserDataRules, SongResultsOwnershipAndGaining) {
 
 TEST_F(UserDataRules, SkinsThemesFavouritesAndCounters) {
     UserData d;
-    EXPECT_TRUE(d.IsExistPlayer(2));    // kind 1: owned from the start
-    EXPECT_FALSE(d.IsExistPlayer(3));   // kind 4: only once gained
+    EXPECT_TRUE(d.IsExistPlayer(2));   // kind 1: owned from the start
+    EXPECT_FALSE(d.IsExistPlayer(3));  // kind 4: only once gained
     EXPECT_FALSE(d.GainedPlayer(2));
     d.AddPlayer(3);
     d.AddPlayer(3);
@@ -195,9 +196,18 @@ TEST_F(UserDataRules, DeviceLanguageChoosesTheLanguageIndex) {
     const struct {
         L lang;
         int index;
-    } cases[] = {{L::English, 1},    {L::ChineseSimplified, 2}, {L::ChineseTraditional, 3}, {L::French, 4},
-                 {L::Korean, 5},     {L::Japanese, 6},          {L::Spanish, 7},            {L::Portuguese, 8},
-                 {L::Russian, 9},    {L::Indonesian, 10},       {L::German, 1},             {L::Other, 1},
+    } cases[] = {{L::English, 1},
+                 {L::ChineseSimplified, 2},
+                 {L::ChineseTraditional, 3},
+                 {L::French, 4},
+                 {L::Korean, 5},
+                 {L::Japanese, 6},
+                 {L::Spanish, 7},
+                 {L::Portuguese, 8},
+                 {L::Russian, 9},
+                 {L::Indonesian, 10},
+                 {L::German, 1},
+                 {L::Other, 1},
                  {L::Unknown, 1}};
     for (const auto& c : cases) {
         engine::Device::SetSystemLanguage(c.lang);

@@ -42,9 +42,18 @@ struct FakeMediation : AdMediationService {
         bannerListener = std::move(l);
     }
     bool IsBannerReady(const std::string&) override { return bannerReady; }
-    void ShowBanner(const std::string&) override { Log("show banner"); banner = true; }
-    void DisplayBannerAgain(const std::string&) override { Log("again banner"); banner = true; }
-    void HideBanner(const std::string&) override { Log("hide banner"); banner = false; }
+    void ShowBanner(const std::string&) override {
+        Log("show banner");
+        banner = true;
+    }
+    void DisplayBannerAgain(const std::string&) override {
+        Log("again banner");
+        banner = true;
+    }
+    void HideBanner(const std::string&) override {
+        Log("hide banner");
+        banner = false;
+    }
     bool BannerVisible() const override { return banner; }
     void Grant() { video.onRewarded("u", {}); }
     void Close() { video.onClosed("u", {}); }
@@ -87,7 +96,8 @@ TEST_F(Ads, StartUpInitialisesAfterThreeSecondsThenAsksForTheBannerAndSixSeconds
     // This machine has more than 3 GB: the banner one second after, the video six later.
     EXPECT_NEAR(CallTime("load banner") - init, 1, 0.05);
     EXPECT_NEAR(CallTime("load video") - CallTime("load banner"), 6, 0.05);
-    EXPECT_EQ(CallTime("load video"), CallTime("load video " + ads.rewardId + " rewardVideo_userId rewardVideo_customData"));
+    EXPECT_EQ(CallTime("load video"),
+              CallTime("load video " + ads.rewardId + " rewardVideo_userId rewardVideo_customData"));
     EXPECT_GE(CallTime("load banner " + ads.bannerId + " bottom-center 320x50"), 0);
     EXPECT_EQ(Events("ad_mediation_init") - init0, 1);
     EXPECT_EQ(Events("ad_mediation_init_success") - success0, 2);  // both services
@@ -110,7 +120,7 @@ TEST_F(Ads, AGrantIsDeliveredOnTheNextFrameOnceAndOnlyTheLatestCallbackRuns) {
     f.Grant();
     Frames(2);
     EXPECT_EQ(second, 1);
-    EXPECT_EQ(Events("ad_reward_click"), 4);  // both services, twice
+    EXPECT_EQ(Events("ad_reward_click"), 4);          // both services, twice
     const auto given = LastEvent("ad_reward_given");  // the second service's, with the reward type
     EXPECT_EQ(given["service"], 2);
     EXPECT_EQ(given["params"]["reward_type"], "revive") << given.dump();
@@ -123,7 +133,8 @@ TEST_F(Ads, WithoutAVideoTheNoticeShowsAndNothingIsEverGranted) {
     int granted = 0;
     AdsManager::Instance().ShowRewardAd([&] { ++granted; }, "revive&revive");
     ASSERT_TRUE(Open(PanelType::TipPanel));
-    EXPECT_EQ(View<TipPanel>(PanelType::TipPanel)->tipText->text(), LanguageListManager::Instance().GetLanguageById(71));
+    EXPECT_EQ(View<TipPanel>(PanelType::TipPanel)->tipText->text(),
+              LanguageListManager::Instance().GetLanguageById(71));
     // A grant that arrives anyway (a video shown for some other request) pays nothing here.
     f.Grant();
     Frames(3);
@@ -195,8 +206,8 @@ TEST_F(Ads, TheDesktopVideoGrantsWhenWatchedToTheEndAndNothingWhenClosedEarly) {
     Press(service->Playing()->closeButton());
     WatchVideo();
     EXPECT_EQ(granted, 1);
-    EXPECT_EQ(Events("ad_reward_given"), 2);   // the first video only, both services
-    EXPECT_EQ(Events("ad_reward_show"), 4);    // both videos were seen
+    EXPECT_EQ(Events("ad_reward_given"), 2);  // the first video only, both services
+    EXPECT_EQ(Events("ad_reward_show"), 4);   // both videos were seen
 }
 
 TEST_F(Ads, TheDesktopServiceWithoutFillHasNoVideoAndNoBanner) {

@@ -17,10 +17,13 @@ TEST_F(FlyingIcons, ThreeOrFourIconsBurstFlyToTheTargetAndAreParkedTheCallbackAt
         int done = 0;
         const double t0 = engine::Time::time();
         double doneAt = -1;
-        const int n = EffectManager::Instance().PlayDiamondEffect(start, target, [&] {
-            ++done;
-            doneAt = engine::Time::time();
-        }, kind);
+        const int n = EffectManager::Instance().PlayDiamondEffect(
+            start, target,
+            [&] {
+                ++done;
+                doneAt = engine::Time::time();
+            },
+            kind);
         EXPECT_TRUE(n == 3 || n == 4) << n;
         auto& pool = GamePoolManager::Instance().poolDic[kind];
         ASSERT_GE(pool.size(), static_cast<size_t>(n));

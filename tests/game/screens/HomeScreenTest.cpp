@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <set>
 
-#include "core/GameOptions.h"
 #include "ContentServer.h"
 #include "ResultsWorld.h"
+#include "core/GameOptions.h"
 #include "data/SongCommonData.h"
 #include "data/SongListManager.h"
 #include "data/UserDataTables.h"
@@ -144,12 +144,14 @@ TEST_F(Home, EveryTabListsItsSongsFromTheCatalogue) {
         for (SongTab other : {SongTab::All, SongTab::Hot, SongTab::My, SongTab::Piano, SongTab::Quor})
             EXPECT_EQ(Shown(std::string("Anchor/SongList/") + kViewport(other)), other == tab);
         // The first row of the tab is drawn with its song.
-        EXPECT_EQ(TextAt(RowPath(tab, want.front()) + "/SongName"), SongListManager::Instance().GetSongByID(want.front())->name);
+        EXPECT_EQ(TextAt(RowPath(tab, want.front()) + "/SongName"),
+                  SongListManager::Instance().GetSongByID(want.front())->name);
     }
     // The recommended song has its card and no All row.
     const auto& all = v->List(SongTab::All)->Songs();
     EXPECT_EQ(std::count(all.begin(), all.end(), v->recommendId), 0);
-    EXPECT_EQ(TextAt("Anchor/SongList/RecommendBG/SongName"), SongListManager::Instance().GetSongByID(v->recommendId)->name);
+    EXPECT_EQ(TextAt("Anchor/SongList/RecommendBG/SongName"),
+              SongListManager::Instance().GetSongByID(v->recommendId)->name);
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
@@ -216,14 +218,17 @@ TEST_F(Home, BuyingARowNeedsMoreGoldThanItsPrice) {
     // Scroll the song's row into view.
     const auto& ids = v->List(SongTab::All)->Songs();
     const auto index = std::find(ids.begin(), ids.end(), song->id) - ids.begin();
-    v->List(SongTab::All)->content()->SetAnchoredPosition({0, static_cast<float>(index) * v->List(SongTab::All)->RowPitch()});
+    v->List(SongTab::All)
+        ->content()
+        ->SetAnchoredPosition({0, static_cast<float>(index) * v->List(SongTab::All)->RowPitch()});
     v->List(SongTab::All)->Layout();
     ASSERT_TRUE(Shown(row));
     // Gold only: one button, at the place of the video button; no play.
     EXPECT_TRUE(Shown(row + "/DiamondsBtn"));
     EXPECT_FALSE(Shown(row + "/ADBtn"));
     EXPECT_FALSE(Shown(row + "/PlayBtn"));
-    EXPECT_EQ(Obj(row + "/DiamondsBtn")->transform()->localPosition().x, Obj(row + "/ADBtn")->transform()->localPosition().x);
+    EXPECT_EQ(Obj(row + "/DiamondsBtn")->transform()->localPosition().x,
+              Obj(row + "/ADBtn")->transform()->localPosition().x);
     EXPECT_EQ(TextAt(row + "/DiamondsBtn/Text"), std::to_string(song->goldNum));
     // Exactly the price: not sold.
     ASSERT_TRUE(Press(row + "/DiamondsBtn"));
@@ -252,7 +257,10 @@ TEST_F(Home, OnePreviewAtATimeAcrossRowsAndCard) {
     const std::string ra = RowPath(SongTab::All, a), rb = RowPath(SongTab::All, b);
     ASSERT_TRUE(Press(ra + "/PlayAudition"));
     EXPECT_TRUE(Shown(ra + "/Mask")) << "loading shows on the row";
-    ASSERT_TRUE(WaitFor([&] { return Shown(ra + "/PauseAudition"); })) << a << " mask " << Shown(ra + "/Mask") << " play " << Shown(ra + "/PlayAudition") << " tip " << Open(PanelType::TipPanel) << " row " << Shown(ra) << " loading " << v->preview->loadingId << " playing " << v->preview->playingId;
+    ASSERT_TRUE(WaitFor([&] { return Shown(ra + "/PauseAudition"); }))
+        << a << " mask " << Shown(ra + "/Mask") << " play " << Shown(ra + "/PlayAudition") << " tip "
+        << Open(PanelType::TipPanel) << " row " << Shown(ra) << " loading " << v->preview->loadingId << " playing "
+        << v->preview->playingId;
     EXPECT_FALSE(Shown(ra + "/Mask"));
     EXPECT_FALSE(Shown("Anchor/SongList/RecommendBG/CD/PauseAudioBtn"));
     // A downloaded song's preview shows its progress on the row's mask.
@@ -276,7 +284,9 @@ TEST_F(Home, OnePreviewAtATimeAcrossRowsAndCard) {
     ASSERT_TRUE(Press(rb + "/PlayAudition"));
     EXPECT_FALSE(Shown(ra + "/PauseAudition"));
     EXPECT_TRUE(Shown(ra + "/PlayAudition"));
-    ASSERT_TRUE(WaitFor([&] { return Shown(rb + "/PauseAudition"); })) << b << " " << Shown(rb) << " " << Shown(rb + "/Mask") << " " << Open(PanelType::TipPanel) << " " << (Errors().empty() ? "" : Errors().back());
+    ASSERT_TRUE(WaitFor([&] { return Shown(rb + "/PauseAudition"); }))
+        << b << " " << Shown(rb) << " " << Shown(rb + "/Mask") << " " << Open(PanelType::TipPanel) << " "
+        << (Errors().empty() ? "" : Errors().back());
     // The card's preview resets every row; its pause control shows on both pages.
     ASSERT_TRUE(Press("Anchor/SongList/RecommendBG/CD/PlayAudioBtn"));
     EXPECT_FALSE(Shown(rb + "/PauseAudition"));
@@ -350,7 +360,8 @@ TEST_F(HomeDaily, TwoPlaysADayAndANewSetAtMidnight) {
     EXPECT_NE(TextAt("Anchor/GiftList/Daily/Text").find("2/2"), std::string::npos);
     EXPECT_TRUE(Shown("Anchor/GiftList/Daily/DailySongArr/Cell1"));
     // The played songs stay locked in the song list.
-    for (int id : {first[0], second[1]}) EXPECT_EQ(UserDataCtrl::Instance().HasSong(id), SongListManager::Instance().GetSongByID(id)->lockState != 4);
+    for (int id : {first[0], second[1]})
+        EXPECT_EQ(UserDataCtrl::Instance().HasSong(id), SongListManager::Instance().GetSongByID(id)->lockState != 4);
 }
 
 TEST_F(Home, ADailyListCutShortIsPickedAnew) {
@@ -375,7 +386,8 @@ TEST_F(Home, TheVisualiserWorkerLivesWithTheViewAndIdlesWhenClosed) {
     ASSERT_TRUE(WaitFor([&] {
         for (engine::Transform* line : v->music.lines) tallest = std::max(tallest, line->localScale().y);
         return tallest > 0.11f;  // silence keeps every line at the 0.1 floor
-    })) << "tallest line " << tallest;
+    })) << "tallest line "
+        << tallest;
     UIPanelManager::Instance().ClosePanel(PanelType::SongPanel);
     EXPECT_FALSE(v->visualiser->IsOpen());
     v->Dispose();

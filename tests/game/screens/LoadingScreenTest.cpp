@@ -20,7 +20,9 @@ std::vector<std::string> Screens() {
         v.push_back(s.contains("open") ? "+" + s["open"].get<std::string>() : "-" + s["close"].get<std::string>());
     return v;
 }
-bool Has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+bool Has(const std::vector<std::string>& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+}
 
 using Loading = ScreensWorld;
 

@@ -26,9 +26,9 @@ TEST(SignInRules, EachDayPaysItsReward) {
         K kind;
         int value, video;
     } cases[] = {
-        {0, 9, K::Gold, 100, 200},  {1, 9, K::Song, 9, 0},      {1, -1, K::Gold, 400, 0},
-        {2, 9, K::Gold, 300, 600},  {3, 9, K::Ball, 25, 0},     {4, 9, K::Gold, 500, 1000},
-        {5, -1, K::Gold, 400, 0},   {5, 12, K::Song, 12, 0},    {6, 9, K::Gold, 1000, 0},
+        {0, 9, K::Gold, 100, 200}, {1, 9, K::Song, 9, 0},   {1, -1, K::Gold, 400, 0},
+        {2, 9, K::Gold, 300, 600}, {3, 9, K::Ball, 25, 0},  {4, 9, K::Gold, 500, 1000},
+        {5, -1, K::Gold, 400, 0},  {5, 12, K::Song, 12, 0}, {6, 9, K::Gold, 1000, 0},
     };
     for (const auto& c : cases) {
         const auto r = SignInRules::RewardOf(c.day, c.song);
@@ -115,8 +115,24 @@ TEST(PassRules, BadgeAndRowLooks) {
         {"reached, both claimable", {3, 1, 1, 4, true}, false, true, true, false, false, true, false},
         {"reached, free claimed", {3, 2, 1, 4, true}, false, false, true, true, false, true, false},
         {"not reached: masked and locked", {6, 0, 0, 4, true}, true, false, false, true, true, false, false},
-        {"the level after the one being filled has the video button", {5, 0, 0, 4, true}, true, false, false, true, true, false, true},
-        {"before the animation the row being revealed waits", {4, 1, 1, 4, false}, false, false, false, false, false, true, false},
+        {"the level after the one being filled has the video button",
+         {5, 0, 0, 4, true},
+         true,
+         false,
+         false,
+         true,
+         true,
+         false,
+         true},
+        {"before the animation the row being revealed waits",
+         {4, 1, 1, 4, false},
+         false,
+         false,
+         false,
+         false,
+         false,
+         true,
+         false},
         {"no video button while hidden", {5, 0, 0, 4, false}, true, false, false, true, true, false, false},
         {"row 1 never has the video button", {1, 0, 0, 0, true}, true, false, false, true, true, false, false},
     };
@@ -140,8 +156,8 @@ TEST(PassRules, ClaimsScrollAndCountdown) {
         G grant;
         int grantValue;
     } cases[] = {
-        {1, 17, false, G::Song, 17}, {1, 17, true, G::Gold, 1000}, {2, 8, false, G::Ball, 8},
-        {3, 250, false, G::Gold, 250}, {4, 5, false, G::Scene, 5},  {6, 2, false, G::Chest, 2},
+        {1, 17, false, G::Song, 17},   {1, 17, true, G::Gold, 1000}, {2, 8, false, G::Ball, 8},
+        {3, 250, false, G::Gold, 250}, {4, 5, false, G::Scene, 5},   {6, 2, false, G::Chest, 2},
         {-1, 0, false, G::Nothing, 0}, {5, 3, false, G::Nothing, 0},
     };
     for (const auto& c : cases) {

@@ -127,11 +127,17 @@ TEST_F(Progression, PassClaimsGrantAtTheClaimAndTheChestPays) {
     ASSERT_EQ(pass->chestOverlay.chestState, 1);
     const ChestPrize prize = pass->chestOverlay.gift;
     ASSERT_TRUE(prize.valid());
-    if (prize.kind() == ChestPrize::Gold) EXPECT_EQ(user.PendingChestPrize().giftId, prize.giftId) << "saved while it shows";
+    if (prize.kind() == ChestPrize::Gold) {
+        EXPECT_EQ(user.PendingChestPrize().giftId, prize.giftId) << "saved while it shows";
+    }
     Frames(60 * 4);
     EXPECT_TRUE(user.PendingChestPrize().empty());
-    if (prize.kind() == ChestPrize::Gold) EXPECT_EQ(user.GoldNum(), goldBefore + prize.value());
-    if (prize.kind() == ChestPrize::Ball) EXPECT_TRUE(user.IsExistPlayer(prize.value()));
+    if (prize.kind() == ChestPrize::Gold) {
+        EXPECT_EQ(user.GoldNum(), goldBefore + prize.value());
+    }
+    if (prize.kind() == ChestPrize::Ball) {
+        EXPECT_TRUE(user.IsExistPlayer(prize.value()));
+    }
 }
 
 TEST_F(Progression, PassVideoAddsThreeStarsAndTheCompletePassShowsTwenty) {

@@ -9,11 +9,11 @@
 #include "data/LanguageListManager.h"
 #include "data/SongCommonData.h"
 #include "data/SongListManager.h"
-#include "engine/ui/Selectable.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
-#include "screens/ingame/CelebrateLogic.h"
 #include "screens/home/SongPanel.h"
+#include "screens/ingame/CelebrateLogic.h"
 #include "screens/ingame/CelebratePanel.h"
 #include "screens/ingame/TipPanel.h"
 
@@ -41,7 +41,9 @@ protected:
         UIPanelManager::Instance().OpenPanel(PanelType::CelebratePanel);
         return View<CelebratePanel>(PanelType::CelebratePanel);
     }
-    static CelebrateLogic* Logic() { return UIPanelManager::Instance().GetLogic<CelebrateLogic>(PanelType::CelebratePanel); }
+    static CelebrateLogic* Logic() {
+        return UIPanelManager::Instance().GetLogic<CelebrateLogic>(PanelType::CelebratePanel);
+    }
     static bool Shown(engine::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
     static bool Shown(engine::GameObject* g) { return g && g->activeInHierarchy(); }
     static void MakeReturning() {
@@ -174,7 +176,8 @@ TEST_F(Results, NextRoutes) {
     EXPECT_EQ(user.GoldNum(), next->goldNum);
     EXPECT_FALSE(user.HasSong(next->id));
     ASSERT_TRUE(Open(PanelType::TipPanel));
-    EXPECT_EQ(View<TipPanel>(PanelType::TipPanel)->tipText->text(), LanguageListManager::Instance().GetLanguageById(74));
+    EXPECT_EQ(View<TipPanel>(PanelType::TipPanel)->tipText->text(),
+              LanguageListManager::Instance().GetLanguageById(74));
     // One more diamond: bought and started.
     user.UpdateGold(1);
     Press(PanelType::CelebratePanel, "Anchor/NextBtn");

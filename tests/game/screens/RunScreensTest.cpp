@@ -14,9 +14,9 @@
 #include "gameplay/PlayerManager.h"
 #include "screens/ingame/DiedLogic.h"
 #include "screens/ingame/DiedPanel.h"
-#include "screens/ingame/TipPanel.h"
 #include "screens/ingame/GamePanel.h"
 #include "screens/ingame/PausePanel.h"
+#include "screens/ingame/TipPanel.h"
 
 namespace {
 
@@ -122,7 +122,8 @@ TEST_F(RunScreens, TheProgressBarMovesInStepsOfAtLeastATwentieth) {
     ToFirstRun();
     const struct {
         float sent, shown;
-    } steps[] = {{0.03f, 0}, {0.049f, 0}, {0.05f, 0.05f}, {0.09f, 0.05f}, {0.1f, 0.1f}, {0.5f, 0.5f}, {0.46f, 0.5f}, {0.4f, 0.4f}};
+    } steps[] = {{0.03f, 0},   {0.049f, 0},  {0.05f, 0.05f}, {0.09f, 0.05f},
+                 {0.1f, 0.1f}, {0.5f, 0.5f}, {0.46f, 0.5f},  {0.4f, 0.4f}};
     for (const auto& s : steps) {
         hud->OnHandleProgress(s.sent);
         EXPECT_FLOAT_EQ(hud->SliderValue(), s.shown) << "after " << s.sent;
@@ -322,7 +323,8 @@ TEST_F(RunScreens, WithoutAVideoTheReviveShowsTheNoticeAndTheCountDownEndsTheRun
     UIPanelManager::Instance().OpenPanel(PanelType::DiedPanel);
     Press(PanelType::DiedPanel, "Anchor/Revive");
     ASSERT_TRUE(Open(PanelType::TipPanel));
-    EXPECT_EQ(View<TipPanel>(PanelType::TipPanel)->tipText->text(), LanguageListManager::Instance().GetLanguageById(71));
+    EXPECT_EQ(View<TipPanel>(PanelType::TipPanel)->tipText->text(),
+              LanguageListManager::Instance().GetLanguageById(71));
     Frames(60 * 6);
     EXPECT_EQ(revived, 0);
     EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameEnd);
@@ -386,9 +388,7 @@ TEST_F(RunScreens, ThePopUpsEquipButtonEquipsOwnedBallsAndExplainsTheOthers) {
     EXPECT_EQ(user.GoldNum(), 350);
     EXPECT_EQ(Events("diamond_cost"), 0);
     EXPECT_EQ(hud->playerEquipText->text(), LanguageListManager::Instance().GetLanguageById(3));
-    const struct {
-        int ball, text;
-    } others[] = {{25, 75}, {21, 111}};
+    const struct { int ball, text; } others[] = {{25, 75}, {21, 111}};
     for (const auto& o : others) {
         hud->OnPlayerItemClick(o.ball);
         EXPECT_EQ(hud->playerEquipText->text(), LanguageListManager::Instance().GetLanguageById(70));

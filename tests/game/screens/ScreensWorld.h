@@ -8,18 +8,21 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <functional>
-#include <thread>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "app/GameApp.h"
+#include "audio/AudioManager.h"
 #include "core/ResettableGlobals.h"
+#include "data/UserDataCtrl.h"
 #include "engine/core/Random.h"
 #include "engine/core/Report.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/FrameLoop.h"
@@ -27,24 +30,21 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
-#include "engine/tween/Tween.h"
-#include "engine/input/Input.h"
-#include "engine/ui/WidgetPress.h"
-#include "data/UserDataCtrl.h"
 #include "engine/tween/Timer.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/WidgetPress.h"
 #include "frame/AtlasManager.h"
 #include "frame/EventCallBack.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "gameplay/BlockManager.h"
-#include "audio/AudioManager.h"
 #include "gameplay/EffectManager.h"
-#include "net/WebRequestManager.h"
 #include "gameplay/GameCtrl.h"
-#include "gameplay/RunMotion.h"
 #include "gameplay/PlayerManager.h"
-#include "screens/ingame/DiedLogic.h"
+#include "gameplay/RunMotion.h"
+#include "net/WebRequestManager.h"
 #include "screens/common/RunEntry.h"
+#include "screens/ingame/DiedLogic.h"
 #include "services/AdVideoScreen.h"
 #include "services/AdsManager.h"
 #include "services/DesktopAdService.h"
@@ -52,9 +52,9 @@
 class ScreensWorld : public ::testing::Test {
 protected:
     void SetUp() override {
-        data_ = std::filesystem::temp_directory_path() /
-                ("zimvora_screens_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        data_ =
+            std::filesystem::temp_directory_path() / ("zimvora_screens_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(data_);
         std::filesystem::create_directories(data_);
         engine::Options o;
@@ -89,12 +89,13 @@ protected:
         // are cleared once the run's moving parts have gone.
         ResettableGlobals::Register("engine http", ResettableGlobals::Phase::Run, ResettableGlobals::Lifetime::Instance,
                                     [] { engine::HttpClient::Stop(); });
-        ResettableGlobals::Register("engine scene", ResettableGlobals::Phase::Scene, ResettableGlobals::Lifetime::Instance, [] {
-            engine::Scene::Get().Clear();
-            engine::FrameLoop::Reset();
-            engine::Tweens::Reset();
-            engine::Timers::Reset();
-        });
+        ResettableGlobals::Register("engine scene", ResettableGlobals::Phase::Scene,
+                                    ResettableGlobals::Lifetime::Instance, [] {
+                                        engine::Scene::Get().Clear();
+                                        engine::FrameLoop::Reset();
+                                        engine::Tweens::Reset();
+                                        engine::Timers::Reset();
+                                    });
     }
     void TearDown() override {
         // Song reads still in flight (a preview) finish inside this world, not the next.
@@ -117,7 +118,9 @@ protected:
         for (int i = 0; i < n; ++i) engine::FrameLoop::Step();
     }
     // Lets the rewarded video on screen play to its end and close, and its reward arrive.
-    static void WatchVideo() { Frames(static_cast<int>(60 * (DesktopAdService::kClipSeconds + AdVideoScreen::kLingerSeconds + 0.5f))); }
+    static void WatchVideo() {
+        Frames(static_cast<int>(60 * (DesktopAdService::kClipSeconds + AdVideoScreen::kLingerSeconds + 0.5f)));
+    }
     // Steps until the game clock reaches `t` seconds.
     static void Until(double t) {
         for (int i = 0; i < 60 * 600 && engine::Time::time() < t - 1e-6; ++i) engine::FrameLoop::Step();
@@ -148,7 +151,8 @@ protected:
     // broke is pressed and simply does nothing, which the test's expectations then catch.
     static void Press(PanelType t, const std::string& path) {
         BaseLogic* logic = UIPanelManager::Instance().GetLogic(t);
-        ASSERT_TRUE(logic && logic->uiPanel && logic->uiPanel->panelObj) << "screen " << PanelTypeName(t) << " is not built";
+        ASSERT_TRUE(logic && logic->uiPanel && logic->uiPanel->panelObj)
+            << "screen " << PanelTypeName(t) << " is not built";
         PressPath(PathOf(logic->uiPanel->panelObj.Get()) + "/" + path);
     }
     // The same, for a widget outside the screens (the video player's close button).

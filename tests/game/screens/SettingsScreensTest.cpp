@@ -28,9 +28,7 @@ TEST_F(SettingsScreens, SlidersAndSwitchesSaveAtOnceAndTheSensitivityMapsTwoToEi
     ASSERT_NE(v, nullptr);
     // Opened with the defaults: the sensitivity 8 shows as 0.375.
     EXPECT_FLOAT_EQ(v->sensitivitySlider->value(), 0.375f);
-    const struct {
-        float slider, saved;
-    } ends[] = {{0, 2}, {1, 18}, {0.5f, 10}};
+    const struct { float slider, saved; } ends[] = {{0, 2}, {1, 18}, {0.5f, 10}};
     for (const auto& c : ends) {
         v->sensitivitySlider->SetValue(c.slider);
         EXPECT_FLOAT_EQ(user.Sensitivity(), c.saved) << c.slider;
@@ -69,7 +67,8 @@ TEST_F(SettingsScreens, ALanguageReLocalisesEveryRegisteredScreenWhenTheLanguage
     EXPECT_EQ(UserDataCtrl::Instance().LanguageIndex(), 9);
     EXPECT_EQ(lang->languageText->text(), Text(44));  // this screen's title at once
     auto* settings = View<SettingPanel>(PanelType::SettingPanel);
-    EXPECT_EQ(settings->volumeText->text(), LanguageListManager::Instance().GetLanguageById(45, 1)) << "not before closing";
+    EXPECT_EQ(settings->volumeText->text(), LanguageListManager::Instance().GetLanguageById(45, 1))
+        << "not before closing";
 
     lang->closeBtn->onClick.Invoke();
     EXPECT_FALSE(Open(PanelType::LanguagePanel));

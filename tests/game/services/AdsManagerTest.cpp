@@ -14,8 +14,8 @@ TEST(AdsDeviceRules, TabletsWithLittleMemoryAndListedModelsHaveNoAds) {
         const char* model;
         bool forbidden;
     } cases[] = {
-        {true, 1024, "Desktop", true},    {true, 1126, "Desktop", true},  {true, 1127, "Desktop", false},
-        {false, 512, "Desktop", false},   {false, 8192, "RMX2020", true}, {false, 8192, "rmx2020", true},
+        {true, 1024, "Desktop", true},    {true, 1126, "Desktop", true},    {true, 1127, "Desktop", false},
+        {false, 512, "Desktop", false},   {false, 8192, "RMX2020", true},   {false, 8192, "rmx2020", true},
         {false, 8192, "TECNO-bf7", true}, {false, 8192, "RMX2020X", false}, {false, 8192, "", false},
         {true, 4096, "merlin", true},
     };

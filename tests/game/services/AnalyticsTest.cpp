@@ -68,8 +68,10 @@ protected:
             f->events = &events[s];
             f->props = &props;
             fakes[s] = f.get();
-            if (s == 1) AnalyticsServices::InstallFirst(std::move(f));
-            else AnalyticsServices::InstallSecond(std::move(f));
+            if (s == 1)
+                AnalyticsServices::InstallFirst(std::move(f));
+            else
+                AnalyticsServices::InstallSecond(std::move(f));
         }
     }
     void TearDown() override {
@@ -196,7 +198,8 @@ TEST_F(Analytics, DesktopSinkAppendsOneTypedJsonLinePerEventAndTheReportListsThe
     TrackingManager::Instance().SetUserData("coin_total", "50");
     AnalyticsSink& first = AnalyticsServices::First();
     ASSERT_EQ(first.Start({}), "available");
-    AnalyticsServices::Deliver(1, "overpage_enter", {{"songname", std::string("A")}, {"star", 3.0}, {"n", std::int64_t{7}}});
+    AnalyticsServices::Deliver(1, "overpage_enter",
+                               {{"songname", std::string("A")}, {"star", 3.0}, {"n", std::int64_t{7}}});
 
     auto lines = [](const fs::path& p) {
         std::vector<nlohmann::json> out;
