@@ -4,6 +4,7 @@
 #include "engine/tween/Timer.h"
 #include "frame/ClassRegistry.h"
 #include "frame/EventCallBack.h"
+#include "frame/UIPanelManager.h"
 
 BaseLogic::BaseLogic() : alive_(std::make_shared<bool>(true)) {}
 
@@ -18,6 +19,7 @@ void BaseLogic::RegisterLogicModle() {
 
 void BaseLogic::InitPanel(const PanelConfig& config) {
     panelLayer = config.panelLayer;
+    panelType = config.panelType;
     viewError_.clear();
     const std::string viewName(PanelTypeName(config.panelType));
     uiPanel = ClassRegistry::CreatePanel(viewName);
@@ -49,6 +51,8 @@ void BaseLogic::OpenPanel() {
 void BaseLogic::ClosePanel() {
     if (uiPanel) uiPanel->ClosePanel();
 }
+
+void BaseLogic::OnBackKey() { UIPanelManager::Instance().ClosePanel(panelType); }
 
 void BaseLogic::Dispose() {
     EventCallBack::Instance().RemoveEventCallBack(btnType);

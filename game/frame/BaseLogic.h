@@ -20,6 +20,7 @@ public:
     std::unique_ptr<BasePanel> uiPanel;
     PanelLayer panelLayer = PanelLayer::FirstLayer;
     PanelBtnType btnType = PanelBtnType::None;
+    PanelType panelType = PanelType::None;
 
     // Hooks, in slot order.
     virtual void RegisterPanel() {}
@@ -30,6 +31,9 @@ public:
     virtual void OpenPanel();
     virtual void ClosePanel();
     virtual void Dispose();
+    // Escape / Back while this is the topmost pop-up screen: closes it through the panel
+    // manager. Screens whose closing means a choice override it with that choice.
+    virtual void OnBackKey();
 
     // Builds the view named like the row's kind (logs "the panelType is null or the
     // panelType is subClass of BasePanel" + name when there is no such view class), then

@@ -1,6 +1,7 @@
 #include "frame/UIPanelManager.h"
 
 #include <string>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Report.h"
@@ -108,4 +109,27 @@ bool UIPanelManager::IsOpen(PanelType type) const {
 BaseLogic* UIPanelManager::GetLogic(PanelType type) const {
     const auto* found = panelDic.Find(type);
     return found ? found->get() : nullptr;
+}
+
+PanelType UIPanelManager::TopmostDialog() const {
+    PanelType top = PanelType::None;
+    std::pair<int, int> topOrder{-1, -1};
+    for (PanelType type : panelDic.Keys()) {
+        const BaseLogic* logic = GetLogic(type);
+        if (!logic || logic->panelLayer == PanelLayer::FirstLayer || !IsOpen(type)) continue;
+        const std::pair<int, int> order{static_cast<int>(logic->panelLayer),
+                                        logic->uiPanel->panelObj->transform()->GetSiblingIndex()};
+        if (order > topOrder) {
+            topOrder = order;
+            top = type;
+        }
+    }
+    return top;
+}
+
+bool UIPanelManager::CloseTopmostDialog() {
+    const PanelType top = TopmostDialog();
+    if (top == PanelType::None) return false;
+    GetLogic(top)->OnBackKey();
+    return true;
 }

@@ -22,6 +22,12 @@ public:
     void ClosePanel(PanelType type);
     void DestroyPanel(PanelType type);
     void RefreshLanguage();
+    // The open screen drawn on top among the pop-up layers (second and third; the higher
+    // layer first, then the later sibling), or None.
+    PanelType TopmostDialog() const;
+    // Escape / Back outside a run: the topmost pop-up screen takes it (by default it
+    // closes). Returns whether a screen was there to take it.
+    bool CloseTopmostDialog();
     void Dispose() override;
 
     // Registered and shown (its object active).

@@ -2,7 +2,9 @@
 
 #include <chrono>
 
+#include "engine/input/Input.h"
 #include "frame/MonoUpdateManager.h"
+#include "frame/UIPanelManager.h"
 #include "gameplay/PlayerManager.h"
 
 void GameCtrl::Init() {
@@ -10,6 +12,7 @@ void GameCtrl::Init() {
     playerManager->RegisterDelegate([this](GameState s) { UpdateGameState(s); });
     MonoUpdateManager::RegisterUpdate(Action(this, &GameCtrl::OnUpdate));
     MonoUpdateManager::RegisterLateUpdate(Action(this, &GameCtrl::OnLateUpdate));
+    MonoUpdateManager::RegisterUpdate(Action(this, &GameCtrl::OnBackKey));
 }
 
 void GameCtrl::GameReady(int songid, int scale) {
@@ -54,11 +57,18 @@ void GameCtrl::UpdateGameState(GameState s) {
     }
 }
 
-void GameCtrl::OnAppPause(bool) {
-    if (curState == GameState::GameRunning || curState == GameState::GameResume) {
-        curState = GameState::GamePause;
-        playerManager->GamePause();
-    }
+void GameCtrl::OnAppPause(bool) { PauseRun(); }
+
+bool GameCtrl::PauseRun() {
+    if (curState != GameState::GameRunning && curState != GameState::GameResume) return false;
+    curState = GameState::GamePause;
+    playerManager->GamePause();
+    return true;
+}
+
+void GameCtrl::OnBackKey() {
+    if (!engine::Input::GetKeyDown(engine::KeyCode::Escape)) return;
+    if (!PauseRun()) UIPanelManager::Instance().CloseTopmostDialog();
 }
 
 namespace {

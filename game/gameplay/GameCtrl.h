@@ -17,6 +17,9 @@ public:
     void UpdateGameState(GameState gameState);
     // The app was paused or resumed: a running (or resuming) game pauses.
     void OnAppPause(bool state);
+    // Pauses a running (or resuming) game, as the HUD's pause button does; false in any
+    // other state.
+    bool PauseRun();
     void ResetGameState() { curState = GameState::None; }
     void Dispose() override;
 
@@ -32,5 +35,7 @@ private:
     GameCtrl() = default;
     void OnUpdate();
     void OnLateUpdate();
+    // Escape / Back: pauses a run, otherwise closes the topmost pop-up screen.
+    void OnBackKey();
     double frameMs = 0;
 };

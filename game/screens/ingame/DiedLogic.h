@@ -20,6 +20,8 @@ public:
     void RegisterPanel() override;
     void SetLogicBtnType() override { btnType = PanelBtnType::DiedPanel; }
     void OnHandleCallBack(PanelBtnType type) override;
+    // Back declines the revive, as the "no" button does.
+    void OnBackKey() override { OnHandleCallBack(PanelBtnType::DiePanel_NoBtn); }
     void OpenPanel() override;
     void ClosePanel() override;
     void Dispose() override;

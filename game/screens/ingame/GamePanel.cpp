@@ -432,12 +432,7 @@ void GamePanel::OnHandlePlayDiamondAnimation() {
     UpdateGoldNum();
 }
 
-void GamePanel::OnPauseBtn() {
-    const GameState s = GameCtrl::Instance().curState;
-    if (s != GameState::GameRunning && s != GameState::GameResume) return;
-    GameCtrl::Instance().curState = GameState::GamePause;
-    PlayerManager::Instance().GamePause();
-}
+void GamePanel::OnPauseBtn() { GameCtrl::Instance().PauseRun(); }
 
 void GamePanel::OnSettingBtn() {
     UIPanelManager::Instance().OpenPanel(PanelType::SettingPanel);

@@ -11,4 +11,6 @@ public:
     void RegisterPanel() override;
     void SetLogicBtnType() override { btnType = PanelBtnType::LoadingPanel; }
     void OnHandleCallBack(PanelBtnType) override {}
+    // Back cancels as the close button does, only while that button is offered.
+    void OnBackKey() override;
 };

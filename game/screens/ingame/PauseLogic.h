@@ -6,4 +6,6 @@ class PauseLogic : public BaseLogic {
 public:
     void SetLogicBtnType() override { btnType = PanelBtnType::PausePanel; }
     void OnHandleCallBack(PanelBtnType) override {}
+    // Back while choosing resumes (the three-two-one count); during the count it waits.
+    void OnBackKey() override;
 };

@@ -2,6 +2,7 @@
 
 #include "frame/ClassRegistry.h"
 #include "frame/UIPanelManager.h"
+#include "screens/progression/RewardPanel.h"
 
 REGISTER_LOGIC(RewardLogic);
 
@@ -13,4 +14,8 @@ void RewardLogic::OnHandleCallBack(PanelBtnType type) {
 void RewardLogic::ClosePanel() {
     BaseLogic::ClosePanel();
     UIPanelManager::Instance().DestroyPanel(PanelType::RewardPanel);
+}
+
+void RewardLogic::OnBackKey() {
+    if (auto* view = dynamic_cast<RewardPanel*>(uiPanel.get())) view->OnClose();
 }

@@ -8,4 +8,6 @@ public:
     void SetLogicBtnType() override { btnType = PanelBtnType::RewardPanel; }
     void OnHandleCallBack(PanelBtnType type) override;
     void ClosePanel() override;
+    // Back is the close button (a gold reward is still granted).
+    void OnBackKey() override;
 };

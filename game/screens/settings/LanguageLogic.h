@@ -6,4 +6,6 @@ class LanguageLogic : public BaseLogic {
 public:
     void SetLogicBtnType() override { btnType = PanelBtnType::LanguagePanel; }
     void OnHandleCallBack(PanelBtnType) override {}
+    // Back is the close button: the screens are re-localised as it closes.
+    void OnBackKey() override;
 };

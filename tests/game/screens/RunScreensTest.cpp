@@ -225,6 +225,57 @@ TEST_F(RunScreens, PauseResumesAfterThreeTwoOneInGameTimeOrQuits) {
     EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameEnd);
 }
 
+// Escape (also the Back key) goes through the input layer as a player's key press.
+void PressBack() {
+    engine::Input::InjectKeyPress(engine::KeyCode::Escape);
+    engine::FrameLoop::Step();
+    engine::FrameLoop::Step();  // the release
+}
+
+TEST_F(RunScreens, BackPausesARunAndOtherwiseClosesTheTopmostDialogOnly) {
+    ToFirstRun();
+    UserDataCtrl::Instance().UpdateNewPlayer();
+    Reopen();
+    // Ready, no dialog: nothing closes, the HUD stays.
+    PressBack();
+    EXPECT_TRUE(Open(PanelType::GamePanel));
+    EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameReady);
+    // Two dialogs: the one drawn on top closes first, then the other.
+    UIPanelManager::Instance().OpenPanel(PanelType::SettingPanel);
+    UIPanelManager::Instance().OpenPanel(PanelType::LanguagePanel);
+    ASSERT_TRUE(Open(PanelType::SettingPanel) && Open(PanelType::LanguagePanel));
+    EXPECT_EQ(UIPanelManager::Instance().TopmostDialog(), PanelType::LanguagePanel);
+    PressBack();
+    EXPECT_FALSE(Open(PanelType::LanguagePanel));
+    EXPECT_TRUE(Open(PanelType::SettingPanel));
+    PressBack();
+    EXPECT_FALSE(Open(PanelType::SettingPanel));
+    EXPECT_TRUE(Open(PanelType::GamePanel));
+    EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameReady);
+
+    // Running: Back pauses as the pause button does; again while choosing resumes with the
+    // count, and a press during the count changes nothing.
+    hud->OnHandleStartBtn();
+    Frames(30);
+    PressBack();
+    EXPECT_EQ(GameCtrl::Instance().curState, GameState::GamePause);
+    ASSERT_TRUE(Open(PanelType::PausePanel));
+    auto* pause = View<PausePanel>(PanelType::PausePanel);
+    EXPECT_TRUE(Shown(pause->bgTrans));
+    PressBack();
+    EXPECT_FALSE(Shown(pause->bgTrans));
+    EXPECT_EQ(pause->timeText->text(), "3");
+    Frames(60);
+    PressBack();
+    EXPECT_EQ(pause->timeText->text(), "2");
+    for (int i = 0; i < 60 * 3 && Open(PanelType::PausePanel); ++i) Frames(1);
+    EXPECT_FALSE(Open(PanelType::PausePanel));
+    EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameResume);
+    PressBack();
+    EXPECT_EQ(GameCtrl::Instance().curState, GameState::GamePause);
+    EXPECT_TRUE(Open(PanelType::PausePanel));
+}
+
 TEST_F(RunScreens, TheCountDownNumberFollowsTenthsOfSeconds) {
     const struct {
         int seconds;
