@@ -28,13 +28,14 @@ TEST(LoadingTimeOut, TheScreenShowsTheTimeOutAndStaysUntilItsCloseButton) {
     ASSERT_TRUE(stalling.ok());
     const fs::path data = dir.path / "data";
     fs::create_directories(data);
-    // A transfer gives up after a tenth of a second of silence. Headless frames run far
-    // faster than real time (tens of game seconds per wall second on this screen), so the
-    // button is pressed after ten game minutes: the time-out comes long before.
+    // A transfer gives up after a tenth of a second of silence (in wall time, rounded up to
+    // the transfer library's whole seconds). Headless frames on this screen run thousands of
+    // game seconds per wall second, so the button is pressed after 60000 game seconds: the
+    // time-out comes long before.
     std::ofstream(data / "config.json") << R"({"contentUrl": ")" << stalling.baseUrl()
                                         << R"(", "downloadTimeout": 0.1})";
     // The close button sits in the top-right corner of the canvas.
-    std::ofstream(dir.path / "script.txt") << "at 600 tap 648 72\nat 602 quit\n";
+    std::ofstream(dir.path / "script.txt") << "at 60000 tap 648 72\nat 60002 quit\n";
     const fs::path report = dir.path / "report.json";
     const RunResult r = RunGame({"--headless", "--data-dir", data.string(), "--song", "1009", "--script",
                                  (dir.path / "script.txt").string(), "--report", report.string()});
@@ -47,18 +48,18 @@ TEST(LoadingTimeOut, TheScreenShowsTheTimeOutAndStaysUntilItsCloseButton) {
     ASSERT_TRUE(j.contains("loadingTips")) << screens.dump();
     EXPECT_EQ(j["loadingTips"][0]["text"], 39);
     const double toldAt = j["loadingTips"][0]["t"];
-    EXPECT_LT(toldAt, 600);
+    EXPECT_LT(toldAt, 60000);
     // No failure reached the run's caller: no error notice, nothing closed the screen
     // before the close button was pressed, and no run began.
     EXPECT_FALSE(Has(screens, "open", "TipPanel")) << screens.dump();
     for (const auto& e : screens) {
         if (e.value("close", "") == "LoadingPanel" && e["t"].get<double>() > 0.1) {
-            EXPECT_GE(e["t"].get<double>(), 600) << "the screen closed before its button was pressed";
+            EXPECT_GE(e["t"].get<double>(), 60000) << "the screen closed before its button was pressed";
         }
     }
     EXPECT_TRUE(j["runs"].empty());
     // The close button abandoned the download, as the analytics say.
-    EXPECT_TRUE(Has(screens, "close", "LoadingPanel", 600)) << screens.dump();
+    EXPECT_TRUE(Has(screens, "close", "LoadingPanel", 60000)) << screens.dump();
     bool cancelled = false;
     for (const auto& a : j["analytics"])
         if (a["event"] == "song_down_fail") {
