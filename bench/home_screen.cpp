@@ -30,8 +30,8 @@
 #include "engine/tween/Tween.h"
 #include "frame/UIPanelManager.h"
 #include "net/WebRequestManager.h"
+#include "screens/home/MusicVisualiser.h"
 #include "screens/home/SongPanel.h"
-#include "screens/home/SpectrumBands.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -169,9 +169,9 @@ static void BM_HomeScrollFrame(benchmark::State& state) {
 }
 
 static void BM_VisualiserUpdate(benchmark::State& state) {
-    SpectrumBands v;
-    SpectrumBands::Spectrum s{};
-    for (int i = 0; i < SpectrumBands::kBins; ++i) s[static_cast<size_t>(i)] = 0.01f * static_cast<float>(i % 17);
+    MusicVisualiser v;
+    MusicVisualiser::Spectrum s{};
+    for (int i = 0; i < MusicVisualiser::kBins; ++i) s[static_cast<size_t>(i)] = 0.01f * static_cast<float>(i % 17);
     v.PushSpectrum(s);
     for (auto _ : state) {
         v.UpdateOnce();

@@ -21,7 +21,7 @@
 #include "screens/common/PanelLinks.h"
 #include "screens/common/ScreenWidgets.h"
 #include "screens/home/DailyRules.h"
-#include "screens/home/SpectrumBands.h"
+#include "screens/home/MusicVisualiser.h"
 
 using namespace engine;
 using namespace screens;
@@ -41,7 +41,7 @@ void Bind(GameObject* g, std::function<void()> f, const std::shared_ptr<bool>& a
 }
 }  // namespace
 
-SongPanel::SongPanel() : visualiser(std::make_unique<SpectrumBands>()) {}
+SongPanel::SongPanel() : visualiser(std::make_unique<MusicVisualiser>()) {}
 
 SongPanel::~SongPanel() {
     *alive_ = false;

@@ -43,7 +43,7 @@ class ScrollRect;
 class Text;
 struct PointerEventData;
 }  // namespace engine
-class SpectrumBands;
+class MusicVisualiser;
 
 class SongPanel : public BasePanel {
 public:
@@ -161,7 +161,7 @@ public:
     std::vector<std::unique_ptr<DailySongItem>> dailyArr;
     DateTime nextDateTime;
     std::shared_ptr<PreviewState> preview = std::make_shared<PreviewState>();
-    std::unique_ptr<SpectrumBands> visualiser;
+    std::unique_ptr<MusicVisualiser> visualiser;
     engine::Tween playTweener;
 
     // Widgets of both pages that carry the same header.

@@ -3,8 +3,8 @@
 // lines i and i + 16).
 #include "engine/audio/AudioSystem.h"
 #include "engine/scene/Transform.h"
+#include "screens/home/MusicVisualiser.h"
 #include "screens/home/SongPanel.h"
-#include "screens/home/SpectrumBands.h"
 
 using namespace engine;
 
@@ -12,15 +12,15 @@ void SongPanel::UpdateVisualiser(float dt) {
     curTime += dt;
     if (curTime < 0.03f) return;
     curTime = 0;
-    SpectrumBands::Spectrum spectrum{};
+    MusicVisualiser::Spectrum spectrum{};
     if (AudioSystem::IsStarted())
-        AudioSystem::Get().GetSpectrumData(spectrum.data(), SpectrumBands::kBins, 0, FFTWindow::Rectangular);
+        AudioSystem::Get().GetSpectrumData(spectrum.data(), MusicVisualiser::kBins, 0, FFTWindow::Rectangular);
     visualiser->PushSpectrum(spectrum);
-    const SpectrumBands::Bands bands = visualiser->ReadBands();
+    const MusicVisualiser::Bands bands = visualiser->ReadBands();
     for (Header* h : {&music, &gift}) {
-        for (int i = 0; i < SpectrumBands::kBands; ++i) {
+        for (int i = 0; i < MusicVisualiser::kBands; ++i) {
             const Vector3 scale{1, bands[static_cast<size_t>(i)], 1};
-            for (int line : {i, i + SpectrumBands::kBands})
+            for (int line : {i, i + MusicVisualiser::kBands})
                 if (line < static_cast<int>(h->lines.size())) h->lines[static_cast<size_t>(line)]->SetLocalScale(scale);
         }
     }

@@ -17,9 +17,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "screens/home/DailyRules.h"
+#include "screens/home/MusicVisualiser.h"
 #include "screens/home/SongLogic.h"
 #include "screens/home/SongPanel.h"
-#include "screens/home/SpectrumBands.h"
 
 using screens::SongTab;
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <thread>
 
-#include "screens/home/SpectrumBands.h"
+#include "screens/home/MusicVisualiser.h"
 
 namespace {
 bool WaitUntil(const std::function<bool()>& ok) {
@@ -20,32 +20,32 @@ bool WaitUntil(const std::function<bool()>& ok) {
 }
 }  // namespace
 
-TEST(SpectrumBands, RunningDivisorAndClamp) {
-    SpectrumBands::Spectrum s{};
-    EXPECT_EQ(SpectrumBands::Compute(s)[0], 0.1f) << "silence sits at the floor";
+TEST(MusicVisualiser, RunningDivisorAndClamp) {
+    MusicVisualiser::Spectrum s{};
+    EXPECT_EQ(MusicVisualiser::Compute(s)[0], 0.1f) << "silence sits at the floor";
     // Band 0 has bins 0 and 1: sum = 0*a + 1*b, divided by 2.
     s[0] = 1.0f;
     s[1] = 0.04f;
-    EXPECT_FLOAT_EQ(SpectrumBands::Compute(s)[0], 0.04f / 2 * 10);
+    EXPECT_FLOAT_EQ(MusicVisualiser::Compute(s)[0], 0.04f / 2 * 10);
     // Band 1 has bins 2..5, divided by the 6 bins consumed so far (not by its own 4).
     s = {};
     s[2] = 0.3f;
-    EXPECT_FLOAT_EQ(SpectrumBands::Compute(s)[1], 0.3f * 2 / 6 * 10);
+    EXPECT_FLOAT_EQ(MusicVisualiser::Compute(s)[1], 0.3f * 2 / 6 * 10);
     // The last band ends at bin 238; bins above it never count.
     s = {};
     s[239] = 1.0f;
     s[255] = 1.0f;
-    for (float b : SpectrumBands::Compute(s)) EXPECT_EQ(b, 0.1f);
+    for (float b : MusicVisualiser::Compute(s)) EXPECT_EQ(b, 0.1f);
     s[238] = 0.1f;
-    EXPECT_FLOAT_EQ(SpectrumBands::Compute(s)[15], 0.1f * 238 / 239 * 10);
+    EXPECT_FLOAT_EQ(MusicVisualiser::Compute(s)[15], 0.1f * 238 / 239 * 10);
     s.fill(1.0f);
-    for (float b : SpectrumBands::Compute(s)) EXPECT_EQ(b, 5.0f) << "a loud spectrum is capped";
+    for (float b : MusicVisualiser::Compute(s)) EXPECT_EQ(b, 5.0f) << "a loud spectrum is capped";
 }
 
-TEST(SpectrumBands, WorkerComputesOnlyWhileOpenAndKeepsTheLastHeights) {
-    SpectrumBands v;
+TEST(MusicVisualiser, WorkerComputesOnlyWhileOpenAndKeepsTheLastHeights) {
+    MusicVisualiser v;
     v.Start();
-    SpectrumBands::Spectrum loud{};
+    MusicVisualiser::Spectrum loud{};
     loud[1] = 0.5f;
     v.PushSpectrum(loud);
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
@@ -55,7 +55,7 @@ TEST(SpectrumBands, WorkerComputesOnlyWhileOpenAndKeepsTheLastHeights) {
     ASSERT_TRUE(WaitUntil([&] { return v.ReadBands()[0] > 2.4f; }));
     v.SetOpen(false);
     const long after = v.Updates();
-    v.PushSpectrum(SpectrumBands::Spectrum{});
+    v.PushSpectrum(MusicVisualiser::Spectrum{});
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     // At most the computation that was under way when it closed.
     EXPECT_LE(v.Updates(), after + 1);
@@ -67,12 +67,12 @@ TEST(SpectrumBands, WorkerComputesOnlyWhileOpenAndKeepsTheLastHeights) {
     v.Stop();  // twice is harmless
 }
 
-TEST(SpectrumBands, ManyPushesAndReadsAgainstTheWorker) {
+TEST(MusicVisualiser, ManyPushesAndReadsAgainstTheWorker) {
     // Run under the thread sanitizer this shows the buffers are only shared under the lock.
-    SpectrumBands v;
+    MusicVisualiser v;
     v.SetOpen(true);
     v.Start();
-    SpectrumBands::Spectrum s{};
+    MusicVisualiser::Spectrum s{};
     for (int i = 0; i < 2000; ++i) {
         s[static_cast<size_t>(i % 200)] = static_cast<float>(i % 7) / 7.0f;
         v.PushSpectrum(s);
@@ -83,8 +83,8 @@ TEST(SpectrumBands, ManyPushesAndReadsAgainstTheWorker) {
     ASSERT_TRUE(WaitUntil([&] { return v.Updates() > 2; }));
 }
 
-TEST(SpectrumBands, DestroyingTheOwnerJoinsTheWorker) {
-    auto v = std::make_unique<SpectrumBands>();
+TEST(MusicVisualiser, DestroyingTheOwnerJoinsTheWorker) {
+    auto v = std::make_unique<MusicVisualiser>();
     v->SetOpen(true);
     v->Start();
     ASSERT_TRUE(v->Running());

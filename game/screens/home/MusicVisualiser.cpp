@@ -1,13 +1,13 @@
-#include "screens/home/SpectrumBands.h"
+#include "screens/home/MusicVisualiser.h"
 
 #include <algorithm>
 #include <chrono>
 
-SpectrumBands::SpectrumBands() { bands_.fill(0.1f); }
+MusicVisualiser::MusicVisualiser() { bands_.fill(0.1f); }
 
-SpectrumBands::~SpectrumBands() { Stop(); }
+MusicVisualiser::~MusicVisualiser() { Stop(); }
 
-SpectrumBands::Bands SpectrumBands::Compute(const Spectrum& spectrum) {
+MusicVisualiser::Bands MusicVisualiser::Compute(const Spectrum& spectrum) {
     Bands out{};
     int n = 0;
     for (int i = 0; i < kBands; ++i) {
@@ -20,7 +20,7 @@ SpectrumBands::Bands SpectrumBands::Compute(const Spectrum& spectrum) {
     return out;
 }
 
-void SpectrumBands::Start() {
+void MusicVisualiser::Start() {
     if (thread_.joinable()) return;
     {
         std::lock_guard<std::mutex> g(wakeMutex_);
@@ -29,7 +29,7 @@ void SpectrumBands::Start() {
     thread_ = std::thread([this] { Run(); });
 }
 
-void SpectrumBands::Stop() {
+void MusicVisualiser::Stop() {
     {
         std::lock_guard<std::mutex> g(wakeMutex_);
         stop_ = true;
@@ -38,17 +38,17 @@ void SpectrumBands::Stop() {
     if (thread_.joinable()) thread_.join();
 }
 
-void SpectrumBands::PushSpectrum(const Spectrum& s) {
+void MusicVisualiser::PushSpectrum(const Spectrum& s) {
     std::lock_guard<std::mutex> g(mutex_);
     spectrum_ = s;
 }
 
-SpectrumBands::Bands SpectrumBands::ReadBands() const {
+MusicVisualiser::Bands MusicVisualiser::ReadBands() const {
     std::lock_guard<std::mutex> g(mutex_);
     return bands_;
 }
 
-void SpectrumBands::UpdateOnce() {
+void MusicVisualiser::UpdateOnce() {
     {
         std::lock_guard<std::mutex> g(mutex_);
         bands_ = Compute(spectrum_);
@@ -56,7 +56,7 @@ void SpectrumBands::UpdateOnce() {
     updates_.fetch_add(1);
 }
 
-void SpectrumBands::Run() {
+void MusicVisualiser::Run() {
     std::unique_lock<std::mutex> lk(wakeMutex_);
     while (!stop_) {
         // Sleeps 10 ms, but wakes at once when stopped.

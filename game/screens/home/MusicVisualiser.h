@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-class SpectrumBands {
+class MusicVisualiser {
 public:
     static constexpr int kBins = 256;
     static constexpr int kBands = 16;
@@ -22,10 +22,10 @@ public:
     // Spectrum bins per band, lowest band first (they consume bins 0 to 238).
     static constexpr std::array<int, kBands> sampleArr = {2, 4, 6, 8, 9, 10, 12, 14, 15, 16, 18, 20, 22, 25, 28, 30};
 
-    SpectrumBands();
-    ~SpectrumBands();
-    SpectrumBands(const SpectrumBands&) = delete;
-    SpectrumBands& operator=(const SpectrumBands&) = delete;
+    MusicVisualiser();
+    ~MusicVisualiser();
+    MusicVisualiser(const MusicVisualiser&) = delete;
+    MusicVisualiser& operator=(const MusicVisualiser&) = delete;
 
     // Band i = clamp(sum over its bins k of spectrum[k] * k, divided by the bins consumed so
     // far including this band's, times 10, to [0.1, 5]). The running divisor weighs the
