@@ -1,8 +1,7 @@
 #include "app/InstallCheck.h"
 
-#include "data/CsvDataTools.h"
 #include "data/SongConfigScriptableObject.h"
-#include "data/SongList.h"
+#include "data/SongListManager.h"
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/SpriteAtlas.h"
@@ -18,25 +17,25 @@ std::string JsonObject(const char* path) {
     return {};
 }
 
-template <class Row>
-std::string Table(const char* path) {
-    if (!Resources::Exists(path)) return std::string("no resource at ") + path;
-    engine::LogCapture quiet;  // the reader's own lines; the count is what matters here
-    const auto table = CsvDataTools::ReadCsvData<Row>(path);
-    if (quiet.Count(engine::LogLevel::Error) > 0 || table.size() == 0)
-        return std::string(path) + " is damaged (" + std::to_string(quiet.Count(engine::LogLevel::Error)) +
+// The song table and the beat maps are loaded here through the singletons that keep them
+// for the run, so start-up reads and parses each only once. A reader's own error lines
+// (logged verbatim) are counted to tell a damaged table from a good one.
+std::string SongTable() {
+    if (!Resources::Exists(SongListManager::songListPath))
+        return std::string("no resource at ") + SongListManager::songListPath;
+    engine::LogCapture lines;
+    const auto& table = SongListManager::Instance().Dic();
+    if (lines.Count(engine::LogLevel::Error) > 0 || table.size() == 0)
+        return SongListManager::songListPath + " is damaged (" + std::to_string(lines.Count(engine::LogLevel::Error)) +
                " error line(s), " + std::to_string(table.size()) + " row(s))";
     return {};
 }
 
 std::string BeatMaps() {
-    const auto text = Resources::LoadText(SongConfigScriptableObject::kAssetPath);
-    if (!text) return std::string("no resource at ") + SongConfigScriptableObject::kAssetPath;
-    SongConfigScriptableObject maps;
-    std::string error;
-    if (!maps.FromJsonText(*text, error))
-        return std::string("the beat maps of ") + SongConfigScriptableObject::kAssetPath + " are unreadable: " + error;
-    if (maps.SongConfigArr().empty()) return std::string(SongConfigScriptableObject::kAssetPath) + " holds no beat map";
+    const char* path = SongConfigScriptableObject::kAssetPath;
+    if (!Resources::Exists(path)) return std::string("no resource at ") + path;
+    if (SongConfigScriptableObject::Instance().SongConfigArr().empty())
+        return std::string(path) + " holds no readable beat map";
     return {};
 }
 
@@ -47,7 +46,7 @@ std::string CheckInstall() {
          {"Config/PanelConfig", "Config/PoolConfig", "Panel/LoadingPanel", "UI/Styles", "Scene/Game"})
         if (std::string e = JsonObject(path); !e.empty()) return e;
     if (std::string e = BeatMaps(); !e.empty()) return e;
-    if (std::string e = Table<SongList>("CSV/song_list"); !e.empty()) return e;
+    if (std::string e = SongTable(); !e.empty()) return e;
     std::string atlasError;
     if (!engine::SpriteAtlas::Load("Game", &atlasError)) return atlasError;
     return {};

@@ -12,7 +12,7 @@
 
 class SongListManager : public Singleton<SongListManager> {
 public:
-    const std::string songListPath = "CSV/song_list";
+    static inline const std::string songListPath = "CSV/song_list";
 
     // Every row in table order.
     const std::vector<SongList>& ReadData() const { return dic.Rows(); }

@@ -265,20 +265,16 @@ void UserData::FromJson(const nlohmann::ordered_json& j) {
 }
 
 void UserData::ClampValues() {
-    auto clampTo = [](const char* key, auto& field, auto lo, auto hi) {
-        const auto v = std::clamp(field, static_cast<std::decay_t<decltype(field)>>(lo),
-                                  static_cast<std::decay_t<decltype(field)>>(hi));
+    auto keep = [](const char* key, auto& field, auto v) {
         if (v == field) return;
         engine::Log::Info(std::string("userData: the value of \"") + key + "\" is out of range, using " +
                           std::to_string(v));
         field = v;
     };
+    auto clampTo = [&](const char* key, auto& field, auto lo, auto hi) { keep(key, field, std::clamp(field, lo, hi)); };
     const int most = std::numeric_limits<int>::max();
-    // Not-a-number passes any clamp: it takes the default.
-    if (std::isnan(soundVolmue)) soundVolmue = 1.0f;
-    if (std::isnan(sensitivityVal)) sensitivityVal = 8.0f;
-    clampTo("soundVolmue", soundVolmue, 0.0f, 1.0f);
-    clampTo("sensitivityVal", sensitivityVal, kMinSensitivity, kMaxSensitivity);
+    keep("soundVolmue", soundVolmue, ValidVolume(soundVolmue));
+    keep("sensitivityVal", sensitivityVal, ValidSensitivity(sensitivityVal));
     // Counts of things earned cannot be negative (the gold balance has no lower bound).
     for (auto [key, field] : {std::pair<const char*, int*>{"starCount", &starCount},
                               {"totalStarCount", &totalStarCount},

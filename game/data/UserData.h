@@ -5,6 +5,8 @@
 // Only UserDataCtrl changes it, and it writes the record after every change; nothing here
 // saves. Timestamps are 32-bit Unix seconds in the record and 64-bit in arithmetic; day
 // tests compare local calendar dates.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -81,6 +83,12 @@ public:
     void ClampValues();
     // The drag sensitivity's range (the settings slider maps 0..1 onto it).
     static constexpr float kMinSensitivity = 2.0f, kMaxSensitivity = 18.0f;
+    // The player's volume and drag sensitivity kept within their ranges, from the file and from
+    // every change; not-a-number takes the default.
+    static float ValidVolume(float v) { return std::isnan(v) ? 1.0f : std::clamp(v, 0.0f, 1.0f); }
+    static float ValidSensitivity(float v) {
+        return std::isnan(v) ? 8.0f : std::clamp(v, kMinSensitivity, kMaxSensitivity);
+    }
     bool operator==(const UserData& o) const { return ToJson() == o.ToJson(); }
 
     // Days.

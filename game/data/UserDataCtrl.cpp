@@ -255,13 +255,12 @@ void UserDataCtrl::UpdateEndlessState(int state) {
 }
 
 void UserDataCtrl::UpdateSoundVolume(float soundVol) {
-    _data.soundVolmue = std::isfinite(soundVol) ? std::clamp(soundVol, 0.0f, 1.0f) : 1.0f;
+    _data.soundVolmue = UserData::ValidVolume(soundVol);
     WriteData();
 }
 
 void UserDataCtrl::UpdateSensitivity(float val) {
-    _data.sensitivityVal =
-        std::isfinite(val) ? std::clamp(val, UserData::kMinSensitivity, UserData::kMaxSensitivity) : 8.0f;
+    _data.sensitivityVal = UserData::ValidSensitivity(val);
     WriteData();
 }
 
