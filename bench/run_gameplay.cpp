@@ -19,37 +19,19 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "TestAudio.h"
-#include "app/GameApp.h"
+#include "BenchGame.h"
 #include "core/GameOptions.h"
-#include "data/SongConfigScriptableObject.h"
-#include "engine/core/Random.h"
 #include "engine/core/Report.h"
-#include "engine/input/Input.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/FrameLoop.h"
 #include "engine/platform/Options.h"
-#include "engine/resources/Builtins.h"
 #include "engine/resources/Resources.h"
-#include "engine/scene/GameObject.h"
-#include "engine/tween/Tween.h"
 #include "gameplay/BlockManager.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
 
 namespace {
-int LongestSong() {
-    int best = 0;
-    size_t most = 0;
-    for (const auto& s : SongConfigScriptableObject::Instance().SongConfigArr())
-        if (s.songConfigArr.size() > most) {
-            most = s.songConfigArr.size();
-            best = s.songID;
-        }
-    return best;
-}
-
 int song = 0;
 
 // The game as the executable starts it, once per process.
@@ -67,20 +49,10 @@ void StartGame() {
     GameOptions::Current().autoplay = "perfect";
     Device::Init(o, std::string(ZIMVORA_TEST_BINARY_DIR) + "/bin/zimvora");
     Resources::SetRoot(Device::assetsPath());
-    Random::Seed(1);
-    FrameLoop::Configure(o);
-    Tweens::Install();
-    Input::Start();
-    RegisterEngineComponents();
-    RegisterGameComponents();
-    GameObject* game = Resources::Instantiate("Scene/Game");
-    if (game) game->SetName("Game");
+    bench::BuildGame(o);
     FrameLoop::Step();  // start-up: every Start, the save, the run services
-    song = LongestSong();
-    const auto* map = SongConfigScriptableObject::Instance().GetSongConfigByID(song);
-    // Where a download leaves the song (the longest is not packaged): a real MP3 of its length.
-    testaudio::WriteFile(data / "mp3" / (std::to_string(song) + ".mp3"),
-                         testaudio::SineMp3(map->back().time + 5.0, 220));
+    song = bench::LongestSong();
+    bench::WriteSongMusic(data, song);  // the longest is not packaged
 }
 
 // The real executable, headless, on the prepared data folder; returns the wall seconds and

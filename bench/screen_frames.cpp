@@ -13,21 +13,14 @@
 #include <filesystem>
 #include <string>
 
-#include "TestAudio.h"
-#include "app/GameApp.h"
+#include "BenchGame.h"
 #include "core/GameOptions.h"
-#include "data/SongConfigScriptableObject.h"
-#include "engine/core/Random.h"
 #include "engine/core/Time.h"
-#include "engine/input/Input.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/FrameLoop.h"
 #include "engine/platform/Options.h"
 #include "engine/render/Renderer.h"
-#include "engine/resources/Builtins.h"
 #include "engine/resources/Resources.h"
-#include "engine/scene/GameObject.h"
-#include "engine/tween/Tween.h"
 #include "frame/UIPanelManager.h"
 #include "gameplay/GameCtrl.h"
 
@@ -35,17 +28,6 @@ namespace fs = std::filesystem;
 using namespace engine;
 
 namespace {
-int LongestSong() {
-    int best = 0;
-    size_t most = 0;
-    for (const auto& s : SongConfigScriptableObject::Instance().SongConfigArr())
-        if (s.songConfigArr.size() > most) {
-            most = s.songConfigArr.size();
-            best = s.songID;
-        }
-    return best;
-}
-
 fs::path dataDir;
 
 // The game as the executable starts it, headless at 60 fps with the perfect bot, readying
@@ -67,21 +49,10 @@ bool StartGame() {
     o.screenHeight = 1560;
     Device::Init(o, std::string(ZIMVORA_TEST_BINARY_DIR) + "/bin/zimvora");
     Resources::SetRoot(Device::assetsPath());
-    const int song = LongestSong();
-    const auto* map = SongConfigScriptableObject::Instance().GetSongConfigByID(song);
-    if (!map) return false;
-    testaudio::WriteFile(dataDir / "mp3" / (std::to_string(song) + ".mp3"),
-                         testaudio::SineMp3(map->back().time + 5.0, 220));
+    const int song = bench::LongestSong();
+    if (!bench::WriteSongMusic(dataDir, song)) return false;
     GameOptions::Current().song = song;
-    Random::Seed(1);
-    FrameLoop::Configure(o);
-    Tweens::Install();
-    Input::Start();
-    RegisterEngineComponents();
-    RegisterGameComponents();
-    GameObject* game = Resources::Instantiate("Scene/Game");
-    if (!game) return false;
-    game->SetName("Game");
+    if (!bench::BuildGame(o)) return false;
     ok = true;
     return ok;
 }

@@ -1,10 +1,14 @@
 #pragma once
 // Helpers for tests that run the real executable headless and read what it wrote.
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
@@ -75,4 +79,61 @@ inline void StripMeasuredTimes(nlohmann::json& j) {
     } else if (j.is_array()) {
         for (auto& v : j) StripMeasuredTimes(v);
     }
+}
+
+// The game in a child process of its own. `childEnv` sets the child's environment before
+// the game starts; its output goes to `log` (to the test's own when `log` is empty). A
+// process still running when this ends is killed.
+struct GameProcess {
+    int pid = -1;
+    GameProcess(const std::vector<std::string>& args, const std::string& log, const std::function<void()>& childEnv) {
+        pid = fork();
+        if (pid == 0) {
+            childEnv();
+            if (!log.empty()) {
+                std::freopen(log.c_str(), "w", stdout);
+                dup2(fileno(stdout), fileno(stderr));
+            }
+            std::vector<std::string> all = {GameBinary()};
+            all.insert(all.end(), args.begin(), args.end());
+            std::vector<char*> argv;
+            for (auto& a : all) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    GameProcess(const GameProcess&) = delete;
+    GameProcess& operator=(const GameProcess&) = delete;
+    // Exit code, or -1 when it did not end within `seconds` (it is killed at the end).
+    int Wait(double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        int status = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -1;
+    }
+    // Kills it at once, as a crash or a power cut would; whether the kill is what ended it.
+    bool Kill() {
+        if (pid <= 0) return false;
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+        return WIFSIGNALED(status);
+    }
+    ~GameProcess() { Kill(); }
+};
+
+// Waits until `file` exists, at most `seconds` of wall time; whether it does.
+inline bool WaitForFile(const std::filesystem::path& file, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!std::filesystem::exists(file) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return std::filesystem::exists(file);
 }

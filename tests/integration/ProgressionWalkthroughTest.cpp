@@ -133,23 +133,11 @@ TEST(ProgressionWalkthrough, KilledWhileTheSignInGoldFliesTheGoldIsThereOnce) {
     std::ofstream(scriptFile) << At(5, "press SignPanel/Anchor/ReceiveBtn") << At(5.3, "shot " + marker.string())
                               << At(60, "quit");
     const std::string now = std::to_string(Local(2026, 3, 11, 9));
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        const std::string bin = GameBinary();
-        execl(bin.c_str(), bin.c_str(), "--headless", "--data-dir", data.c_str(), "--now", now.c_str(), "--script",
-              scriptFile.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(marker) && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(fs::exists(marker));
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    GameProcess game({"--headless", "--data-dir", data.string(), "--now", now, "--script", scriptFile.string()}, "",
+                     [] { setenv("SDL_VIDEODRIVER", "offscreen", 1); });
+    ASSERT_GT(game.pid, 0);
+    ASSERT_TRUE(WaitForFile(marker, 60));
+    ASSERT_TRUE(game.Kill());
     const auto killed = Save(data);
     EXPECT_EQ(killed["goldCost"], gold0 + 100) << "credited before the icons flew";
     EXPECT_EQ(killed["signDay"], 1);

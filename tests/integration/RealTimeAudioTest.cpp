@@ -25,30 +25,13 @@ using namespace std::chrono_literals;
 // `whileRunning` is called once the process is up. Returns the exit code.
 int RunRealTime(const testaudio::PulseServer& server, const std::vector<std::string>& args, const std::string& log,
                 const std::function<void()>& whileRunning = {}) {
-    const int pid = fork();
-    if (pid == 0) {
+    GameProcess game(args, log, [&server] {
         setenv("PULSE_SERVER", server.address().c_str(), 1);
         unsetenv("SDL_AUDIODRIVER");
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        std::freopen(log.c_str(), "w", stdout);
-        dup2(fileno(stdout), fileno(stderr));
-        std::vector<std::string> all = {GameBinary()};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    });
     if (whileRunning) whileRunning();
-    int status = 0;
-    for (int i = 0; i < 3000; ++i) {  // at most 300 s
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::this_thread::sleep_for(100ms);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
+    return game.Wait(300);
 }
 
 std::vector<double> LandingErrors(const nlohmann::json& report) {

@@ -19,48 +19,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The game's process with its own environment; its output goes to a log file.
-struct GameProcess {
-    int pid = -1;
-    GameProcess(const std::string& display, const std::vector<std::string>& args, const std::string& log) {
-        pid = fork();
-        if (pid == 0) {
-            setenv("DISPLAY", display.c_str(), 1);
-            unsetenv("SDL_VIDEODRIVER");
-            unsetenv("WAYLAND_DISPLAY");
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            std::freopen(log.c_str(), "w", stdout);
-            dup2(fileno(stdout), fileno(stderr));
-            std::vector<std::string> all = {GameBinary()};
-            all.insert(all.end(), args.begin(), args.end());
-            std::vector<char*> argv;
-            for (auto& a : all) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-    }
-    // Exit code, or -1 when it did not end within `seconds` (then it is killed).
-    int Wait(double seconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        int status = 0;
-        while (std::chrono::steady_clock::now() < end) {
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return -1;
-    }
-    ~GameProcess() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            int status;
-            waitpid(pid, &status, 0);
-        }
-    }
-};
+// The game on the X display, its sound to the dummy driver.
+std::function<void()> OnDisplay(const std::string& display) {
+    return [display] {
+        setenv("DISPLAY", display.c_str(), 1);
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    };
+}
 
 std::string ShotDir() {
     const std::string dir = std::string(ZIMVORA_TEST_BINARY_DIR) + "/window-test";
@@ -76,7 +43,7 @@ TEST(RealWindow, StartSteerResizeLoseFocusAndCloseAsAPlayerWould) {
     TempDir data;
     const auto report = data.path / "report.json";
     const std::string log = (data.path / "game.log").string();
-    GameProcess game(x.name(), {"--data-dir", data.path.string(), "--report", report.string()}, log);
+    GameProcess game({"--data-dir", data.path.string(), "--report", report.string()}, log, OnDisplay(x.name()));
     const unsigned long win = x.WaitForWindow("Zimvora", 30);
     ASSERT_NE(win, 0u) << "no window; see " << log;
 
@@ -151,7 +118,7 @@ TEST(RealWindow, StartSteerResizeLoseFocusAndCloseAsAPlayerWould) {
     EXPECT_TRUE(ReadJson(data.path / "json" / "userData.json").is_object());
 
     // The next start comes back where the player left it.
-    GameProcess again(x.name(), {"--data-dir", data.path.string(), "--until", "3"}, log + ".2");
+    GameProcess again({"--data-dir", data.path.string(), "--until", "3"}, log + ".2", OnDisplay(x.name()));
     const unsigned long win2 = x.WaitForWindow("Zimvora", 30);
     ASSERT_NE(win2, 0u);
     const auto g2 = x.WindowGeometry(win2);

@@ -223,23 +223,12 @@ TEST(RewardsFlow, KilledWhileTheChestAnimatesTheNextStartPaysThePrizeOnce) {
     const fs::path marker = dir.path / "marker.png";
     const fs::path scriptFile = dir.path / "kill.txt";
     std::ofstream(scriptFile) << At(filled + 2, "shot " + marker.string()) << At(filled + 60, "quit");
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        const std::string bin = GameBinary();
-        execl(bin.c_str(), bin.c_str(), "--headless", "--data-dir", data.c_str(), "--song", "1004", "--autoplay",
-              "perfect", "--script", scriptFile.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(marker) && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(fs::exists(marker));
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    GameProcess game({"--headless", "--data-dir", data.string(), "--song", "1004", "--autoplay", "perfect", "--script",
+                      scriptFile.string()},
+                     "", [] { setenv("SDL_VIDEODRIVER", "offscreen", 1); });
+    ASSERT_GT(game.pid, 0);
+    ASSERT_TRUE(WaitForFile(marker, 60));
+    ASSERT_TRUE(game.Kill());
     const auto killed = Save(data);
     EXPECT_EQ(killed["chestState"], prize) << "the prize is pending in the save";
     const int goldBefore = killed["goldCost"];

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "frame/AtlasManager.h"
 #include "services/MetricsManager.h"
@@ -32,6 +33,15 @@ void SetActive(GameObject* go, bool active) {
 void SetActive(Component* c, bool active) {
     if (c) SetActive(c->gameObject(), active);
 }
+void BindWhileAlive(GameObject* g, std::function<void()> f, const std::shared_ptr<bool>& alive) {
+    auto* b = g ? g->GetComponent<Button>() : nullptr;
+    if (!b) return;
+    std::weak_ptr<bool> weak = alive;
+    b->onClick.AddListener([weak, f = std::move(f)] {
+        if (weak.lock()) f();
+    });
+}
+
 void SetEnabled(Component* c, bool enabled) {
     if (c && c->enabled() != enabled) c->SetEnabled(enabled);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Small helpers the run's screens share: widgets found by path below a screen's root,
 // localised texts, sprites from the game's atlases, and the two analytics services.
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,9 @@ void SetActive(engine::GameObject* go, bool active);
 void SetActive(engine::Component* c, bool active);  // the component's object
 void SetEnabled(engine::Component* c, bool enabled);
 void SetText(engine::Text* t, const std::string& text);
+// Adds `f` to the click of the button on `g` (nothing when `g` has none); a press runs it
+// only while `alive` (the screen's life token) still exists.
+void BindWhileAlive(engine::GameObject* g, std::function<void()> f, const std::shared_ptr<bool>& alive);
 
 // The text of `id` in the current language (a number only where a table supplies it).
 std::string Lang(TextId id);

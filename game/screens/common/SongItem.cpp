@@ -21,6 +21,7 @@
 #include "net/WebRequestManager.h"
 #include "screens/common/PanelLinks.h"
 #include "screens/common/ScreenWidgets.h"
+#include "screens/common/SongDownloadEnd.h"
 #include "screens/common/SongRules.h"
 #include "services/AdsManager.h"
 
@@ -295,11 +296,7 @@ void SongItem::PlayAuditionClick() {
     DownMP3Fail done(this, "preview done", [this, alive, shared, id, inLocal](const std::string& error) {
         const bool mine = shared && shared->loadingId == id;
         if (mine) shared->loadingId = -1;
-        if (error.empty()) {
-            if (!inLocal) AudioGameLinks::ReportSongDown("song_down_success", id, "audition");
-        } else if (!inLocal) {
-            AudioGameLinks::ReportSongDown("song_down_fail", id, "audition", error);
-        }
+        ReportPreviewEnd(id, inLocal, error);
         const bool here = alive.lock() && SongID == id;
         if (here) {
             auditionState = false;
@@ -311,9 +308,8 @@ void SongItem::PlayAuditionClick() {
                 SetActive(pauseAuditionBtn, true);
                 SetActive(playAuditionBtn, false);
             }
-        } else if (!AudioGameLinks::RunActive()) {
-            UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
-            Messages::ErrorTip.Broadcast(Lang(TextId::SongLoadError));
+        } else {
+            ShowPreviewLoadError();
         }
     });
     AudioManager::Instance().DownLoadBGMusic(id, progress, done);

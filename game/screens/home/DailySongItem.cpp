@@ -13,6 +13,7 @@
 #include "frame/UIPanelManager.h"
 #include "net/WebRequestManager.h"
 #include "screens/common/ScreenWidgets.h"
+#include "screens/common/SongDownloadEnd.h"
 
 using namespace engine;
 using namespace screens;
@@ -111,11 +112,7 @@ void DailySongItem::StartPreview() {
         if (alive.lock() && songId_ == id) ShowMask(true, 1 - p);
     });
     DownMP3Fail done(this, "daily preview done", [this, alive, id, inLocal](const std::string& error) {
-        if (error.empty()) {
-            if (!inLocal) AudioGameLinks::ReportSongDown("song_down_success", id, "audition");
-        } else if (!inLocal) {
-            AudioGameLinks::ReportSongDown("song_down_fail", id, "audition", error);
-        }
+        ReportPreviewEnd(id, inLocal, error);
         const bool here = alive.lock() && songId_ == id;
         if (here) {
             auditionState = false;
@@ -127,9 +124,8 @@ void DailySongItem::StartPreview() {
                 SetActive(audioBtn, false);
                 SetActive(pauseBtn, true);
             }
-        } else if (!AudioGameLinks::RunActive()) {
-            UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
-            Messages::ErrorTip.Broadcast(Lang(TextId::SongLoadError));
+        } else {
+            ShowPreviewLoadError();
         }
     });
     AudioManager::Instance().DownLoadBGMusic(id, progress, done);

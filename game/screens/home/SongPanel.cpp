@@ -30,15 +30,6 @@ REGISTER_PANEL(SongPanel);
 
 namespace {
 constexpr const char* kName = "SongPanel";
-
-void Bind(GameObject* g, std::function<void()> f, const std::shared_ptr<bool>& alive) {
-    auto* b = g ? g->GetComponent<Button>() : nullptr;
-    if (!b) return;
-    std::weak_ptr<bool> weak = alive;
-    b->onClick.AddListener([weak, f = std::move(f)] {
-        if (weak.lock()) f();
-    });
-}
 }  // namespace
 
 SongPanel::SongPanel() : visualiser(std::make_unique<MusicVisualiser>()) {}
@@ -76,7 +67,7 @@ void SongPanel::OnAwaken() {
         GameObject* content = Node(page, std::string(viewports[i]) + "/Content", kName);
         t.content = content ? content->rectTransform() : nullptr;
         const auto tab = static_cast<screens::SongTab>(i);
-        Bind(
+        BindWhileAlive(
             t.btn, [this, tab] { OnTabBtn(tab); }, alive_);
     }
     if (tabs_[0].label) originColor = tabs_[1].label ? tabs_[1].label->color : tabs_[0].label->color;
@@ -88,11 +79,11 @@ void SongPanel::OnAwaken() {
     musicBtnImg = Widget<Image>(r, "Anchor/MusicBtn", kName);
     shopBtnImg = Widget<Image>(r, "Anchor/ShopBtn", kName);
     giftBtnImg = Widget<Image>(r, "Anchor/GiftBtn", kName);
-    Bind(
+    BindWhileAlive(
         musicBtn, [this] { OnMusicBtn(); }, alive_);
-    Bind(
+    BindWhileAlive(
         shopBtn, [this] { OnShopBtn(); }, alive_);
-    Bind(
+    BindWhileAlive(
         giftBtn, [this] { OnGiftBtn(); }, alive_);
 
     // Both headers, their buttons, the card, the visualiser lines.
@@ -184,23 +175,23 @@ void SongPanel::BindHeader(Header& h) {
         Transform* t = p->Find(path);
         return t ? t->gameObject() : nullptr;
     };
-    Bind(
+    BindWhileAlive(
         h.settingBtn, [] { UIPanelManager::Instance().OpenPanel(PanelType::SettingPanel); }, alive_);
-    Bind(
+    BindWhileAlive(
         node("CD/Icon"), [this] { OnDiscIcon(); }, alive_);
-    Bind(
+    BindWhileAlive(
         h.playBtn, [this] { OnRecommendPlay(); }, alive_);
-    Bind(
+    BindWhileAlive(
         h.diamondsBtn, [this] { OnRecommendBuy(); }, alive_);
-    Bind(
+    BindWhileAlive(
         h.adBtn, [this] { OnRecommendAd(); }, alive_);
-    Bind(
+    BindWhileAlive(
         node("RecommendBG/CollectionBtn"), [this] { OnRecommendCollect(); }, alive_);
-    Bind(
+    BindWhileAlive(
         h.card, [this] { OnRecommendPreview(); }, alive_);
-    Bind(
+    BindWhileAlive(
         h.playAudio, [this] { OnRecommendPreview(); }, alive_);
-    Bind(
+    BindWhileAlive(
         h.pauseAudio, [this] { OnRecommendPause(); }, alive_);
 }
 

@@ -12,6 +12,7 @@
 #include "frame/UIPanelManager.h"
 #include "net/WebRequestManager.h"
 #include "screens/common/ScreenWidgets.h"
+#include "screens/common/SongDownloadEnd.h"
 #include "screens/home/DailyRules.h"
 #include "screens/home/SongPanel.h"
 
@@ -98,9 +99,7 @@ void SongPanel::OnHandlePlayBtn(int id) {
     });
     DownMP3Fail failure(this, "daily download failed", [id, inLocal](const std::string& error) {
         if (!inLocal) AudioGameLinks::ReportSongDown("song_down_fail", id, "down", error);
-        UIPanelManager::Instance().ClosePanel(PanelType::LoadingPanel);
-        UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
-        Messages::ErrorTip.Broadcast(Lang(TextId::SongLoadError));
+        ShowRunLoadError();
     });
     WebRequestManager::Instance().DownLoadSongByID(id, progress, success, failure, true);
 }

@@ -19,6 +19,7 @@
 #include "screens/common/LastAudition.h"
 #include "screens/common/RunEntry.h"
 #include "screens/common/ScreenWidgets.h"
+#include "screens/common/SongDownloadEnd.h"
 #include "screens/home/SongPanel.h"
 #include "services/AdsManager.h"
 
@@ -202,11 +203,7 @@ void SongPanel::OnRecommendPreview() {
         if (alive.lock()) ShowRecommendMask(true, 1 - p);
     });
     DownMP3Fail done(this, "card preview done", [this, alive, id, inLocal](const std::string& error) {
-        if (error.empty()) {
-            if (!inLocal) AudioGameLinks::ReportSongDown("song_down_success", id, "audition");
-        } else if (!inLocal) {
-            AudioGameLinks::ReportSongDown("song_down_fail", id, "audition", error);
-        }
+        ReportPreviewEnd(id, inLocal, error);
         if (!alive.lock()) return;
         recommendState = false;
         ShowRecommendMask(false, 0);
@@ -216,9 +213,8 @@ void SongPanel::OnRecommendPreview() {
                 SetActive(h->playAudio, false);
                 SetActive(h->pauseAudio, true);
             }
-        } else if (!AudioGameLinks::RunActive()) {
-            UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
-            Messages::ErrorTip.Broadcast(Lang(TextId::SongLoadError));
+        } else {
+            ShowPreviewLoadError();
         }
     });
     AudioManager::Instance().DownLoadBGMusic(id, progress, done);

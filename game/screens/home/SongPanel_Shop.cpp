@@ -45,15 +45,6 @@ std::string PercentWithGain(int total, int gain) {
 }
 
 RectTransform* RectOf(GameObject* g) { return g ? g->rectTransform() : nullptr; }
-
-void BindButton(GameObject* g, std::function<void()> f, const std::shared_ptr<bool>& alive) {
-    auto* b = g ? g->GetComponent<Button>() : nullptr;
-    if (!b) return;
-    std::weak_ptr<bool> weak = alive;
-    b->onClick.AddListener([weak, f = std::move(f)] {
-        if (weak.lock()) f();
-    });
-}
 }  // namespace
 
 void SongPanel::InitShop() {
@@ -76,9 +67,9 @@ void SongPanel::InitShop() {
     list_.shopBtnRed = Widget<Image>(panelTrans.Get(), "Anchor/ShopBtn/Red", kList);
     playerEquip.Find(l, "EquipPlayerBtn", kList);
     sceneEquip.Find(l, "EquipSceneBtn", kList);
-    BindButton(
+    BindWhileAlive(
         Node(l, "PlayerBtn", kList), [this] { SetPlayerState(1); }, alive_);
-    BindButton(
+    BindWhileAlive(
         Node(l, "SceneBtn", kList),
         [this] {
             RefreshPlayerItem();
@@ -86,11 +77,11 @@ void SongPanel::InitShop() {
             SetPlayerState(2);
         },
         alive_);
-    BindButton(
+    BindWhileAlive(
         playerEquip.obj, [this] { OnEquipPlayerBtn(); }, alive_);
-    BindButton(
+    BindWhileAlive(
         sceneEquip.obj, [this] { OnEquipSceneBtn(); }, alive_);
-    BindButton(
+    BindWhileAlive(
         Node(l, "CloseBtn", kList), [this] { OnHandleHideBallList(); }, alive_);
 
     if (shopPageObj && shopPageObj->transform()->childCount() > 0)

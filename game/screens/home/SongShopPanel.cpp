@@ -52,14 +52,7 @@ SongShopPanel::SongShopPanel(Transform* page, std::function<void(PanelBtnType)> 
     passInfoBtn = Node(page, "MusicBG/InfoBtn", kName);
     settingBtn = Node(page, "SettingBtn", kName);
 
-    auto bind = [this](GameObject* g, std::function<void()> f) {
-        auto* b = g ? g->GetComponent<Button>() : nullptr;
-        if (!b) return;
-        std::weak_ptr<bool> weak = alive_;
-        b->onClick.AddListener([weak, f = std::move(f)] {
-            if (weak.lock()) f();
-        });
-    };
+    auto bind = [this](GameObject* g, std::function<void()> f) { BindWhileAlive(g, std::move(f), alive_); };
     bind(ballViewBtn, [this] {
         if (callBack) callBack(PanelBtnType::SongPanel_ShopBallBtn);
     });

@@ -13,6 +13,7 @@
 #include "net/WebRequestManager.h"
 #include "screens/common/RunEntry.h"
 #include "screens/common/ScreenWidgets.h"
+#include "screens/common/SongDownloadEnd.h"
 #include "screens/ingame/CelebratePanel.h"
 #include "screens/ingame/DiedLogic.h"
 #include "services/AdsManager.h"
@@ -196,9 +197,7 @@ void CelebrateLogic::DownloadAndStart(int id, const std::string& entry, bool clo
     DownMP3Fail fail(this, "play fail", [this, inLocal, id](const std::string& error) {
         playerDownload = false;
         if (!inLocal) AudioGameLinks::ReportSongDown("song_down_fail", id, "down", error);
-        UIPanelManager::Instance().ClosePanel(PanelType::LoadingPanel);
-        UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
-        Messages::ErrorTip.Broadcast(Lang(TextId::SongLoadError));
+        ShowRunLoadError();
     });
     WebRequestManager::Instance().DownLoadSongByID(id, progress, ok, fail, true);
 }
