@@ -15,6 +15,7 @@
 //@default _Switch 0
 //@default _IsHit 1
 //@default _Style 0
+//@variant _Style 0 6
 //@default _Pulse 0
 #ifdef VERTEX
 layout(location = 0) in vec3 a_Position;
