@@ -2,6 +2,8 @@
 // neon sun, 1 aurora, 2 light shafts and bubbles under water, 3 skyline, 4 paper moon and
 // cloud, 5 mirror ball and beams, 6 pink moon), in one of three variants, cross-faded from
 // _TextureChoice to _TextureChoiceEnd by _Switch. Theme colours come from the material.
+// The quad is drawn on the far plane after the opaque scenery (queue 2450, depth test on,
+// no depth write), so only the pixels nothing else covers are shaded.
 //   _ColorA top, _ColorB horizon, _ColorC accent, _ColorD second accent
 //   _TextureChoice, _TextureChoiceEnd  0, 1, 2; _Switch 0..1
 //   _IsHit  2 brightens the accents (unused at 1)
@@ -26,6 +28,7 @@ out vec2 v_UV;
 void main() {
     v_UV = a_UV;
     gl_Position = u_ViewProj * (u_Model * vec4(a_Position, 1.0));
+    gl_Position.z = gl_Position.w;
 }
 #endif
 #ifdef FRAGMENT
