@@ -8,6 +8,8 @@
 //   _TextureChoice, _TextureChoiceEnd  0, 1, 2; _Switch 0..1
 //   _IsHit  2 brightens the accents (unused at 1)
 //   _Pulse  0..1, set on every landing and fading: the motif's glow beats with the music
+//   _Fading 1 while _Switch runs from 0 to 1; at 0 only the variant shown (_TextureChoice
+//           at _Switch 0, _TextureChoiceEnd at 1) is evaluated
 //@default _ColorA 0.043 0.039 0.10 1
 //@default _ColorB 0.106 0.067 0.25 1
 //@default _ColorC 1.0 0.24 0.55 1
@@ -19,6 +21,8 @@
 //@default _Style 0
 //@variant _Style 0 6
 //@default _Pulse 0
+//@default _Fading 1
+//@variant _Fading 0 1
 #ifdef VERTEX
 layout(location = 0) in vec3 a_Position;
 layout(location = 2) in vec2 a_UV;
@@ -42,6 +46,7 @@ uniform float _Switch;
 uniform int _IsHit;
 uniform float _Style;
 uniform float _Pulse;
+uniform float _Fading;
 uniform float u_Time;
 in vec2 v_UV;
 out vec4 o_Color;
@@ -125,9 +130,14 @@ vec3 Motif(int k, vec2 uv) {
 }
 void main() {
     vec2 uv = vec2(v_UV.x, v_UV.y * 1.25 - 0.25);
-    vec3 a = Motif(int(_TextureChoice + 0.5), uv);
-    vec3 b = Motif(int(_TextureChoiceEnd + 0.5), uv);
-    vec3 c = mix(a, b, clamp(_Switch, 0.0, 1.0));
+    vec3 c;
+    if (_Fading > 0.5) {
+        vec3 a = Motif(int(_TextureChoice + 0.5), uv);
+        vec3 b = Motif(int(_TextureChoiceEnd + 0.5), uv);
+        c = mix(a, b, clamp(_Switch, 0.0, 1.0));
+    } else {
+        c = Motif(int((_Switch > 0.5 ? _TextureChoiceEnd : _TextureChoice) + 0.5), uv);
+    }
     if (_IsHit == 2) c *= 1.2;
     o_Color = vec4(c, 1.0);
 }
