@@ -73,6 +73,7 @@ void QuorPanel::OnAwaken() {
     rightArrowTrans = Find(intro, "RightArrow");
     tapTrans = Find(intro, "TapBtn");
     bottomText = Widget<Text>(intro, "TapBtn/Text", kName);
+    introTitleText = Widget<Text>(intro, "Top/Title", kName);
     for (size_t i = 0; i < 3; ++i) {
         const std::string part = "Part" + std::to_string(i + 1);
         partTrans[i] = Find(intro, part);
@@ -96,8 +97,6 @@ void QuorPanel::OnAwaken() {
         UIPanelManager::Instance().ClosePanel(PanelType::QuorPanel);
     });
     bind(intro, "TapBtn", [this] { HideIntro(); });
-    if (bottomMusicTrans) musicTween = Tweens::LocalMoveY(bottomMusicTrans, 10, 1.5f).SetLoops(-1, LoopType::Yoyo);
-    if (getImage[3]) prizeTween = Tweens::LocalMoveY(getImage[3]->transform(), 10, 0.8f).SetLoops(-1, LoopType::Yoyo);
     endTime = UserDataCtrl::Instance().GetNextDailyTime();
     update_ = Action(this, "QuorPanel.OnUpdaten", [this] { OnUpdaten(); });
     MonoUpdateManager::RegisterUpdate(update_);
@@ -119,6 +118,12 @@ void QuorPanel::OnAwaken() {
 
 void QuorPanel::OnOpenPanel() {
     BasePanel::OnOpenPanel();
+    // The two endless bobs start from the laid-out positions, so at the first opening
+    // (while the view is built its widgets are not placed yet).
+    if (bottomMusicTrans && !musicTween.IsActive())
+        musicTween = Tweens::LocalMoveY(bottomMusicTrans, 10, 1.5f).SetLoops(-1, LoopType::Yoyo);
+    if (getImage[3] && !prizeTween.IsActive())
+        prizeTween = Tweens::LocalMoveY(getImage[3]->transform(), 10, 0.8f).SetLoops(-1, LoopType::Yoyo);
     HideIntro();
     ShowGold();
     endTime = UserDataCtrl::Instance().GetNextDailyTime();
@@ -143,6 +148,7 @@ void QuorPanel::RefreshLanguage() {
     BasePanel::RefreshLanguage();
     SetText(bottomTotalText, Lang(TextId::QuorPrizeBar));
     SetText(titleText, Lang(TextId::QuorTitle));
+    SetText(introTitleText, Lang(TextId::QuorTitle));
     SetText(lotteryText, Lang(TextId::QuorLottery));
     SetText(partText[0], Lang(TextId::QuorTip1));
     SetText(partText[1], Lang(TextId::QuorTip2));

@@ -53,7 +53,8 @@ private:
     void ShowGold();
 
     engine::Text *diamonText = nullptr, *myPrizeNumText = nullptr, *bottomTotalText = nullptr, *titleText = nullptr,
-                 *quorTimeText = nullptr, *lotteryText = nullptr, *myQuorNumText = nullptr, *bottomText = nullptr;
+                 *quorTimeText = nullptr, *lotteryText = nullptr, *myQuorNumText = nullptr, *bottomText = nullptr,
+                 *introTitleText = nullptr;
     std::array<engine::Text*, 3> partText{};
     std::array<engine::Image*, 4> pointImage{}, getImage{}, prizeIcon{};
     std::array<engine::GameObject*, 4> claimedMark{};
