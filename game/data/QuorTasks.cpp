@@ -9,20 +9,31 @@ Task TaskOf(int day, int index) {
     using C = Counter;
     if (day == 1) {
         switch (index) {
-            case 1: return {88, "X5", 5, 5, false, P::StartRun, C::QuorRun};
-            case 2: return {89, "X10", 10, 2, false, P::OpenHome, C::HomeRun};
-            case 3: return {86, "X5", 5, kVideoTarget, true, P::None, C::Video};
-            case 4: return {87, "X5", 5, 1, false, P::None, C::Login};
-            default: return {};
+            case 1:
+                return {88, "X5", 5, 5, false, P::StartRun, C::QuorRun};
+            case 2:
+                return {89, "X10", 10, 2, false, P::OpenHome, C::HomeRun};
+            case 3:
+                return {86, "X5", 5, kVideoTarget, true, P::None, C::Video};
+            case 4:
+                return {87, "X5", 5, 1, false, P::None, C::Login};
+            default:
+                return {};
         }
     }
     switch (index) {
-        case 1: return {88, "X5", 5, 3, false, P::StartRun, C::QuorRun};
-        case 2: return {90, "X5", 5, 1, false, P::StartRun, C::QuorThreeStars};
-        case 3: return {91, "X5", 5, 1, false, P::OpenGiftPage, C::DailyRun};
-        case 4: return {86, "X5", 5, kVideoTarget, true, P::None, C::Video};
-        case 5: return {87, "X5", 5, 1, false, P::None, C::Login};
-        default: return {};
+        case 1:
+            return {88, "X5", 5, 3, false, P::StartRun, C::QuorRun};
+        case 2:
+            return {90, "X5", 5, 1, false, P::StartRun, C::QuorThreeStars};
+        case 3:
+            return {91, "X5", 5, 1, false, P::OpenGiftPage, C::DailyRun};
+        case 4:
+            return {86, "X5", 5, kVideoTarget, true, P::None, C::Video};
+        case 5:
+            return {87, "X5", 5, 1, false, P::None, C::Login};
+        default:
+            return {};
     }
 }
 
@@ -56,11 +67,20 @@ int ProgressAfterRun(const Task& task, int progress, const RunFacts& run) {
     if (progress < 0 || task.video || progress >= task.target) return progress;
     bool counts = false;
     switch (task.counter) {
-        case Counter::QuorRun: counts = run.quorSong; break;
-        case Counter::QuorThreeStars: counts = run.quorSong && run.stars >= 3; break;
-        case Counter::DailyRun: counts = run.daily; break;
-        case Counter::HomeRun: counts = run.fromHome; break;
-        default: break;
+        case Counter::QuorRun:
+            counts = run.quorSong;
+            break;
+        case Counter::QuorThreeStars:
+            counts = run.quorSong && run.stars >= 3;
+            break;
+        case Counter::DailyRun:
+            counts = run.daily;
+            break;
+        case Counter::HomeRun:
+            counts = run.fromHome;
+            break;
+        default:
+            break;
     }
     return counts ? progress + 1 : progress;
 }

@@ -11,7 +11,9 @@
 
 namespace {
 bool IsTutorialSong(int id) { return id == 1004 || id == 1005; }
-int SaturatingAddPoints(int a, int b) { return a > std::numeric_limits<int>::max() - b ? std::numeric_limits<int>::max() : a + b; }
+int SaturatingAddPoints(int a, int b) {
+    return a > std::numeric_limits<int>::max() - b ? std::numeric_limits<int>::max() : a + b;
+}
 }  // namespace
 
 void UserDataCtrl::Init() {

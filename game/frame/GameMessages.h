@@ -53,9 +53,9 @@ inline constexpr Message<> PanelClose{"OnHandlePanelClose"};    // an entry pop-
 inline constexpr Message<> PassMessage{"OnHandlePassMessage"};  // pass stars changed by a video
 inline constexpr Message<> DontCloseBanner{"OnHandleDontCloseBanner"};
 // The collaboration event screen.
-inline constexpr Message<> FragmentNum{"OnHandleFragmentNum"};        // a task row earned points
-inline constexpr Message<> ActivityState{"OnHandleActivityState"};    // a task row's claim button
+inline constexpr Message<> FragmentNum{"OnHandleFragmentNum"};                    // a task row earned points
+inline constexpr Message<> ActivityState{"OnHandleActivityState"};                // a task row's claim button
 inline constexpr Message<int, int> ActivityComplete{"OnHandleActivityComplete"};  // event, day
-inline constexpr Message<> QuorInfoBtn{"OnHandleQuorInfoBtn"};        // show the introduction
+inline constexpr Message<> QuorInfoBtn{"OnHandleQuorInfoBtn"};                    // show the introduction
 
 }  // namespace Messages

@@ -41,9 +41,12 @@ QuorItem::QuorItem(GameObject* row, int day, int index) : Index(index), DayIndex
     task = quor::TaskOf(day, index);
     total = task.target;
     RefreshBtnState();
-    BindWhileAlive(receiveBtn, [this] { OnReceiveBtn(); }, alive_);
-    BindWhileAlive(adBtn, [this] { OnADBtn(); }, alive_);
-    BindWhileAlive(playBtn, [this] { OnPlayBtn(); }, alive_);
+    BindWhileAlive(
+        receiveBtn, [this] { OnReceiveBtn(); }, alive_);
+    BindWhileAlive(
+        adBtn, [this] { OnADBtn(); }, alive_);
+    BindWhileAlive(
+        playBtn, [this] { OnPlayBtn(); }, alive_);
     RefreshLanguage();
 }
 

@@ -103,8 +103,8 @@ void QuorPanel::OnAwaken() {
     rewardDiamondListener_ =
         Delegate<int>(this, "QuorPanel.OnHandleRewardDiamond", [this](int n) { OnHandleRewardDiamond(n); });
     activityListener_ = Delegate<int, int>(this, "QuorPanel.OnHandleActivityComplete", [](int event, int day) {
-        Tracking("quor_event", "quor_event_complete=event" + std::to_string(event) + "&quor_event_round=day" +
-                                   std::to_string(day));
+        Tracking("quor_event",
+                 "quor_event_complete=event" + std::to_string(event) + "&quor_event_round=day" + std::to_string(day));
     });
     // A task row earned points: the bar and the prizes follow.
     fragmentListener_ = Delegate<>(this, "QuorPanel.OnHandleFragmentNum", [this] { RefreshPrizes(); });
@@ -233,8 +233,12 @@ void QuorPanel::OnPrizeBtn(int n) {
     auto& user = UserDataCtrl::Instance();
     int gold = 0, song = 0;
     switch (n) {
-        case 1: gold = kPrize1Gold; break;
-        case 3: gold = kPrize3Gold; break;
+        case 1:
+            gold = kPrize1Gold;
+            break;
+        case 3:
+            gold = kPrize3Gold;
+            break;
         case 2:
             song = SongListManager::Instance().GetRandomActivitySongId();
             if (song <= 0 || user.GainedSong(song)) {
@@ -242,7 +246,9 @@ void QuorPanel::OnPrizeBtn(int n) {
                 gold = kOwnedSongGold;
             }
             break;
-        default: song = kPrize4Song; break;
+        default:
+            song = kPrize4Song;
+            break;
     }
     // The prize is saved as claimed and paid in one write before anything is shown: a
     // dialog left open, or a game closed under it, loses nothing and pays nothing twice.

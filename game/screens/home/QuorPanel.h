@@ -59,8 +59,9 @@ private:
     std::array<engine::Image*, 4> pointImage{}, getImage{}, prizeIcon{};
     std::array<engine::GameObject*, 4> claimedMark{};
     engine::Image* progressImage = nullptr;
-    engine::Transform *topTrans = nullptr, *leftArrowTrans = nullptr, *rightArrowTrans = nullptr, *anchorTrans = nullptr,
-                      *introAnchorTrans = nullptr, *dailyTrans = nullptr, *bottomMusicTrans = nullptr, *tapTrans = nullptr;
+    engine::Transform *topTrans = nullptr, *leftArrowTrans = nullptr, *rightArrowTrans = nullptr,
+                      *anchorTrans = nullptr, *introAnchorTrans = nullptr, *dailyTrans = nullptr,
+                      *bottomMusicTrans = nullptr, *tapTrans = nullptr;
     std::array<engine::Transform*, 3> partTrans{};
     engine::Sequence infoTweener;
     engine::Tween musicTween, prizeTween;

@@ -40,7 +40,8 @@ TEST(QuorTasks, RowLookByTaskAndProgress) {
     // Claiming marks rows 1, 2, 5 on every day, row 3 on day 0 and row 4 on day 1.
     for (int day : {0, 1})
         for (int i = 1; i <= 5; ++i)
-            EXPECT_EQ(quor::ClaimMarksDone(day, i), i == 1 || i == 2 || i == 5 || (i == 3 && day != 1) || (i == 4 && day == 1))
+            EXPECT_EQ(quor::ClaimMarksDone(day, i),
+                      i == 1 || i == 2 || i == 5 || (i == 3 && day != 1) || (i == 4 && day == 1))
                 << day << " " << i;
 }
 
@@ -52,9 +53,8 @@ TEST(QuorTasks, RunsAdvanceOnlyTheirTasksUpToTheTarget) {
         quor::RunFacts run;
         int after;
     } cases[] = {
-        {1, 0, quor1, 1},  {1, 2, quor3, 3}, {1, 3, quor3, 3},  {1, -1, quor3, -1}, {1, 0, other, 0},
-        {2, 0, quor1, 0},  {2, 0, quor3, 1}, {2, 0, daily, 0},  {3, 0, daily, 1},   {3, 0, quor3, 0},
-        {4, 0, quor3, 0},  {5, 1, quor3, 1},
+        {1, 0, quor1, 1}, {1, 2, quor3, 3}, {1, 3, quor3, 3}, {1, -1, quor3, -1}, {1, 0, other, 0}, {2, 0, quor1, 0},
+        {2, 0, quor3, 1}, {2, 0, daily, 0}, {3, 0, daily, 1}, {3, 0, quor3, 0},   {4, 0, quor3, 0}, {5, 1, quor3, 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(quor::ProgressAfterRun(quor::TaskOf(0, c.index), c.progress, c.run), c.after)
