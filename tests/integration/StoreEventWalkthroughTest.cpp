@@ -21,7 +21,8 @@ TEST(StoreEventWalkthrough, GiftSkinsTheNextRunAndTheEventsClaims) {
     const fs::path data = dir.path / "save";
     const std::int64_t day = LocalTime(2026, 3, 11, 9);
     // A first run of song 1004 the day before: a returning player.
-    Session(dir.path, data, "first", LocalTime(2026, 3, 10, 18), "", {"--song", "1004", "--autoplay", "perfect", "--until", "120"});
+    Session(dir.path, data, "first", LocalTime(2026, 3, 10, 18), "",
+            {"--song", "1004", "--autoplay", "perfect", "--until", "120"});
     const int gold0 = SaveRecord(data)["goldCost"];
 
     // The store's free gift; the game quits while its icons are still in the air.
