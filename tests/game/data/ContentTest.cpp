@@ -21,6 +21,8 @@
 #include "data/LanguageConifg.h"
 #include "data/LanguageList.h"
 #include "data/PassItemList.h"
+#include "data/PassSeason.h"
+#include "data/UserData.h"
 #include "data/PlayerInfo.h"
 #include "data/SceneInfo.h"
 #include "data/SongList.h"
@@ -324,6 +326,11 @@ TEST(Content, SkinsThemesColoursChestsAndPass) {
             given |= (row.freeType == 2 && row.freeValue == p.id) || (row.passType == 2 && row.passValue == p.id);
         EXPECT_TRUE(given) << "skin " << p.id << " has lock type 5 but no pass level grants it";
     }
+}
+
+TEST(Content, TheShippedSeasonEndsWhenTheSaveRecordsDefaultSeasonEnds) {
+    const auto seasons = Built<PassSeason>("pass_season");
+    EXPECT_EQ(PassSeason::CurrentEnd(seasons), std::optional<std::int64_t>(UserData::DefaultPassEndTime()));
 }
 
 TEST(Content, EveryTextIdIsWrittenInAllTenLanguages) {
