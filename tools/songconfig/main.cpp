@@ -101,14 +101,10 @@ int CheckSeasons(const std::string& text, const std::string& name, std::size_t* 
 
 const std::map<std::string, std::function<int(const std::string&, const std::string&, std::size_t*)>>& Checkers() {
     static const std::map<std::string, std::function<int(const std::string&, const std::string&, std::size_t*)>> m = {
-        {"player_list", CheckTable<PlayerInfo>},
-        {"scene_list", CheckTable<SceneInfo>},
-        {"color", CheckTable<ColorList>},
-        {"chest_list", CheckTable<Chest>},
-        {"pass_list", CheckTable<PassItemList>},
-        {"pass_season", CheckSeasons},
-        {"song_list", CheckTable<SongList>},
-        {"language_list", CheckTable<LanguageList>},
+        {"player_list", CheckTable<PlayerInfo>},  {"scene_list", CheckTable<SceneInfo>},
+        {"color", CheckTable<ColorList>},         {"chest_list", CheckTable<Chest>},
+        {"pass_list", CheckTable<PassItemList>},  {"pass_season", CheckSeasons},
+        {"song_list", CheckTable<SongList>},      {"language_list", CheckTable<LanguageList>},
         {"language", CheckTable<LanguageConifg>},
     };
     return m;

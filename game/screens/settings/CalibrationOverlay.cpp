@@ -100,8 +100,9 @@ void CalibrationOverlay::RefreshLanguage() {
     SetText(doneText, Lang(TextId::CalibrationDone));
     ShowCount(std::max(0, shownTaps_));
     if (outcome_)
-        SetText(resultText, *outcome_ ? Fill(Lang(TextId::CalibrationSaved), OffsetText(LatencyCalibration::SavedOffset()))
-                                      : Lang(TextId::CalibrationTooFew));
+        SetText(resultText, *outcome_
+                                ? Fill(Lang(TextId::CalibrationSaved), OffsetText(LatencyCalibration::SavedOffset()))
+                                : Lang(TextId::CalibrationTooFew));
 }
 
 void CalibrationOverlay::Update() {
@@ -113,6 +114,8 @@ void CalibrationOverlay::Update() {
     }
     pulseScale_ = std::max(1.0f, pulseScale_ - 2.5f * Time::unscaledDeltaTime());
     if (pulse) pulse->SetLocalScale({pulseScale_, pulseScale_, 1});
-    const double progress = session_->running() ? session_->clipTime() / CalibrationSession::Length() : outcome_ ? 1.0 : 0.0;
+    const double progress = session_->running() ? session_->clipTime() / CalibrationSession::Length()
+                            : outcome_          ? 1.0
+                                                : 0.0;
     if (fill) fill->SetAnchorMax({static_cast<float>(std::clamp(progress, 0.0, 1.0)), 1});
 }

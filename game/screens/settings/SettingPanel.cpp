@@ -161,7 +161,9 @@ void SettingPanel::OnNudge(int steps) {
     ShowOffset();
 }
 
-void SettingPanel::ShowOffset() { SetText(offsetValue, CalibrationOverlay::OffsetText(LatencyCalibration::SavedOffset())); }
+void SettingPanel::ShowOffset() {
+    SetText(offsetValue, CalibrationOverlay::OffsetText(LatencyCalibration::SavedOffset()));
+}
 
 bool SettingPanel::CloseCalibration() {
     if (!calibration || !calibration->shown()) return false;

@@ -22,10 +22,10 @@
 #include "data/LanguageList.h"
 #include "data/PassItemList.h"
 #include "data/PassSeason.h"
-#include "data/UserData.h"
 #include "data/PlayerInfo.h"
 #include "data/SceneInfo.h"
 #include "data/SongList.h"
+#include "data/UserData.h"
 #include "engine/core/Log.h"
 #include "engine/core/Number.h"
 

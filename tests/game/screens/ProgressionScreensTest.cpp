@@ -4,10 +4,10 @@
 
 #include <ctime>
 
+#include "core/TextIds.h"
 #include "data/LanguageListManager.h"
 #include "data/PassListManager.h"
 #include "data/UserDataCtrl.h"
-#include "core/TextIds.h"
 #include "data/UserDataTables.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Image.h"

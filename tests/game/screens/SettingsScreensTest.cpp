@@ -122,8 +122,8 @@ TEST_F(SettingsScreens, CalibrationTapsSaveTheirOffsetShowItOnTheRowAndHandTheMu
     // Each tap lands in the first frame past its moment and is read in the next one.
     EXPECT_GE(saved, late + 1.0 / 60 - 0.001);
     EXPECT_LE(saved, late + 2.0 / 60 + 0.001);
-    EXPECT_EQ(v->calibration->countText->text().find(std::to_string(LatencyCalibration::kClicks - LatencyCalibration::kLeadIn)) !=
-                  std::string::npos,
+    EXPECT_EQ(v->calibration->countText->text().find(
+                  std::to_string(LatencyCalibration::kClicks - LatencyCalibration::kLeadIn)) != std::string::npos,
               true)
         << v->calibration->countText->text();
     EXPECT_NE(v->calibration->resultText->text().find(CalibrationOverlay::OffsetText(saved)), std::string::npos);
