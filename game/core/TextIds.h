@@ -106,4 +106,13 @@ enum class TextId : int {
     Pause = 132,              // pause screen
     Quit = 133,
     Resume = 134,
+    Calibration = 140,        // settings row and calibration screen title
+    AudioOffset = 141,        // settings row: the saved audio offset with its nudges
+    CalibrationTip = 142,     // calibration screen: how to tap
+    CalibrationTaps = 143,    // calibration screen: "{0}" = taps counted so far
+    CalibrationSaved = 144,   // calibration screen: "{0}" = the offset saved (text 148)
+    CalibrationTooFew = 145,  // calibration screen: no result, the offset is unchanged
+    CalibrationAgain = 146,   // calibration screen: start over
+    CalibrationDone = 147,    // calibration screen: close
+    Milliseconds = 148,       // "{0}" = a signed number of milliseconds
 };
