@@ -191,13 +191,15 @@ std::shared_ptr<AudioClip> AudioClip::Decode(const std::vector<unsigned char>& b
 
 namespace {
 bool ReadFile(const std::string& path, std::vector<unsigned char>& out, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         SetError(error, "cannot open " + path);
         return false;
     }
-    out.assign(std::istreambuf_iterator<char>(in), {});
-    if (in.bad()) {
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    out.assign(static_cast<std::size_t>(std::max<std::streamoff>(size, 0)), 0);
+    if (size < 0 || (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size))) {
         SetError(error, "cannot read " + path);
         return false;
     }
