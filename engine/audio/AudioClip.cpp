@@ -58,7 +58,7 @@ std::once_flag mpg123Once;
 
 std::int16_t AudioClip::ToPcm16(float v) {
     if (!(v == v)) return 0;  // NaN
-    return static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+    return static_cast<std::int16_t>(std::clamp(std::lround(std::clamp(v, -2.0f, 2.0f) * 32768.0f), -32768L, 32767L));
 }
 
 AudioClip::AudioClip(std::string name, int frequency, const std::vector<float>& stereoSamples)

@@ -25,7 +25,7 @@ class AudioClip {
 public:
     static constexpr int kChannels = 2;
 
-    // Float samples are clamped to -1..1 and rounded to 16 bits.
+    // Float samples are rounded to 16 bits (1/32768 a step), clamped to the 16-bit range.
     AudioClip(std::string name, int frequency, const std::vector<float>& stereoSamples);
     AudioClip(std::string name, int frequency, std::vector<std::int16_t> stereoPcm16);
 
@@ -45,7 +45,7 @@ public:
     void Read(std::int64_t frame, int count, float* out) const;
     void MixInto(std::int64_t frame, int count, float gain, float* out) const;
 
-    static constexpr float kToFloat = 1.0f / 32767.0f;
+    static constexpr float kToFloat = 1.0f / 32768.0f;
     static std::int16_t ToPcm16(float v);
 
     // Synchronous loads. nullptr on failure with the reason in `error` (never logged here:
