@@ -339,7 +339,7 @@ void SongPanel::OnHandleGold() {
 }
 
 void SongPanel::RefreshCDIcon() {
-    const SongList* song = SongListManager::Instance().Dic().Find(UserDataCtrl::Instance().LastSongID());
+    const SongList* song = SongListManager::Instance().Find(UserDataCtrl::Instance().LastSongID());
     if (!song) song = SongListManager::Instance().GetSongByIndex(0);
     if (!song) return;
     SetSprite(music.cdIcon, "Song", song->icon);
