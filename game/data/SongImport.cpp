@@ -162,6 +162,14 @@ bool SongImport::LoadCached(const std::string& cacheDir, const std::string& hash
 
 namespace {
 
+// An MP3 file starts with an ID3v2 tag or with an MPEG audio frame header (eleven set
+// bits). Other formats (WAV, pictures, text) can hold bytes that pass for a frame somewhere
+// inside; they are refused before the decoder sees them.
+bool LooksLikeMp3(std::string_view b) {
+    if (b.size() >= 3 && b.substr(0, 3) == "ID3") return true;
+    return b.size() >= 4 && static_cast<unsigned char>(b[0]) == 0xFF && (static_cast<unsigned char>(b[1]) & 0xE0) == 0xE0;
+}
+
 ImportError FromDecode(mapdesign::DecodeProblem p) {
     switch (p) {
         case mapdesign::DecodeProblem::None:
@@ -192,9 +200,15 @@ SongAnalysis SongImport::Analyse(const std::string& path, const std::string& cac
         a.bytes.clear();
         return a;
     };
-    auto report = [&progress](double share) { return !progress || progress(std::clamp(share, 0.0, 1.0)); };
+    // Shares never go back, even where two stages meet.
+    double shown = 0;
+    auto report = [&progress, &shown](double share) {
+        shown = std::max(shown, std::clamp(share, 0.0, 1.0));
+        return !progress || progress(shown);
+    };
     std::string error;
     if (!ReadFile(path, &a.bytes, &error)) return fail(ImportError::Unreadable, error);
+    if (!LooksLikeMp3(a.bytes)) return fail(ImportError::NotMp3, "no ID3 tag or MPEG frame at the start");
     a.hash = ContentHash(a.bytes);
     if (ReadCache(CachePath(cacheDir, a.hash), &a)) {
         a.fromCache = true;
@@ -220,10 +234,8 @@ SongAnalysis SongImport::Analyse(const std::string& path, const std::string& cac
     mapdesign::TrackerOptions topt;
     topt.progress = [&](double s) { return report(0.35 + 0.6 * s); };
     mapdesign::BeatAnalysis analysis;
-    if (!mapdesign::AnalyseBeats(audio, topt, &analysis, &error)) {
-        if (progress && !report(0.95)) return fail(ImportError::Cancelled, "cancelled");
+    if (!mapdesign::AnalyseBeats(audio, topt, &analysis, &error))
         return fail(error == "cancelled" ? ImportError::Cancelled : ImportError::NoSteadyBeat, error);
-    }
     const mapdesign::BeatSteadiness steady = mapdesign::MeasureSteadiness(analysis);
     if (!steady.Steady()) {
         char d[96];
