@@ -167,7 +167,8 @@ namespace {
 // inside; they are refused before the decoder sees them.
 bool LooksLikeMp3(std::string_view b) {
     if (b.size() >= 3 && b.substr(0, 3) == "ID3") return true;
-    return b.size() >= 4 && static_cast<unsigned char>(b[0]) == 0xFF && (static_cast<unsigned char>(b[1]) & 0xE0) == 0xE0;
+    return b.size() >= 4 && static_cast<unsigned char>(b[0]) == 0xFF &&
+           (static_cast<unsigned char>(b[1]) & 0xE0) == 0xE0;
 }
 
 ImportError FromDecode(mapdesign::DecodeProblem p) {
