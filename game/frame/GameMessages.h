@@ -54,5 +54,10 @@ inline constexpr Message<> SignState{"OnHandleSignState"};      // a sign-in day
 inline constexpr Message<> PanelClose{"OnHandlePanelClose"};    // an entry pop-up closed
 inline constexpr Message<> PassMessage{"OnHandlePassMessage"};  // pass stars changed by a video
 inline constexpr Message<> DontCloseBanner{"OnHandleDontCloseBanner"};
+// The collaboration event screen.
+inline constexpr Message<> FragmentNum{"OnHandleFragmentNum"};                    // a task row earned points
+inline constexpr Message<> ActivityState{"OnHandleActivityState"};                // a task row's claim button
+inline constexpr Message<int, int> ActivityComplete{"OnHandleActivityComplete"};  // event, day
+inline constexpr Message<> QuorInfoBtn{"OnHandleQuorInfoBtn"};                    // show the introduction
 
 }  // namespace Messages

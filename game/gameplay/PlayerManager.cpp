@@ -103,6 +103,7 @@ void PlayerManager::OnAudioLoad(int id) {
     RunServices::Get().RecordeSongID(id);
     auto& panels = UIPanelManager::Instance();
     panels.ClosePanel(PanelType::PassPanel);
+    panels.ClosePanel(PanelType::QuorPanel);
     panels.ClosePanel(PanelType::CelebratePanel);
     panels.ClosePanel(PanelType::SongPanel);
     panels.ClosePanel(PanelType::LoadingPanel);
@@ -252,7 +253,9 @@ void PlayerManager::GameEnd() {
     if (flySequence) flySequence->Kill();
     if (moveSequence) moveSequence->Kill();
     RunServices::Get().SlowStopMusic();
+    const bool recorded = record.active;
     FinishRecord(flightDone ? "finished" : (IsDied ? "died" : "quit"));
+    if (recorded && record.outcome != "quit") RunServices::Get().RunEnded(record);
     UIPanelManager::Instance().ClosePanel(PanelType::GamePanel);
     UIPanelManager::Instance().OpenPanel(PanelType::CelebratePanel);
     blockManager->GameEnd(true);
