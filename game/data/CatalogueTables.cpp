@@ -24,6 +24,7 @@ UserDataTables CatalogueTables() {
         for (const PassItemList& row : PassListManager::Instance().ReadData()) levels.push_back(row.lv);
         return levels;
     };
+    t.passSeasonEnd = [] { return PassListManager::Instance().SeasonEnd(); };
     t.languageCount = 10;
     return t;
 }

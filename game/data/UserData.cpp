@@ -350,7 +350,14 @@ void UserData::UpdateDailyTime() {
 }
 
 DateTime UserData::GetNextDailyTime() const { return DateTime::FromTimestamp(nextDailyTime); }
-DateTime UserData::GetPassEndTime() const { return DateTime::FromTimestamp(passEndTime); }
+// The season table decides the end, so a new season needs no change of the record; the
+// stored end (the record's creation default) stands when the table gives none.
+DateTime UserData::GetPassEndTime() const {
+    const auto& t = UserDataTables::Current();
+    if (t.passSeasonEnd)
+        if (const auto end = t.passSeasonEnd()) return DateTime::FromTimestamp(*end);
+    return DateTime::FromTimestamp(passEndTime);
+}
 
 // ---- skins and themes --------------------------------------------------------------------
 

@@ -4,8 +4,11 @@
 
 #include <ctime>
 
+#include "core/TextIds.h"
+#include "data/LanguageListManager.h"
 #include "data/PassListManager.h"
 #include "data/UserDataCtrl.h"
+#include "data/UserDataTables.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
@@ -202,6 +205,44 @@ TEST_F(Progression, HomeEntryShowsTheSignInFirstAndTheStarsFlyAfterIt) {
     EXPECT_TRUE(home->progress.passShowState);
     EXPECT_EQ(home->progress.sides[0].lv->text(), "3");
     EXPECT_EQ(home->progress.sides[1].lv->text(), "3");
+}
+
+TEST_F(Progression, ASeasonEndingInTheTablesLaterShowsTheCountdownsThePastOneHidesThem) {
+    // The shipped season has ended: no count-down on the pass screen.
+    OpenAndSettle(PanelType::PassPanel);
+    auto* pass = View<PassPanel>(PanelType::PassPanel);
+    ASSERT_NE(pass, nullptr);
+    EXPECT_FALSE(pass->endTimeText->enabled());
+    UIPanelManager::Instance().DestroyPanel(PanelType::PassPanel);
+    Frames(1);
+
+    // A new season in the tables, 3 days, 5 hours and some minutes away.
+    const std::int64_t end = engine::Time::Now() + 3 * 86400 + 5 * 3600 + 600;
+    UserDataTables tables = UserDataTables::Current();
+    tables.passSeasonEnd = [end] { return std::optional<std::int64_t>(end); };
+    UserDataTables::Install(tables);
+    struct Restore {
+        ~Restore() { UserDataTables::Reset(); }
+    } restore;
+
+    ASSERT_EQ(UIPanelManager::Instance().GetLogic(PanelType::SongPanel), nullptr) << "the home is built after this";
+    UIPanelManager::Instance().OpenPanel(PanelType::SongPanel);
+    if (Open(PanelType::SignPanel)) UIPanelManager::Instance().ClosePanel(PanelType::SignPanel);
+    if (Open(PanelType::GradePanel)) UIPanelManager::Instance().ClosePanel(PanelType::GradePanel);
+    Frames(2);
+    auto* home = View<SongPanel>(PanelType::SongPanel);
+    ASSERT_NE(home, nullptr);
+    const std::string tip = LanguageListManager::Instance().GetLanguageById(static_cast<int>(TextId::PassTimePrefix));
+    for (auto& side : home->progress.sides) {
+        ASSERT_NE(side.tips, nullptr);
+        EXPECT_TRUE(side.tips->enabled());
+        EXPECT_EQ(side.tips->text(), tip + " 3D5H");
+    }
+    OpenAndSettle(PanelType::PassPanel);
+    pass = View<PassPanel>(PanelType::PassPanel);
+    EXPECT_TRUE(pass->endTimeText->enabled());
+    EXPECT_EQ(pass->endTimeText->text(), "3D5H");
+    EXPECT_EQ(pass->tipsText->text(), tip + " 3d5h");
 }
 
 TEST_F(Progression, GoldNeverGoesBelowZero) {
