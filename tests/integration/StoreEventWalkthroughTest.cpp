@@ -74,4 +74,23 @@ TEST(StoreEventWalkthrough, GiftSkinsTheNextRunAndTheEventsClaims) {
     EXPECT_EQ(end["goldCost"], gold1 + 500);
 }
 
+TEST(StoreEventWalkthrough, TheFreeGiftComesBackAtMidnightWithinOneSession) {
+    TempDir dir;
+    const fs::path data = dir.path / "save";
+    Session(dir.path, data, "first", LocalTime(2026, 3, 10, 18), "",
+            {"--song", "1004", "--autoplay", "perfect", "--until", "120"});
+    const int gold0 = SaveRecord(data)["goldCost"];
+    // Ten seconds before midnight; the clock follows the game's time.
+    const std::int64_t late = LocalTime(2026, 3, 12, 0) - 10;
+    const std::string script = At(4, "press SignPanel/Anchor/CloseBtn") + At(5, "press SongPanel/Anchor/ShopBtn") +
+                               At(6, "press ShopPanel/DailyBG/ReceiveBtn") + At(7, "press SongPanel/Anchor/MusicBtn") +
+                               At(12, "press SongPanel/Anchor/ShopBtn") + At(13, "press ShopPanel/DailyBG/ReceiveBtn") +
+                               At(14, "quit");
+    const auto r = Session(dir.path, data, "midnight", late, script);
+    EXPECT_TRUE(r["errors"].empty()) << r["errors"].dump();
+    const auto save = SaveRecord(data);
+    EXPECT_EQ(save["goldCost"], gold0 + 50 + 50) << "one free gift on each side of midnight";
+    EXPECT_GE(static_cast<std::int64_t>(save["shopDailyTime"]), LocalTime(2026, 3, 12, 0));
+}
+
 }  // namespace

@@ -147,7 +147,7 @@ TEST_F(Event, AVideoAndAClaimReachTheFirstPrizeWhoseGoldIsSavedBeforeItFlies) {
     EXPECT_FALSE(Open(PanelType::RewardPanel));
 }
 
-TEST_F(Event, TheGrandPrizeGrantsItsSong) {
+TEST_F(Event, TheSongPrizesGrantTheSongOrGoldForOneAlreadyOwned) {
     auto& user = UserDataCtrl::Instance();
     user.AddQuorPoints(quor::kPrizePoints[3]);
     OpenEvent();
@@ -156,6 +156,16 @@ TEST_F(Event, TheGrandPrizeGrantsItsSong) {
     EXPECT_TRUE(user.GainedSong(1062));
     EXPECT_TRUE(user.QuorPrizeClaimed(4));
     EXPECT_FALSE(user.QuorPrizeClaimed(3));
+    UIPanelManager::Instance().ClosePanel(PanelType::RewardPanel);
+    Frames(2);
+
+    // Prize 2: a random collaboration song; the home screen's one-time grant already gave
+    // this player all of them, so it pays 1000 gold, with the claim.
+    const int gold = user.GoldNum();
+    Press(kEvent, "Anchor/Bottom/RewardBG/RewardBtn2");
+    ASSERT_TRUE(Open(PanelType::RewardPanel));
+    EXPECT_TRUE(user.QuorPrizeClaimed(2));
+    EXPECT_EQ(Saved().goldCost, gold + 1000);
 }
 
 TEST_F(Event, TheIntroductionGrowsInPartByPartAndTheTapHidesIt) {
