@@ -80,7 +80,7 @@ int RunGame(int argc, char** argv) {
         std::fprintf(stderr, "zimvora: --open-panel: no screen kind is named \"%s\"\n", flags.openPanel.c_str());
         return 2;
     }
-    if (flags.song && !SongListManager::Instance().Dic().Find(*flags.song)) {
+    if (flags.song && !SongListManager::Instance().Find(*flags.song)) {
         std::fprintf(stderr, "zimvora: --song: no song of the catalogue has the id %d\n", *flags.song);
         return 2;
     }

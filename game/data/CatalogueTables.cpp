@@ -16,7 +16,7 @@ UserDataTables CatalogueTables() {
         return row ? std::optional<int>(row->lockType) : std::nullopt;
     };
     t.songLockState = [](int id) -> std::optional<int> {
-        const SongList* row = SongListManager::Instance().Dic().Find(id);
+        const SongList* row = SongListManager::Instance().Find(id);
         return row ? std::optional<int>(row->lockState) : std::nullopt;
     };
     t.passLevels = [] {

@@ -463,6 +463,12 @@ void UserData::AddCollection(int id) {
     if (!Contains(collectionList, id)) collectionList.push_back(id);
 }
 
+void UserData::ForgetSong(int id) {
+    std::erase_if(songList, [id](const UserSongData& s) { return s.songID == id; });
+    std::erase(collectionList, id);
+    if (lastSongID == id) lastSongID = 1004;
+}
+
 void UserData::DeleteCollection(int id) {
     const auto it = std::find(collectionList.begin(), collectionList.end(), id);
     if (it != collectionList.end()) collectionList.erase(it);

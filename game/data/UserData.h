@@ -132,6 +132,9 @@ public:
     bool IsExistCollection(int id) const;
     void AddCollection(int id);
     void DeleteCollection(int id);
+    // Forgets a song that no longer exists (a removed import): its results, its favourite
+    // mark and, when it was the last song, that choice (back to the first song).
+    void ForgetSong(int id);
 
     // Daily songs.
     bool IsExistDaily(int id) const;

@@ -111,6 +111,11 @@ void UserDataCtrl::DeleteCollection(int songId) {
     WriteData();
 }
 
+void UserDataCtrl::ForgetSong(int songId) {
+    _data.ForgetSong(songId);
+    WriteData();
+}
+
 void UserDataCtrl::UpdateDailyList(const std::vector<int>& arr) {
     _data.UpdateDailyList(arr);
     WriteData();

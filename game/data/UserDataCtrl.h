@@ -75,6 +75,8 @@ public:
     void AddScene(int id);
     void AddCollection(int songId);
     void DeleteCollection(int songId);
+    // A removed imported song: its results, favourite mark and last-song choice go.
+    void ForgetSong(int songId);
     void UpdateDailyList(const std::vector<int>& arr);
     void UpdateDailyTime();
     void UpdateDailyNum(int count);

@@ -35,6 +35,8 @@ inline constexpr Message<int> DelayAuditionID{"OnHandleDelayAuditionID"};
 // The home screen.
 inline constexpr Message<> GiftBtn{"OnHandleGiftBtn"};
 inline constexpr Message<> RefreshSongStar{"RefreshSongStar"};
+inline constexpr Message<int> SongImported{"OnHandleSongImported"};  // an import ended: the song id, 0 for none
+inline constexpr Message<int> SongRemoved{"OnHandleSongRemoved"};    // an imported song was removed
 
 // Currency, unlocks and rewards.
 inline constexpr Message<> Gold{"OnHandleGold"};  // the diamond count changed

@@ -364,7 +364,7 @@ TEST(Content, EveryTextIdIsWrittenInAllTenLanguages) {
     }
 
     // Latin letters allowed in the CJK and Cyrillic columns: names of things.
-    const std::vector<std::string> names_ok = {"Zimvora", "Quor", "Wi-Fi"};
+    const std::vector<std::string> names_ok = {"Zimvora", "Quor", "Wi-Fi", "MP3"};
     auto latinLeft = [&](std::string s) {
         for (const auto& n : names_ok)
             for (std::size_t p; (p = s.find(n)) != std::string::npos;) s.erase(p, n.size());

@@ -11,6 +11,7 @@
 #include "data/CatalogueTables.h"
 #include "data/ChestListManager.h"
 #include "data/ColorListManager.h"
+#include "data/ImportedSongs.h"
 #include "data/LanguageConfigManager.h"
 #include "data/LanguageListManager.h"
 #include "data/PassListManager.h"
@@ -29,6 +30,7 @@ inline void ResetDataSingletons() {
     ChestListManager::ResetForTests();
     PassListManager::ResetForTests();
     SongListManager::ResetForTests();
+    ImportedSongs::ResetForTests();
     LanguageListManager::ResetForTests();
     LanguageConfigManager::ResetForTests();
     UserDataCtrl::ResetForTests();
