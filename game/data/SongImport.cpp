@@ -75,8 +75,8 @@ std::string SongImport::TitleFromFileName(const std::string& path) {
 
 namespace {
 
-// A tag text as the catalogue can hold it: one line, no commas lost (the tables write
-// "*"), at most 80 bytes cut on a character boundary.
+// A tag text as a song row shows it: one line without control characters or blanks at
+// its ends, at most 80 bytes cut on a character boundary.
 std::string CleanTag(std::string s) {
     for (char& c : s)
         if (static_cast<unsigned char>(c) < 0x20) c = ' ';

@@ -52,6 +52,10 @@ public:
     std::function<void(const Outcome&)> onEnded;
 
     static void SetLockstep(bool on) { lockstep_ = on; }
+    // One frame's work: starts the next import, and ends the running one when its worker
+    // is done (in lockstep, after letting it run to its next progress point). The frame
+    // loop calls it; tests call it by hand.
+    void OnUpdate();
 
     void Dispose() override;
 
@@ -61,7 +65,6 @@ protected:
 private:
     friend class Singleton<SongImportQueue>;
     SongImportQueue() = default;
-    void OnUpdate();
     void StartNext();
     void Finish();
     // The worker's progress point: records the share and, in lockstep, waits for a frame.

@@ -153,6 +153,8 @@ public:
     // The import bar over the music page: the running import's file, progress and cancel
     // button, shown while the import queue is busy.
     void UpdateImportBar();
+    // The empty "my" tab says how to add songs.
+    void UpdateMyHint();
     // Removes an imported song after a press on its row's remove button.
     void RemoveImportedSong(int songId);
 
@@ -208,6 +210,7 @@ private:
         engine::Text *title = nullptr, *file = nullptr, *cancelText = nullptr;
         engine::Image* fill = nullptr;
     } importBar_;
+    engine::GameObject* myHint_ = nullptr;  // the empty "my" tab: how to add songs
     Delegate<int> importedListener_;
 
     int page_ = 1;

@@ -23,6 +23,7 @@ using namespace screens;
 namespace {
 constexpr const char* kName = "SongPanel";
 constexpr const char* kImportBar = "Panel/Home/ImportBar";
+constexpr const char* kImportHint = "Panel/Home/ImportHint";
 }  // namespace
 
 std::vector<int> SongPanel::MyTabSongs(const std::vector<int>& listedFavourites) const {
@@ -43,7 +44,20 @@ void SongPanel::RefreshMyTab() {
     }
 }
 
+void SongPanel::UpdateMyHint() {
+    SongListView* my = List(SongTab::My);
+    const bool show = btnType == SongTab::My && my && my->Songs().empty();
+    if (show && !myHint_) {
+        RectTransform* viewport = tabs_[static_cast<size_t>(SongTab::My)].viewport;
+        myHint_ = viewport ? Resources::Instantiate(kImportHint, viewport) : nullptr;
+        if (!myHint_) return;
+    }
+    SetActive(myHint_, show);
+    if (show) SetText(myHint_->GetComponent<Text>(), Lang(TextId::ImportHint));
+}
+
 void SongPanel::UpdateImportBar() {
+    UpdateMyHint();
     const SongImportQueue::Status st =
         SongImportQueue::HasInstance() ? SongImportQueue::Instance().Current() : SongImportQueue::Status{};
     if (!st.busy) {

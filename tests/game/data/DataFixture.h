@@ -18,6 +18,7 @@
 #include "data/PlayerInfoManager.h"
 #include "data/SceneListManager.h"
 #include "data/SongConfigScriptableObject.h"
+#include "data/SongImportQueue.h"
 #include "data/SongListManager.h"
 #include "data/UserDataCtrl.h"
 #include "engine/platform/Device.h"
@@ -30,6 +31,8 @@ inline void ResetDataSingletons() {
     ChestListManager::ResetForTests();
     PassListManager::ResetForTests();
     SongListManager::ResetForTests();
+    if (SongImportQueue::HasInstance()) SongImportQueue::Instance().Dispose();
+    SongImportQueue::ResetForTests();
     ImportedSongs::ResetForTests();
     LanguageListManager::ResetForTests();
     LanguageConfigManager::ResetForTests();

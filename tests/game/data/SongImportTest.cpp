@@ -13,6 +13,7 @@
 #include "data/ImportedSongs.h"
 #include "data/SongCommonData.h"
 #include "data/SongImport.h"
+#include "data/SongImportQueue.h"
 #include "data/UserDataTables.h"
 #include "engine/core/Log.h"
 
@@ -245,4 +246,115 @@ TEST_F(ImportedSongsTest, ADamagedRecordOrALostFileLosesOnlyWhatIsGone) {
     for (const auto& e : fs::directory_iterator(fs::path(record).parent_path()))
         keptAside |= e.path().filename().string().rfind("importedSongs.json.corrupt-", 0) == 0;
     EXPECT_TRUE(keptAside);
+}
+
+namespace {
+
+// An ID3v2.4 tag with UTF-8 title and artist frames.
+std::vector<unsigned char> Id3v2(const std::string& title, const std::string& artist) {
+    auto syncsafe = [](size_t n) {
+        return std::vector<unsigned char>{
+            static_cast<unsigned char>((n >> 21) & 0x7F), static_cast<unsigned char>((n >> 14) & 0x7F),
+            static_cast<unsigned char>((n >> 7) & 0x7F), static_cast<unsigned char>(n & 0x7F)};
+    };
+    std::vector<unsigned char> frames;
+    for (const auto& [id, text] : {std::pair<std::string, std::string>{"TIT2", title}, {"TPE1", artist}}) {
+        frames.insert(frames.end(), id.begin(), id.end());
+        const auto size = syncsafe(text.size() + 1);
+        frames.insert(frames.end(), size.begin(), size.end());
+        frames.push_back(0);
+        frames.push_back(0);
+        frames.push_back(3);  // UTF-8
+        frames.insert(frames.end(), text.begin(), text.end());
+    }
+    std::vector<unsigned char> tag = {'I', 'D', '3', 4, 0, 0};
+    const auto size = syncsafe(frames.size());
+    tag.insert(tag.end(), size.begin(), size.end());
+    tag.insert(tag.end(), frames.begin(), frames.end());
+    return tag;
+}
+
+// An ID3v1 tag (Latin-1, fixed fields) for the end of a file.
+std::vector<unsigned char> Id3v1(const std::string& title, const std::string& artist) {
+    std::vector<unsigned char> tag(128, 0);
+    tag[0] = 'T', tag[1] = 'A', tag[2] = 'G';
+    std::copy(title.begin(), title.end(), tag.begin() + 3);
+    std::copy(artist.begin(), artist.end(), tag.begin() + 33);
+    tag[127] = 255;
+    return tag;
+}
+
+}  // namespace
+
+TEST(SongImport, TitleAndArtistComeFromTheTagsElseFromTheFileName) {
+    TempDir dir;
+    const auto& audio = GoodMp3();
+    std::vector<unsigned char> v2 = Id3v2("Nachtfahrt Über Alles", "Zoë, and the Comets");
+    v2.insert(v2.end(), audio.begin(), audio.end());
+    std::vector<unsigned char> v1 = audio;
+    const auto tail = Id3v1("Caf\xE9 Lights", "Ren\xE9");
+    v1.insert(v1.end(), tail.begin(), tail.end());
+    const struct {
+        const char* file;
+        std::vector<unsigned char> bytes;
+        const char *title, *artist;
+    } cases[] = {
+        {"v2.mp3", v2, "Nachtfahrt Über Alles", "Zoë, and the Comets"},
+        {"v1.mp3", v1, "Café Lights", "René"},
+        {"No_Tags_At_All.mp3", audio, "No Tags At All", ""},
+    };
+    for (const auto& c : cases) {
+        const SongAnalysis a =
+            SongImport::Analyse(Write(dir, c.file, c.bytes).string(), (dir.path() / "cache").string(), nullptr);
+        ASSERT_TRUE(a.ok()) << c.file << ": " << a.detail;
+        EXPECT_EQ(a.title, c.title) << c.file;
+        EXPECT_EQ(a.artist, c.artist) << c.file;
+    }
+}
+
+// The queue in lockstep, as the headless game runs it: every frame shows the same
+// progress on every run, a cancel ends the import with nothing kept, and a file queued
+// twice is imported once.
+TEST_F(ImportedSongsTest, TheQueueRepeatsFrameByFrameAndCancels) {
+    const fs::path good = Write(dir_, "drums.mp3", GoodMp3());
+    const fs::path bad = Write(dir_, "notes.mp3", {'h', 'e', 'l', 'l', 'o'});
+    SongImportQueue::SetLockstep(true);
+    struct Run {
+        std::vector<double> progress;
+        std::vector<SongImportQueue::Outcome> ended;
+    };
+    auto play = [&](bool cancelAt5) {
+        Run r;
+        auto& q = SongImportQueue::Instance();
+        q.onEnded = [&r](const SongImportQueue::Outcome& o) { r.ended.push_back(o); };
+        q.Enqueue(good.string(), SongImportQueue::Source::Drop);
+        q.Enqueue((dir_.path() / "." / "drums.mp3").string(), SongImportQueue::Source::Drop);  // the same file
+        q.Enqueue(bad.string(), SongImportQueue::Source::Folder);
+        for (int frame = 0; frame < 500 && !q.Idle(); ++frame) {
+            q.OnUpdate();
+            r.progress.push_back(q.Current().progress);
+            if (cancelAt5 && frame == 5) q.Cancel();
+        }
+        EXPECT_TRUE(q.Idle());
+        return r;
+    };
+    // Cancelled: nothing of the first file is kept, the second one still runs.
+    Run cancelled = play(true);
+    ASSERT_EQ(cancelled.ended.size(), 2u);
+    EXPECT_EQ(cancelled.ended[0].error, ImportError::Cancelled);
+    EXPECT_EQ(cancelled.ended[1].error, ImportError::NotMp3);
+    EXPECT_TRUE(ImportedSongs::Instance().Songs().empty());
+    EXPECT_FALSE(fs::exists(ImportedSongs::CacheDir()) && !fs::is_empty(ImportedSongs::CacheDir()));
+
+    Run first = play(false);
+    ASSERT_EQ(first.ended.size(), 2u);
+    EXPECT_EQ(first.ended[0].error, ImportError::None);
+    EXPECT_EQ(first.ended[0].songId, SongListManager::kFirstImportedId);
+    EXPECT_GT(first.progress.size(), 20u) << "the progress shows over many frames";
+    ImportedSongs::Instance().Remove(first.ended[0].songId);
+    fs::remove_all(ImportedSongs::CacheDir());
+    Run second = play(false);
+    EXPECT_EQ(second.progress, first.progress);
+    ASSERT_EQ(second.ended.size(), 2u);
+    SongImportQueue::SetLockstep(false);
 }
