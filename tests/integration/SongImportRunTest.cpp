@@ -62,14 +62,18 @@ TEST(SongImportRun, AnImportedSongIsMappedPlayedKeptAndRemoved) {
     const std::vector<double> truth = ReadBeats(beatsFile);
     ASSERT_GT(truth.size(), 60u);
 
-    // Imported headless from the command line.
+    // Imported headless from the command line, after a file that is not music (refused,
+    // nothing of it kept).
+    const fs::path notes = dir.path / "notes.mp3";
+    std::ofstream(notes) << "not music\n";
     const fs::path r1 = dir.path / "import.json";
-    RunResult run = RunGame({"--headless", "--data-dir", data.string(), "--import", song.string(), "--until", "4",
-                             "--report", r1.string()});
+    RunResult run = RunGame({"--headless", "--data-dir", data.string(), "--import", notes.string(), "--import",
+                             song.string(), "--until", "4", "--report", r1.string()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     auto report = ReadJson(r1);
-    ASSERT_EQ(report["imports"].size(), 1u) << report.dump();
-    const auto& imported = report["imports"][0];
+    ASSERT_EQ(report["imports"].size(), 2u) << report.dump();
+    EXPECT_EQ(report["imports"][0]["outcome"], "not-mp3");
+    const auto& imported = report["imports"][1];
     EXPECT_EQ(imported["outcome"], "added");
     EXPECT_EQ(imported["title"], "Imported Groove");
     const int id = imported["song"];
