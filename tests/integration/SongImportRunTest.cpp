@@ -133,6 +133,14 @@ TEST(SongImportRun, AnImportedSongIsMappedPlayedKeptAndRemoved) {
     ASSERT_NE(result, save["songList"].end()) << save["songList"].dump();
     EXPECT_EQ((*result)["star"], 3);
 
+    // A song whose map went missing is left out; the game still starts (it is the
+    // player's data, not a broken installation), and the song is back with its map.
+    fs::rename(data / "mapcache", dir.path / "mapcache.away");
+    run = RunGame({"--headless", "--data-dir", data.string(), "--until", "1"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("broken"), std::string::npos) << run.output;
+    fs::rename(dir.path / "mapcache.away", data / "mapcache");
+
     // After a restart it is still listed first in the "my" tab; its row's remove button
     // takes it out. The same file found again is not imported twice.
     const fs::path script = dir.path / "remove.txt";
