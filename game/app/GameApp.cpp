@@ -27,6 +27,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/storage/AtomicFile.h"
 #include "engine/storage/FolderLock.h"
 #include "engine/tween/Tween.h"
 #include "frame/EventTriggerListener.h"
@@ -92,6 +93,9 @@ int RunGame(int argc, char** argv) {
         std::fprintf(stderr, "zimvora: %s\n", lockError.c_str());
         return busy ? 1 : 2;
     }
+    // With the folder ours, any temporary file in it belongs to a writer that was killed.
+    if (const int stale = AtomicFile::RemoveStaleTemporaries(Device::persistentDataPath()))
+        Log::Info("removed " + std::to_string(stale) + " unfinished temporary file(s) from the data folder");
     Random::Seed(options.seed);
     HttpRequest::SetMaxBodyBytes(static_cast<std::int64_t>(options.maxDownloadMB) << 20);
     FrameLoop::Configure(options);
