@@ -62,14 +62,18 @@ TEST(SongImportRun, AnImportedSongIsMappedPlayedKeptAndRemoved) {
     const std::vector<double> truth = ReadBeats(beatsFile);
     ASSERT_GT(truth.size(), 60u);
 
-    // Imported headless from the command line.
+    // Imported headless from the command line, after a file that is not music (refused,
+    // nothing of it kept).
+    const fs::path notes = dir.path / "notes.mp3";
+    std::ofstream(notes) << "not music\n";
     const fs::path r1 = dir.path / "import.json";
-    RunResult run = RunGame({"--headless", "--data-dir", data.string(), "--import", song.string(), "--until", "4",
-                             "--report", r1.string()});
+    RunResult run = RunGame({"--headless", "--data-dir", data.string(), "--import", notes.string(), "--import",
+                             song.string(), "--until", "4", "--report", r1.string()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     auto report = ReadJson(r1);
-    ASSERT_EQ(report["imports"].size(), 1u) << report.dump();
-    const auto& imported = report["imports"][0];
+    ASSERT_EQ(report["imports"].size(), 2u) << report.dump();
+    EXPECT_EQ(report["imports"][0]["outcome"], "not-mp3");
+    const auto& imported = report["imports"][1];
     EXPECT_EQ(imported["outcome"], "added");
     EXPECT_EQ(imported["title"], "Imported Groove");
     const int id = imported["song"];
@@ -128,6 +132,14 @@ TEST(SongImportRun, AnImportedSongIsMappedPlayedKeptAndRemoved) {
                                [id](const nlohmann::json& s) { return s["songID"] == id; });
     ASSERT_NE(result, save["songList"].end()) << save["songList"].dump();
     EXPECT_EQ((*result)["star"], 3);
+
+    // A song whose map went missing is left out; the game still starts (it is the
+    // player's data, not a broken installation), and the song is back with its map.
+    fs::rename(data / "mapcache", dir.path / "mapcache.away");
+    run = RunGame({"--headless", "--data-dir", data.string(), "--until", "1"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("broken"), std::string::npos) << run.output;
+    fs::rename(dir.path / "mapcache.away", data / "mapcache");
 
     // After a restart it is still listed first in the "my" tab; its row's remove button
     // takes it out. The same file found again is not imported twice.
