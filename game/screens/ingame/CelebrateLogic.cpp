@@ -51,6 +51,12 @@ void CelebrateLogic::RefreshSongList() {
     if (celebratePanel) celebratePanel->InitSongList(list, [this](int id, int kind) { OnHandlePlay(id, kind); });
 }
 
+void CelebrateLogic::Warm() {
+    if (celebratePanel)
+        celebratePanel->WarmSongList(BuildSongList(PlayerManager::Instance().ToPalyMp3ID),
+                                     [this](int id, int kind) { OnHandlePlay(id, kind); });
+}
+
 std::string CelebrateLogic::StarParams() const {
     return "songname=" + TrackingSafe(curSong ? curSong->name : std::string()) +
            "&star=" + std::to_string(PlayerManager::Instance().StarCount);

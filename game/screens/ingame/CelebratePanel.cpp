@@ -145,8 +145,27 @@ void CelebratePanel::OnOpenPanel() {
     SetButtonMask(true);
 }
 
+bool CelebratePanel::RowsAreWarmFor(const std::vector<const SongList*>& songs) const {
+    std::vector<int> ids;
+    for (const SongList* s : songs)
+        if (s && s->lockState != 4) ids.push_back(s->id);
+    if (warmRows_.empty() || ids != warmRows_ || songItemArr.size() != ids.size()) return false;
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (songItemArr[i]->SongID != ids[i]) return false;
+    return true;
+}
+
+void CelebratePanel::WarmSongList(const std::vector<const SongList*>& songs, SongItem::CallBack callBack) {
+    warmRows_.clear();
+    InitSongList(songs, std::move(callBack));
+    for (auto& row : songItemArr) warmRows_.push_back(row->SongID);
+}
+
 void CelebratePanel::InitSongList(const std::vector<const SongList*>& songs, SongItem::CallBack callBack) {
     if (contentTrans) contentTrans->SetLocalPosition({0, 0, 0});
+    const bool warm = RowsAreWarmFor(songs);
+    warmRows_.clear();
+    if (warm) return;  // fresh rows of the same songs, built ahead while the screen was closed
     for (auto& row : songItemArr) row->Dispose();
     songItemArr.clear();
     if (!contentTrans) return;

@@ -36,8 +36,11 @@ public:
     void ClosePanel() override;
     void Dispose() override;
 
-    // Rebuilds the rows for `songs`; every row reports to `callBack`.
+    // Rebuilds the rows for `songs`; every row reports to `callBack`. Rows built ahead by
+    // WarmSongList for the same songs are taken as they are instead (once).
     void InitSongList(const std::vector<const SongList*>& songs, SongItem::CallBack callBack);
+    // Builds the rows while the screen is closed, for its next opening.
+    void WarmSongList(const std::vector<const SongList*>& songs, SongItem::CallBack callBack);
     // Stores the run's result, shows stars, score and the diamonds won, and grants them.
     void RefreshSongData();
     void PlayStarAnimation(int n);
@@ -103,6 +106,9 @@ public:
     bool playerChose = false;  // last grant, for the tests and the report
 
 private:
+    // The rows are those WarmSongList built for these songs and no opening has used them.
+    bool RowsAreWarmFor(const std::vector<const SongList*>& songs) const;
+    std::vector<int> warmRows_;
     std::vector<engine::Tween> starTweens_;
     Delegate<int> auditionListener_;
     Delegate<> goldListener_, endlessListener_;

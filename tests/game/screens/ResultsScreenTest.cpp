@@ -298,4 +298,66 @@ TEST_F(Results, DelayedPreviewNeverFollowsThePlayersChoice) {
     }
 }
 
+// The screen is built while a run is readied, rows and all, so the frame that ends the run
+// only fills them in. Rows built ahead serve one opening for the same songs; an opening for
+// other songs, or a second one, builds its own.
+TEST_F(Results, RowsBuiltAheadServeOneOpeningOfTheSameSongs) {
+    MakeReturning();
+    auto& panels = UIPanelManager::Instance();
+    auto rows = [](CelebratePanel* v) {
+        std::vector<SongItem*> r;
+        for (auto& i : v->songItemArr) r.push_back(i.get());
+        return r;
+    };
+    const size_t opened = Report()["screens"].size();
+    PlayerManager::Instance().ToPalyMp3ID = 1004;
+    panels.Preload(PanelType::CelebratePanel);
+    auto* v = View<CelebratePanel>(PanelType::CelebratePanel);
+    ASSERT_NE(v, nullptr);
+    EXPECT_FALSE(Open(PanelType::CelebratePanel));
+    EXPECT_EQ(Report()["screens"].size(), opened);  // built, not opened
+    const auto warm = rows(v);
+    ASSERT_EQ(warm.size(), CelebrateLogic::BuildSongList(1004).size());
+    EXPECT_EQ(warm.front()->SongID, 1005);
+
+    EXPECT_EQ(EndRun(1004, 3), v);
+    EXPECT_EQ(rows(v), warm);
+    panels.ClosePanel(PanelType::CelebratePanel);
+
+    // Used once: the next opening builds fresh rows.
+    EndRun(1004, 1);
+    EXPECT_NE(rows(v).front(), warm.front());
+    panels.ClosePanel(PanelType::CelebratePanel);
+
+    // Built for another song: rebuilt for the song that was played.
+    PlayerManager::Instance().ToPalyMp3ID = 1004;
+    panels.Preload(PanelType::CelebratePanel);
+    const auto other = rows(v);
+    EndRun(1005, 1);
+    ASSERT_FALSE(v->songItemArr.empty());
+    EXPECT_NE(rows(v).front(), other.front());
+    EXPECT_EQ(v->songItemArr.front()->SongID, CelebrateLogic::BuildSongList(1005).front()->id);
+
+    // An open screen is left alone.
+    const auto shown = rows(v);
+    panels.Preload(PanelType::CelebratePanel);
+    EXPECT_TRUE(Open(PanelType::CelebratePanel));
+    EXPECT_EQ(rows(v), shown);
+}
+
+// Readying a run builds the results screen ahead, closed.
+TEST_F(Results, ReadyingARunBuildsTheResultsScreenClosed) {
+    MakeReturning();
+    UIPanelManager::Instance().DestroyPanel(PanelType::CelebratePanel);
+    Frames(2);
+    ASSERT_EQ(UIPanelManager::Instance().GetLogic(PanelType::CelebratePanel), nullptr);
+    UIPanelManager::Instance().ClosePanel(PanelType::GamePanel);
+    GameCtrl::Instance().GameReady(1004, 1);
+    ASSERT_TRUE(WaitFor([] { return Open(PanelType::GamePanel); }));
+    auto* v = View<CelebratePanel>(PanelType::CelebratePanel);
+    ASSERT_NE(v, nullptr);
+    EXPECT_FALSE(Open(PanelType::CelebratePanel));
+    EXPECT_EQ(v->songItemArr.size(), CelebrateLogic::BuildSongList(1004).size());
+}
+
 }  // namespace
