@@ -106,4 +106,7 @@ enum class TextId : int {
     Pause = 132,              // pause screen
     Quit = 133,
     Resume = 134,
+    ResultsScore = 180,    // results: label over the run's score
+    ResultsBest = 181,     // results: the song's best score so far, "{0}" the score
+    ResultsNewBest = 182,  // results: the run beat the song's best score
 };

@@ -41,6 +41,8 @@ public:
     bool GainedSong(int songId) const { return _data.GainedSong(songId); }
     int GetSongStar(int songID) const { return _data.GetSongStar(songID); }
     int GetSongHitNum(int songID) const { return _data.GetSongHitNum(songID); }
+    // The song's best score, -1 when it has no saved result.
+    int GetSongScore(int songID) const { return _data.GetSongScore(songID); }
     bool IsExistPlayer(int id) const { return _data.IsExistPlayer(id); }
     bool IsExistScene(int id) const { return _data.IsExistScene(id); }
     bool IsExistCollection(int songId) const { return _data.IsExistCollection(songId); }

@@ -95,6 +95,13 @@ public:
     engine::GameObject* maskTrans = nullptr;
     engine::GameObject* chestMaskTrans = nullptr;
     std::vector<std::unique_ptr<SongItem>> songItemArr;
+    // The run's score as the screen's headline, under its label, with the song's best.
+    engine::Text* headlineLabel = nullptr;
+    engine::Text* headlineValue = nullptr;
+    engine::Text* headlineBest = nullptr;
+    // The light trail running round the first row (hidden for a new player).
+    engine::Transform* effectTrans = nullptr;
+    engine::RectTransform* songListRect = nullptr;
     // The fragment chest: shown when a run's fragments fill it.
     ChestOverlay chestOverlay;
     engine::Tween playDelayTweener;
@@ -106,6 +113,16 @@ public:
     bool playerChose = false;  // last grant, for the tests and the report
 
 private:
+    // Hangs the light trail on the first row (made on first need) and runs it.
+    void HangLightTrail();
+    void RunLightTrail();
+    void StopLightTrail();
+    engine::Tween trailTween_;
+    std::vector<engine::Image*> trailDots_;
+    float listHeight_ = 0;     // the list's authored height
+    float nextNewPlayerY_ = 0;  // Next's place in the new player's layout
+    static constexpr float kUnset = -1e9f;
+    float moneyOrgX_ = kUnset;  // the diamonds won: authored place (centred for a new player)
     // The rows are those WarmSongList built for these songs and no opening has used them.
     bool RowsAreWarmFor(const std::vector<const SongList*>& songs) const;
     std::vector<int> warmRows_;

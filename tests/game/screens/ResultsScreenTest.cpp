@@ -6,9 +6,11 @@
 #include "frame/GameMessages.h"
 #include "screens/progression/RewardPanel.h"
 
+#include "core/TextIds.h"
 #include "data/LanguageListManager.h"
 #include "data/SongCommonData.h"
 #include "data/SongListManager.h"
+#include "engine/scene/RectTransform.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
@@ -72,6 +74,14 @@ TEST_F(Results, NewPlayerLayoutGrantsOnceAndStopsBeingNew) {
     EXPECT_FALSE(Shown(v->restartBtn));
     EXPECT_TRUE(Shown(v->handObj));
     EXPECT_FALSE(Shown(v->fragmentObj));
+    // No bare fragment count without its icon, no light trail; the list reaches up to Next.
+    EXPECT_FALSE(Shown(v->scoreText));
+    EXPECT_FALSE(Shown(v->effectTrans ? v->effectTrans->gameObject() : nullptr));
+    engine::Vector3 next[4], list[4];
+    dynamic_cast<engine::RectTransform*>(v->nextBtn->transform())->GetWorldCorners(next);
+    v->songListRect->GetWorldCorners(list);
+    EXPECT_LT(list[1].y, next[0].y);        // below Next...
+    EXPECT_GT(list[1].y, next[0].y - 60);  // ...with no empty band between
     EXPECT_FALSE(user.IsNewPlayer());
     EXPECT_EQ(Events("rookie_firstoverpage"), 1);
     EXPECT_EQ(Events("overpage_enter"), 2);  // both services
@@ -91,6 +101,10 @@ TEST_F(Results, NewPlayerLayoutGrantsOnceAndStopsBeingNew) {
     EXPECT_TRUE(Shown(v->restartBtn));
     EXPECT_FALSE(Shown(v->handObj));
     EXPECT_TRUE(Shown(v->fragmentObj));
+    EXPECT_TRUE(Shown(v->scoreText));
+    ASSERT_NE(v->effectTrans, nullptr);
+    EXPECT_TRUE(Shown(v->effectTrans->gameObject()));
+    EXPECT_EQ(v->effectTrans->parent(), v->songItemArr.front()->itemObj->transform());
     EXPECT_EQ(Events("rookie_firstoverpage"), 1);
     EXPECT_EQ(Events("rookie_secondoverpage"), 1);
 }
@@ -295,6 +309,29 @@ TEST_F(Results, DelayedPreviewNeverFollowsThePlayersChoice) {
         Until(engine::Time::time() + 3);
         EXPECT_EQ(CelebratePanel::LastAuditionID, -1) << c.what;
         for (auto& row : v->songItemArr) EXPECT_FALSE(row->auditionState) << c.what;
+    }
+}
+
+// The run's score is the screen's headline, with the song's best before it: "New best!"
+// when beaten (or first set), "Best N" otherwise.
+TEST_F(Results, HeadlineShowsTheScoreAgainstTheSongsBest) {
+    MakeReturning();
+    auto& lang = LanguageListManager::Instance();
+    auto best = [&](int n) {
+        std::string t = lang.GetLanguageById(static_cast<int>(TextId::ResultsBest));
+        return t.replace(t.find("{0}"), 3, std::to_string(n));
+    };
+    const std::string newBest = lang.GetLanguageById(static_cast<int>(TextId::ResultsNewBest));
+    const struct {
+        int stars;  // EndRun scores 100 per star
+        std::string line;
+    } runs[] = {{2, newBest}, {1, best(200)}, {2, best(200)}, {3, newBest}};
+    for (const auto& r : runs) {
+        CelebratePanel* v = EndRun(1013, r.stars);
+        EXPECT_EQ(v->headlineValue->text(), std::to_string(100 * r.stars));
+        EXPECT_EQ(v->headlineBest->text(), r.line) << r.stars;
+        EXPECT_EQ(v->headlineLabel->text(), lang.GetLanguageById(static_cast<int>(TextId::ResultsScore)));
+        UIPanelManager::Instance().ClosePanel(PanelType::CelebratePanel);
     }
 }
 
