@@ -132,6 +132,17 @@ public:
     // How many times the record has been written in this run.
     int WriteCount() const { return writeCount_; }
 
+    // While one lives, changes are held and the record is written once when the outermost
+    // one ends (if anything changed): a screen that stores several results at once pays
+    // for one write, and the file never holds only some of them.
+    class WriteBatch {
+    public:
+        WriteBatch();
+        ~WriteBatch();
+        WriteBatch(const WriteBatch&) = delete;
+        WriteBatch& operator=(const WriteBatch&) = delete;
+    };
+
 protected:
     void Init() override;
 
@@ -143,4 +154,6 @@ private:
     std::string filePath;
     UserData _data;
     int writeCount_ = 0;
+    int batchDepth_ = 0;
+    bool batchChanged_ = false;
 };

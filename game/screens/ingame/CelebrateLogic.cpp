@@ -63,6 +63,8 @@ std::string CelebrateLogic::StarParams() const {
 }
 
 void CelebrateLogic::OpenPanel() {
+    // The result, the diamonds, the fragments and the counters go to the save in one write.
+    UserDataCtrl::WriteBatch oneWrite;
     DiedLogic::TimeDone = false;
     playerDownload = false;
     RefreshSongList();

@@ -41,10 +41,10 @@ const Color kStarLit = Color::FromBytes(255, 200, 61);
 const Color kStarDim = Color::FromBytes(80, 70, 130);
 const Color kNewBest = Color::FromBytes(255, 200, 61);
 const Color kBest = Color::FromBytes(185, 168, 255);
-constexpr float kTrailLap = 2.6f;      // seconds for the light to go once round the row
-constexpr float kTrailSpacing = 12;    // between the trail's dots, along the border
-constexpr float kTrailInset = 7;       // the border drawn by the row's card
-constexpr float kTrailCorner = 22;     // radius of the card's corners
+constexpr float kTrailLap = 2.6f;    // seconds for the light to go once round the row
+constexpr float kTrailSpacing = 12;  // between the trail's dots, along the border
+constexpr float kTrailInset = 7;     // the border drawn by the row's card
+constexpr float kTrailCorner = 22;   // radius of the card's corners
 
 // The point `s` (0..1) of the way round a rectangle of half sizes hw x hh with rounded
 // corners of radius r, clockwise from the left end of its top edge.
@@ -139,7 +139,8 @@ void CelebratePanel::OnAwaken() {
     // A new player has no fragment bar nor Replay and Home: Next moves up into the bar's
     // place and the list grows up to it, so the screen has no empty band.
     if (fragmentObj)
-        if (auto* rt = dynamic_cast<RectTransform*>(fragmentObj->transform())) nextNewPlayerY_ = rt->anchoredPosition().y;
+        if (auto* rt = dynamic_cast<RectTransform*>(fragmentObj->transform()))
+            nextNewPlayerY_ = rt->anchoredPosition().y;
 
     if (nextBtn) nextBtn->onClick.AddListener([this] { SendBtnClickMessage(PanelBtnType::CelebratePanel_NextBtn); });
     if (restartBtn)
@@ -211,6 +212,15 @@ void CelebratePanel::WarmSongList(const std::vector<const SongList*>& songs, Son
     warmRows_.clear();
     InitSongList(songs, std::move(callBack));
     for (auto& row : songItemArr) warmRows_.push_back(row->SongID);
+    // Texts and sprites as the opening sets them (the first look-up of an atlas loads it).
+    RefreshLanguage();
+    // A component wakes on its object's first activation, which would otherwise fall on the
+    // opening: the closed screen (out of sight at the hide position) is switched on and off
+    // at once, within this call, so the new rows wake now and nothing is drawn.
+    if (panelObj && !panelObj->activeSelf()) {
+        panelObj->SetActive(true);
+        panelObj->SetActive(false);
+    }
 }
 
 void CelebratePanel::InitSongList(const std::vector<const SongList*>& songs, SongItem::CallBack callBack) {
@@ -270,20 +280,22 @@ void CelebratePanel::RunLightTrail() {
     if (!effectTrans || trailDots_.empty()) return;
     Transform* fx = effectTrans;
     std::vector<Image*> dots = trailDots_;
-    trailTween_ = Tweens::Float(0, 1, kTrailLap, [fx, dots](float s) {
-                      auto* row = dynamic_cast<RectTransform*>(fx->parent());
-                      if (!row) return;
-                      const Rect box = row->rect();
-                      const float hw = 0.5f * box.width - kTrailInset, hh = 0.5f * box.height - kTrailInset;
-                      if (hw <= 0 || hh <= 0) return;
-                      // About the perimeter, to space the dots evenly whatever the row's size.
-                      const float around = 4 * (hw + hh);
-                      for (size_t i = 0; i < dots.size(); ++i) {
-                          const float at = s - static_cast<float>(i) * kTrailSpacing / around;
-                          if (auto* rt = dynamic_cast<RectTransform*>(dots[i]->transform()))
-                              rt->SetAnchoredPosition(AroundRoundedRect(hw, hh, kTrailCorner, at));
-                      }
-                  })
+    trailTween_ = Tweens::Float(0, 1, kTrailLap,
+                                [fx, dots](float s) {
+                                    auto* row = dynamic_cast<RectTransform*>(fx->parent());
+                                    if (!row) return;
+                                    const Rect box = row->rect();
+                                    const float hw = 0.5f * box.width - kTrailInset,
+                                                hh = 0.5f * box.height - kTrailInset;
+                                    if (hw <= 0 || hh <= 0) return;
+                                    // About the perimeter, to space the dots evenly whatever the row's size.
+                                    const float around = 4 * (hw + hh);
+                                    for (size_t i = 0; i < dots.size(); ++i) {
+                                        const float at = s - static_cast<float>(i) * kTrailSpacing / around;
+                                        if (auto* rt = dynamic_cast<RectTransform*>(dots[i]->transform()))
+                                            rt->SetAnchoredPosition(AroundRoundedRect(hw, hh, kTrailCorner, at));
+                                    }
+                                })
                       .SetEase(Ease::Linear)
                       .SetLoops(-1);
 }
@@ -416,7 +428,8 @@ void CelebratePanel::ApplyLayout(bool newPlayer) {
     SetEnabled(tipFragmentIcon, !newPlayer);
     // Fragments mean nothing yet to a new player: no bare number without its icon.
     SetActive(scoreText, !newPlayer);
-    if (GameObject* money = goldNum && goldNum->transform()->parent() ? goldNum->transform()->parent()->gameObject() : nullptr)
+    if (GameObject* money =
+            goldNum && goldNum->transform()->parent() ? goldNum->transform()->parent()->gameObject() : nullptr)
         if (auto* rt = dynamic_cast<RectTransform*>(money->transform())) {
             if (moneyOrgX_ == kUnset) moneyOrgX_ = rt->anchoredPosition().x;
             rt->SetAnchoredPosition({newPlayer ? 0.0f : moneyOrgX_, rt->anchoredPosition().y});
@@ -427,8 +440,7 @@ void CelebratePanel::ApplyLayout(bool newPlayer) {
     if (songListRect) {
         // New player: the list reaches up to just below Next.
         constexpr float kGap = 36;  // between Next's lower edge and the list
-        const float height =
-            newPlayer ? listHeight_ + (nextNewPlayerY_ - restartBtnOrgPos.y) - kGap : listHeight_;
+        const float height = newPlayer ? listHeight_ + (nextNewPlayerY_ - restartBtnOrgPos.y) - kGap : listHeight_;
         songListRect->SetSizeDelta({songListRect->sizeDelta().x, height});
     }
     SetActive(effectTrans, !newPlayer);

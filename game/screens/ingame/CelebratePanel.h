@@ -119,7 +119,7 @@ private:
     void StopLightTrail();
     engine::Tween trailTween_;
     std::vector<engine::Image*> trailDots_;
-    float listHeight_ = 0;     // the list's authored height
+    float listHeight_ = 0;      // the list's authored height
     float nextNewPlayerY_ = 0;  // Next's place in the new player's layout
     static constexpr float kUnset = -1e9f;
     float moneyOrgX_ = kUnset;  // the diamonds won: authored place (centred for a new player)

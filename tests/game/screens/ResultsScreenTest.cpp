@@ -3,6 +3,8 @@
 // that must not cancel the player's own choice.
 #include "ResultsWorld.h"
 
+#include <fstream>
+
 #include "frame/GameMessages.h"
 #include "screens/progression/RewardPanel.h"
 
@@ -80,7 +82,7 @@ TEST_F(Results, NewPlayerLayoutGrantsOnceAndStopsBeingNew) {
     engine::Vector3 next[4], list[4];
     dynamic_cast<engine::RectTransform*>(v->nextBtn->transform())->GetWorldCorners(next);
     v->songListRect->GetWorldCorners(list);
-    EXPECT_LT(list[1].y, next[0].y);        // below Next...
+    EXPECT_LT(list[1].y, next[0].y);       // below Next...
     EXPECT_GT(list[1].y, next[0].y - 60);  // ...with no empty band between
     EXPECT_FALSE(user.IsNewPlayer());
     EXPECT_EQ(Events("rookie_firstoverpage"), 1);
@@ -117,7 +119,14 @@ TEST_F(Results, SavedResultKeepsTheBestAndEndlessComesWithTheFirstThreeStars) {
         bool endlessAfter;
     } runs[] = {{2, 2, false}, {1, 2, false}, {3, 3, true}, {0, 3, true}};
     for (const auto& r : runs) {
+        const int writes = user.WriteCount();
         CelebratePanel* v = EndRun(1001, r.stars);
+        // Result, diamonds, fragments and counters: one write of the whole record.
+        EXPECT_EQ(user.WriteCount(), writes + 1) << r.stars;
+        std::ifstream file(user.FilePath());
+        const auto saved = nlohmann::json::parse(file, nullptr, false);
+        ASSERT_TRUE(saved.is_object());
+        EXPECT_EQ(saved["goldCost"], user.GoldNum());
         EXPECT_EQ(user.GetSongStar(1001), r.savedAfter) << r.stars;
         EXPECT_EQ(user.IsEndless(1001), r.endlessAfter) << r.stars;
         EXPECT_EQ(v->replayText->text(), LanguageListManager::Instance().GetLanguageById(r.endlessAfter ? 78 : 67));
