@@ -109,4 +109,5 @@ enum class TextId : int {
     ResultsScore = 180,    // results: label over the run's score
     ResultsBest = 181,     // results: the song's best score so far, "{0}" the score
     ResultsNewBest = 182,  // results: the run beat the song's best score
+    DiedProgress = 183,    // death screen: how far into the song the player got, "{0}" percent
 };
