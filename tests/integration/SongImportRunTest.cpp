@@ -127,6 +127,10 @@ TEST(SongImportRun, AnImportedSongIsMappedPlayedKeptAndRemoved) {
     EXPECT_EQ(played["outcome"], "finished");
     EXPECT_EQ(played["tiles"], tiles);
     EXPECT_EQ(played["tilesLanded"], tiles);
+    // The player's own title stays on the device: the run's analytics name it "imported".
+    const std::string analytics = report["analytics"].dump();
+    EXPECT_EQ(analytics.find("Imported Groove"), std::string::npos) << analytics;
+    EXPECT_NE(analytics.find("\"imported\""), std::string::npos) << analytics;
     auto save = ReadUtf8Json(data / "json" / "userData.json");
     auto result = std::find_if(save["songList"].begin(), save["songList"].end(),
                                [id](const nlohmann::json& s) { return s["songID"] == id; });
