@@ -70,7 +70,7 @@ private:
     // The worker's progress point: records the share and, in lockstep, waits for a frame.
     bool Checkpoint(double share);
 
-    static inline bool lockstep_ = false;
+    static inline std::atomic<bool> lockstep_{false};
     struct Pending {
         std::string path;
         Source source;
