@@ -41,7 +41,7 @@ public:
         int waiting = 0;  // queued behind it
     };
 
-    // Queues a file; a file already queued or running is not queued twice.
+    // Queues a file; a file already queued, or running and not cancelled, is not queued twice.
     void Enqueue(const std::string& path, Source source);
     // Stops the running import (it ends as Cancelled, nothing kept) and keeps the rest.
     void Cancel();
