@@ -92,6 +92,7 @@ void FrameLoop::Step() {
 // once through a message to itself (a zero time-out would be clamped to 4 ms).
 // clang-format off
 EM_ASYNC_JS(void, WaitForBrowser, (int animationFrame), {
+    if (!Module.zvFirstFrame) Module.zvFirstFrame = performance.now();  // since the page was opened
     await new Promise(function(resolve) {
         if (animationFrame) { requestAnimationFrame(function() { resolve(); }); return; }
         var c = new MessageChannel();

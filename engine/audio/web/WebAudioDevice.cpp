@@ -1,6 +1,6 @@
 // The mixer's output in a browser: Web Audio. The mixer runs on the main thread once per
-// frame and keeps about kAheadSeconds of sound scheduled on the audio context as
-// consecutive buffers (each starts exactly where the previous ends on the context's
+// frame and keeps enough sound scheduled on the audio context to cover the longest recent
+// frame (at least kMinAheadSeconds, at most kMaxAheadSeconds) as consecutive buffers (each starts exactly where the previous ends on the context's
 // clock). The music clock is the position being heard: the context's time less its output
 // latency, measured from where the current stretch of buffers started, and never past
 // what was handed over. When the page could not feed the context in time (a long frame),
@@ -62,7 +62,8 @@ EM_JS(void, ZvAudioClose, (), {
 namespace engine {
 
 namespace {
-constexpr double kAheadSeconds = 0.10;  // scheduled in front of the context's clock
+constexpr double kMinAheadSeconds = 0.10;  // scheduled in front of the context's clock
+constexpr double kMaxAheadSeconds = 0.50;
 constexpr double kRestartLead = 0.03;   // a new stretch starts this far ahead of now
 constexpr int kChunkFrames = 1024;
 
@@ -73,6 +74,8 @@ struct WebOutput {
     std::int64_t stretchFrame = 0;  // device frame at that time
     int underruns = 0;
     double latency = 0;
+    double ahead = kMinAheadSeconds;
+    double lastUpdate = -1;  // SteadyNow of the previous frame's update
     std::vector<float> buffer;
 } web;
 }  // namespace
@@ -104,6 +107,13 @@ void AudioSystem::UpdateSdlClock() {}
 
 void AudioSystem::UpdateDeviceClock() {
     clockStamp_ = SteadyNow();
+    // Slow frames (a software-rendered canvas) need a longer schedule; it shrinks back
+    // slowly once frames are quick again.
+    if (web.lastUpdate >= 0) {
+        const double gap = clockStamp_ - web.lastUpdate;
+        web.ahead = std::clamp(std::max(web.ahead * 0.995, 1.5 * gap), kMinAheadSeconds, kMaxAheadSeconds);
+    }
+    web.lastUpdate = clockStamp_;
     if (!web.open || !ZvAudioRunning()) return;
     const double now = ZvAudioTime();
     web.latency = ZvAudioLatency();
@@ -115,7 +125,7 @@ void AudioSystem::UpdateDeviceClock() {
         web.stretchTime = web.nextStart;
         web.stretchFrame = framesMixed_;
     }
-    while (web.nextStart < now + kAheadSeconds) {
+    while (web.nextStart < now + web.ahead) {
         {
             std::lock_guard lock(mutex_);
             std::fill(web.buffer.begin(), web.buffer.end(), 0.0f);
