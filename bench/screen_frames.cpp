@@ -2,13 +2,17 @@
 // (720 x 1560): the game as the executable starts it, the bot playing the longest song of
 // the catalogue, and the frame drawn offscreen (until the GPU work is done).
 //   BM_RunFrame      20 s into the run: the run's own scene, tiles, decorations, sky, glows,
-//                    particles and HUD; "draws" counts the draw calls
+//                    particles and HUD; "draws" counts the draw calls, "cpu_ms" the processor
+//                    time of the whole process (the rasteriser's threads too) per frame, which
+//                    a busy machine disturbs less than the wall time
 //   BM_ResultsFrame  the results screen after that run, over the scene behind it
 // Run pinned to two cores with LP_NUM_THREADS=2 to match a two-core device, for example
 //   LP_NUM_THREADS=2 taskset -c 0,1 build/dev/bin/bench_screen_frames
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -68,14 +72,26 @@ bool StepUntil(F done, double limit) {
     return false;
 }
 
+double ProcessCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
 void MeasureFrames(benchmark::State& state) {
     std::string error;
     if (!Renderer::DrawOffscreen(720, 1560, &error)) {  // first draw: shaders, uploads
         state.SkipWithError(error.c_str());
         return;
     }
+    const double cpu0 = ProcessCpuMs();
     for (auto _ : state) Renderer::DrawOffscreen(720, 1560, &error);
     state.counters["draws"] = Renderer::Get().stats().drawCalls;
+    state.counters["cpu_ms"] =
+        (ProcessCpuMs() - cpu0) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
 double runStart = -1;

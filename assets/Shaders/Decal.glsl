@@ -5,6 +5,7 @@
 //@default _Color 1 1 1 1
 //@default _TintColor 1 1 1 1
 //@default _Pattern 0
+//@variant _Pattern 0 6
 #ifdef VERTEX
 layout(location = 0) in vec3 a_Position;
 layout(location = 2) in vec2 a_UV;

@@ -6,6 +6,10 @@
 //@default _TintColor 0.5 0.5 0.5 1
 //@default _UseTexture 0
 //@default _SoftDot 1
+//@default _UseClipRect 0
+//@variant _UseTexture 0 1
+//@variant _SoftDot 0 1
+//@variant _UseClipRect 0 1
 #ifdef VERTEX
 layout(location = 0) in vec3 a_Position;
 layout(location = 2) in vec2 a_UV;

@@ -12,6 +12,7 @@
 //@default _Switch 0
 //@default _Cell 4
 //@default _Style 0
+//@variant _Style 0 6
 //@default _Pulse 0
 #ifdef VERTEX
 layout(location = 0) in vec3 a_Position;

@@ -2,10 +2,14 @@
 // neon sun, 1 aurora, 2 light shafts and bubbles under water, 3 skyline, 4 paper moon and
 // cloud, 5 mirror ball and beams, 6 pink moon), in one of three variants, cross-faded from
 // _TextureChoice to _TextureChoiceEnd by _Switch. Theme colours come from the material.
+// The quad is drawn on the far plane after the opaque scenery (queue 2450, depth test on,
+// no depth write), so only the pixels nothing else covers are shaded.
 //   _ColorA top, _ColorB horizon, _ColorC accent, _ColorD second accent
 //   _TextureChoice, _TextureChoiceEnd  0, 1, 2; _Switch 0..1
 //   _IsHit  2 brightens the accents (unused at 1)
 //   _Pulse  0..1, set on every landing and fading: the motif's glow beats with the music
+//   _Fading 1 while _Switch runs from 0 to 1; at 0 only the variant shown (_TextureChoice
+//           at _Switch 0, _TextureChoiceEnd at 1) is evaluated
 //@default _ColorA 0.043 0.039 0.10 1
 //@default _ColorB 0.106 0.067 0.25 1
 //@default _ColorC 1.0 0.24 0.55 1
@@ -15,7 +19,10 @@
 //@default _Switch 0
 //@default _IsHit 1
 //@default _Style 0
+//@variant _Style 0 6
 //@default _Pulse 0
+//@default _Fading 1
+//@variant _Fading 0 1
 #ifdef VERTEX
 layout(location = 0) in vec3 a_Position;
 layout(location = 2) in vec2 a_UV;
@@ -25,6 +32,7 @@ out vec2 v_UV;
 void main() {
     v_UV = a_UV;
     gl_Position = u_ViewProj * (u_Model * vec4(a_Position, 1.0));
+    gl_Position.z = gl_Position.w;
 }
 #endif
 #ifdef FRAGMENT
@@ -38,6 +46,7 @@ uniform float _Switch;
 uniform int _IsHit;
 uniform float _Style;
 uniform float _Pulse;
+uniform float _Fading;
 uniform float u_Time;
 in vec2 v_UV;
 out vec4 o_Color;
@@ -121,9 +130,14 @@ vec3 Motif(int k, vec2 uv) {
 }
 void main() {
     vec2 uv = vec2(v_UV.x, v_UV.y * 1.25 - 0.25);
-    vec3 a = Motif(int(_TextureChoice + 0.5), uv);
-    vec3 b = Motif(int(_TextureChoiceEnd + 0.5), uv);
-    vec3 c = mix(a, b, clamp(_Switch, 0.0, 1.0));
+    vec3 c;
+    if (_Fading > 0.5) {
+        vec3 a = Motif(int(_TextureChoice + 0.5), uv);
+        vec3 b = Motif(int(_TextureChoiceEnd + 0.5), uv);
+        c = mix(a, b, clamp(_Switch, 0.0, 1.0));
+    } else {
+        c = Motif(int((_Switch > 0.5 ? _TextureChoiceEnd : _TextureChoice) + 0.5), uv);
+    }
     if (_IsHit == 2) c *= 1.2;
     o_Color = vec4(c, 1.0);
 }

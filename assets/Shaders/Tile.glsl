@@ -20,11 +20,25 @@ layout(location = 2) in vec2 a_UV;
 uniform mat4 u_Model;
 uniform mat4 u_ViewProj;
 uniform mat4 u_NormalMatrix;
+uniform int _ColorType;
 out vec3 v_Normal;
 out vec3 v_World;
 out vec3 v_Local;
 out vec3 v_LocalNormal;
+// The accent is looked up per vertex: an indexed array per pixel costs the software
+// rasteriser more than the rest of the shader.
+flat out vec3 v_Accent;
+vec3 Accent(int t) {
+    // The game's neon palette, indexed like the colour table.
+    vec3 p[18] = vec3[18](vec3(0.49, 0.30, 1.00), vec3(0.00, 0.90, 1.00), vec3(1.00, 0.24, 0.55),
+        vec3(1.00, 0.78, 0.24), vec3(0.50, 0.91, 1.00), vec3(0.71, 1.00, 0.24), vec3(1.00, 0.43, 0.35),
+        vec3(0.84, 0.36, 1.00), vec3(0.24, 1.00, 0.78), vec3(1.00, 0.56, 0.24), vec3(0.24, 0.55, 1.00),
+        vec3(1.00, 0.36, 0.78), vec3(0.36, 1.00, 0.63), vec3(1.00, 0.95, 0.36), vec3(0.36, 0.42, 1.00),
+        vec3(1.00, 0.70, 0.54), vec3(0.12, 0.78, 0.71), vec3(1.00, 0.18, 0.30));
+    return p[clamp(t - 1, 0, 17)];
+}
 void main() {
+    v_Accent = Accent(_ColorType);
     vec4 world = u_Model * vec4(a_Position, 1.0);
     v_World = world.xyz;
     v_Local = a_Position;
@@ -40,7 +54,6 @@ uniform vec3 u_Ambient;
 uniform vec3 u_CameraPos;
 uniform float u_Time;
 uniform vec4 _Color;
-uniform int _ColorType;
 uniform int _IsHit;
 uniform int _IsGen;
 uniform float _Switch;
@@ -49,21 +62,13 @@ in vec3 v_Normal;
 in vec3 v_World;
 in vec3 v_Local;
 in vec3 v_LocalNormal;
+flat in vec3 v_Accent;
 out vec4 o_Color;
-vec3 Accent(int t) {
-    // The game's neon palette, indexed like the colour table.
-    vec3 p[18] = vec3[18](vec3(0.49, 0.30, 1.00), vec3(0.00, 0.90, 1.00), vec3(1.00, 0.24, 0.55),
-        vec3(1.00, 0.78, 0.24), vec3(0.50, 0.91, 1.00), vec3(0.71, 1.00, 0.24), vec3(1.00, 0.43, 0.35),
-        vec3(0.84, 0.36, 1.00), vec3(0.24, 1.00, 0.78), vec3(1.00, 0.56, 0.24), vec3(0.24, 0.55, 1.00),
-        vec3(1.00, 0.36, 0.78), vec3(0.36, 1.00, 0.63), vec3(1.00, 0.95, 0.36), vec3(0.36, 0.42, 1.00),
-        vec3(1.00, 0.70, 0.54), vec3(0.12, 0.78, 0.71), vec3(1.00, 0.18, 0.30));
-    return p[clamp(t - 1, 0, 17)];
-}
 void main() {
     vec3 L = v_Local / (2.0 * max(_Half.xyz, vec3(0.01)));
     vec3 n = normalize(v_Normal);
     vec3 toEye = normalize(u_CameraPos - v_World);
-    vec3 accent = Accent(_ColorType);
+    vec3 accent = v_Accent;
     vec3 base = mix(_Color.rgb, accent, clamp(_Switch, 0.0, 1.0) * 0.6);
     bool hazard = _IsGen == 2;
     if (hazard) {
@@ -86,7 +91,8 @@ void main() {
     vec3 side = lit * (0.25 + 0.75 * foot * foot) + accent * band * 0.9;
     vec3 c = mix(side, lit * 0.85 + topGlow, top);
     if (hazard) c = base * (0.6 + 0.4 * diffuse) + vec3(1.0, 0.2, 0.5) * (0.35 + 0.25 * sin(u_Time * 8.0)) * top;
-    float fresnel = pow(1.0 - max(dot(n, toEye), 0.0), 3.0);
+    float rimLight = 1.0 - max(dot(n, toEye), 0.0);
+    float fresnel = rimLight * rimLight * rimLight;
     c += accent * fresnel * 0.35;
     o_Color = vec4(c, 1.0);
 }

@@ -271,6 +271,12 @@ def build_game():
     spark += path(rounded_star_path(52, 20, 8, 3, n=4, rot=-90), fill="#FFF3B0")
     spark += circle(19, 54, 3.5, fill="#FFF3B0")
     put("Game", "new", tag("#18D6B0", "#0A6FD6", spark))
+    # The player's own imported songs: a note on a gold tag.
+    note = ('<ellipse cx="28" cy="50" rx="9" ry="7" fill="#FFFFFF" transform="rotate(-20 28 50)"/>'
+            '<ellipse cx="48" cy="44" rx="9" ry="7" fill="#FFFFFF" transform="rotate(-20 48 44)"/>'
+            '<path d="M35 49 V20 L55 15 V43" fill="none" stroke="#FFFFFF" stroke-width="4" stroke-linejoin="round"/>'
+            '<path d="M35 27 L55 22" stroke="#FFFFFF" stroke-width="6"/>')
+    put("Game", "mine", tag("#FFC83D", "#FF6A3D", note))
 
     # HUD and shared controls.
     s = 96
@@ -1095,6 +1101,9 @@ def disc_svg(song_id, songs_by_id):
 def build_song(songs, styles):
     for s in songs:
         put("Song", s["icon"], cover_svg(int(s["id"]), styles.get(int(s["id"]), "pop")))
+    # The cover of every imported song.
+    MOTIFS[9001] = "vinyl"
+    put("Song", "cover_mine", cover_svg(9001, "pop"))
 
 
 # ---------------------------------------------------------------- main

@@ -135,6 +135,14 @@ void Input::InjectKeyPress(KeyCode k) {
     in.delayed_.push_back({5, 0, {}, k});
 }
 
+void Input::InjectFileDrop(const std::string& path) { Get().dropped_.push_back(path); }
+
+std::vector<std::string> Input::TakeDroppedFiles() {
+    std::vector<std::string> out;
+    out.swap(Get().dropped_);
+    return out;
+}
+
 Input::Finger* Input::FindFinger(int id) {
     for (auto& f : fingers_)
         if (f.id == id) return &f;
@@ -266,6 +274,7 @@ void Input::Reset() {
     auto& in = Get();
     in.queue_.clear();
     in.delayed_.clear();
+    in.dropped_.clear();
     in.fingers_.clear();
     in.touches_.clear();
     in.events_.clear();

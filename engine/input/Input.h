@@ -13,6 +13,7 @@
 // (a click), with the button no longer held. When the primary finger lifts while another
 // stays, that one becomes primary with a fresh press on the next frame.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -107,6 +108,10 @@ public:
     // A key press and release (scripts): down this frame, up the next.
     static void InjectKeyPress(KeyCode key);
 
+    // Files dropped on the window (paths in the order they arrived), kept until taken.
+    static void InjectFileDrop(const std::string& path);
+    static std::vector<std::string> TakeDroppedFiles();
+
     // Applies the queue: the frame loop calls it through PollEvents; tests call it by hand.
     static void ProcessFrame();
     static void Reset();
@@ -116,6 +121,7 @@ public:
 
 private:
     Input() = default;
+    std::vector<std::string> dropped_;
     struct Queued {
         int kind;  // 0 down, 1 move, 2 up, 3 cancel, 4 key down, 5 key up
         int finger;

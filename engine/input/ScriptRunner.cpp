@@ -143,6 +143,11 @@ bool ScriptRunner::Parse(std::string_view text, std::string_view file, std::vect
             if (w.size() != 4) return fail("'shot' takes one file name");
             s.kind = ScriptStep::Kind::Shot;
             s.text = w[3];
+        } else if (cmd == "drop") {
+            if (w.size() < 4) return fail("'drop' takes a file path");
+            s.kind = ScriptStep::Kind::Drop;
+            s.text = w[3];
+            for (size_t i = 4; i < w.size(); ++i) s.text += " " + w[i];
         } else if (cmd == "quit") {
             if (w.size() != 3) return fail("'quit' takes nothing");
             s.kind = ScriptStep::Kind::Quit;
@@ -237,6 +242,9 @@ void ScriptRunner::PollEvents() {
                 break;
             case ScriptStep::Kind::Shot:
                 Renderer::RequestCapture(s.text);
+                break;
+            case ScriptStep::Kind::Drop:
+                Input::InjectFileDrop(s.text);
                 break;
             case ScriptStep::Kind::Quit:
                 FrameLoop::Quit(0);

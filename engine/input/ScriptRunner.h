@@ -10,6 +10,7 @@
 //                                       path), through Input like a finger; an object
 //                                       that is missing or hidden is an error line
 //   at 6 shot home.png                  write the frame as PNG
+//   at 6 drop /music/song.mp3           a file dropped on the window (the rest of the line)
 //   at 9 quit                           end the run (exit code 0)
 // Blank lines and lines starting with "#" are skipped. Coordinates are in the 720 x 1560
 // canvas with the origin at the top-left, as one reads a screenshot; they are converted
@@ -26,7 +27,18 @@
 namespace engine {
 
 struct ScriptStep {
-    enum class Kind : int { Tap = 0, Drag = 1, Down = 2, Move = 3, Up = 4, Key = 5, Shot = 6, Quit = 7, Press = 8 };
+    enum class Kind : int {
+        Tap = 0,
+        Drag = 1,
+        Down = 2,
+        Move = 3,
+        Up = 4,
+        Key = 5,
+        Shot = 6,
+        Quit = 7,
+        Press = 8,
+        Drop = 9
+    };
     double at = 0;
     Kind kind = Kind::Tap;
     Vector2 from, to;  // canvas units, top-left origin

@@ -418,6 +418,12 @@ void Window::PollEvents() {
                 }
                 break;
             }
+            case SDL_DROPFILE:
+                if (e.drop.file) {
+                    Input::InjectFileDrop(e.drop.file);
+                    SDL_free(e.drop.file);
+                }
+                break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 if (e.key.repeat || HandleWindowKey(e.key)) break;

@@ -90,16 +90,16 @@ public:
             WarnOnce(m.name + " has no shader");
             return;
         }
-        if (!m.shader->Use()) return;
         Shader& s = *m.shader;
-        if (&s != lastShader_) {
+        if (!s.Use(s.variantProperties().empty() ? 0 : s.SelectVariant(block, m))) return;
+        if (s.program() != lastProgram_) {
             s.SetMatrix("u_ViewProj", frame_.viewProj);
             s.SetVec4("u_CameraPos", {frame_.cameraPos.x, frame_.cameraPos.y, frame_.cameraPos.z, 1});
             s.SetVec4("u_LightDir", {frame_.toLight.x, frame_.toLight.y, frame_.toLight.z, 0});
             s.SetVec4("u_LightColor", {frame_.lightColor.r, frame_.lightColor.g, frame_.lightColor.b, 1});
             s.SetVec4("u_Ambient", {frame_.ambient.r, frame_.ambient.g, frame_.ambient.b, 1});
             s.SetFloat("u_Time", static_cast<float>(Time::time()));
-            lastShader_ = &s;
+            lastProgram_ = s.program();
         }
         s.SetMatrix("u_Model", d.model);
         s.SetMatrix("u_NormalMatrix", NormalMatrix(d.model));
@@ -130,7 +130,7 @@ private:
         Log::Warning("cannot draw: " + what);
     }
     FrameUniforms frame_;
-    Shader* lastShader_ = nullptr;
+    unsigned lastProgram_ = 0;
 };
 
 // The six planes of the view frustum from a view-projection matrix (GL clip space),

@@ -147,4 +147,32 @@ std::string AtomicFile::KeepAside(const std::string& path, std::string* error) {
     return {};
 }
 
+namespace {
+// "<anything>.tmp-<digits>-<digits>", as TempName writes them.
+bool IsTemporaryName(const std::string& name) {
+    const size_t at = name.rfind(".tmp-");
+    if (at == std::string::npos || at == 0) return false;
+    const std::string_view rest = std::string_view(name).substr(at + 5);
+    const size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size()) return false;
+    for (size_t i = 0; i < rest.size(); ++i)
+        if (i != dash && (rest[i] < '0' || rest[i] > '9')) return false;
+    return true;
+}
+}  // namespace
+
+int AtomicFile::RemoveStaleTemporaries(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    int removed = 0;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        // Never follow a link out of the folder, and leave folders alone.
+        if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+        if (!IsTemporaryName(it->path().filename().string())) continue;
+        if (fs::remove(it->path(), ec)) ++removed;
+    }
+    return removed;
+}
+
 }  // namespace engine

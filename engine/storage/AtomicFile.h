@@ -31,6 +31,12 @@ public:
     // path + ".tmp-" + process id + "-" + a counter. Two writers of the same file, in two
     // processes or two threads, never share one.
     static std::string TempPathFor(const std::string& path);
+
+    // Deletes the temporary files writers left behind when they were killed mid-write
+    // (names ending in ".tmp-<pid>-<n>") anywhere under `folder`, and returns how many went.
+    // Only call it while holding the folder's lock, before this process writes: then no
+    // live writer can own one of them.
+    static int RemoveStaleTemporaries(const std::string& folder);
 };
 
 }  // namespace engine

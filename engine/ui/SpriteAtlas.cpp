@@ -1,5 +1,7 @@
 #include "engine/ui/SpriteAtlas.h"
 
+#include <cmath>
+
 #include "engine/resources/Resources.h"
 
 namespace engine {
@@ -16,6 +18,9 @@ bool Floats(const nlohmann::json& j, float* out, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         if (!j[i].is_number()) return false;
         out[i] = j[i].get<float>();
+        // A number too large for a float (1e39) becomes infinite, and every rule below
+        // would then pass or fail by accident.
+        if (!std::isfinite(out[i])) return false;
     }
     return true;
 }

@@ -26,6 +26,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/storage/AtomicFile.h"
 #include "engine/storage/FolderLock.h"
 #include "engine/tween/Tween.h"
 #include "frame/EventTriggerListener.h"
@@ -79,7 +80,7 @@ int RunGame(int argc, char** argv) {
         std::fprintf(stderr, "zimvora: --open-panel: no screen kind is named \"%s\"\n", flags.openPanel.c_str());
         return 2;
     }
-    if (flags.song && !SongListManager::Instance().Dic().Find(*flags.song)) {
+    if (flags.song && !SongListManager::Instance().Find(*flags.song)) {
         std::fprintf(stderr, "zimvora: --song: no song of the catalogue has the id %d\n", *flags.song);
         return 2;
     }
@@ -90,6 +91,9 @@ int RunGame(int argc, char** argv) {
         std::fprintf(stderr, "zimvora: %s\n", lockError.c_str());
         return busy ? 1 : 2;
     }
+    // With the folder ours, any temporary file in it belongs to a writer that was killed.
+    if (const int stale = AtomicFile::RemoveStaleTemporaries(Device::persistentDataPath()))
+        Log::Info("removed " + std::to_string(stale) + " unfinished temporary file(s) from the data folder");
     Random::Seed(options.seed);
     HttpRequest::SetMaxBodyBytes(static_cast<std::int64_t>(options.maxDownloadMB) << 20);
     FrameLoop::Configure(options);

@@ -4,6 +4,7 @@
 #include <locale>
 
 #include "app/PanelOption.h"
+#include "app/SongImports.h"
 #include "core/GameCommons.h"
 #include "engine/core/Log.h"
 #include "engine/core/Report.h"
@@ -59,6 +60,7 @@ void MainScript::Start() {
     Step("save");
     RunSession::Install();   // run services, --song, --autoplay
     PanelOption::Install();  // --open-panel
+    SongImports::Install();  // dropped files, import/ and --import
 }
 
 void MainScript::OnApplicationPause(bool paused) { GameCtrl::Instance().OnAppPause(paused); }

@@ -79,33 +79,62 @@ void LatencyCalibration::ForgetCache() { cached.reset(); }
 // ---- the session ----
 
 void CalibrationSession::Begin(AudioSource* music, std::function<void(std::optional<double>)> onDone) {
+    if (running_) Cancel();
     music_ = music;
     onDone_ = std::move(onDone);
     calibration_.Begin();
-    running_ = music_ != nullptr;
-    if (!music_) return;
-    music_->Stop();
-    music_->clip = LatencyCalibration::MetronomeClip();
-    music_->loop = false;
-    music_->pitch = 1;
-    music_->time = 0;
-    music_->Play();
+    running_ = music != nullptr;
+    if (!music) return;
+    saved_.clip = music->clip;
+    saved_.time = music->GetTime();
+    saved_.loop = music->loop;
+    saved_.playing = music->isPlaying;
+    saved_.pitch = music->pitch;
+    music->Stop();
+    music->clip = LatencyCalibration::MetronomeClip();
+    music->loop = false;
+    music->pitch = 1;
+    music->time = 0;
+    music->Play();
+}
+
+double CalibrationSession::clipTime() const {
+    AudioSource* m = music_.Get();
+    return running_ && m ? m->GetTime() : 0.0;
+}
+
+void CalibrationSession::Restore() {
+    AudioSource* m = music_.Get();
+    if (!m) return;
+    m->Stop();
+    m->clip = saved_.clip;
+    m->loop = saved_.loop;
+    m->pitch = saved_.pitch;
+    m->time = static_cast<float>(saved_.time);
+    if (saved_.playing && saved_.clip) m->Play();
+    saved_ = {};
 }
 
 void CalibrationSession::Cancel() {
-    if (running_ && music_) music_->Stop();
+    if (!running_) return;
     running_ = false;
+    Restore();
 }
 
+void CalibrationSession::OnDestroy() { Cancel(); }
+
 void CalibrationSession::Update() {
-    if (!running_ || !music_) return;
-    const double t = music_->GetTime();
+    AudioSource* m = music_.Get();
+    if (!running_) return;
+    if (!m) {
+        running_ = false;  // the source went with its scene
+        return;
+    }
+    const double t = m->GetTime();
     if (Input::GetMouseButtonDown(0)) calibration_.Tap(t);
-    const bool pastLast =
-        t >= LatencyCalibration::ClickTime(LatencyCalibration::kClicks - 1) + 0.45 * LatencyCalibration::kBeatPeriod;
-    if (!pastLast && music_->isPlaying) return;
+    if (t < Length() && m->isPlaying) return;
     running_ = false;
-    music_->Stop();
+    Restore();
     const auto result = calibration_.Result();
     if (result)
         LatencyCalibration::SaveOffset(*result);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Object.h"
 
 namespace engine {
 class AudioClip;
@@ -64,7 +65,9 @@ private:
 
 // Runs one calibration on a music source: plays the metronome, takes every pointer press
 // as a tap, and when the last click has passed saves the result (if there is one) and
-// calls `onDone` with it.
+// calls `onDone` with it. The source is handed back as it was found (its clip, position,
+// loop, pitch and playing state) when the session ends or is cancelled, so a song readied
+// for a run or the menu music carries on after calibrating.
 class CalibrationSession : public engine::Component {
 public:
     CalibrationSession() { wantsUpdate = true; }
@@ -73,10 +76,24 @@ public:
     void Cancel();
     bool running() const { return running_; }
     const LatencyCalibration& taps() const { return calibration_; }
+    // The metronome's position (seconds), 0 when not running.
+    double clipTime() const;
+    // How long a session runs: the last click and its tap window.
+    static double Length() {
+        return LatencyCalibration::ClickTime(LatencyCalibration::kClicks - 1) + 0.45 * LatencyCalibration::kBeatPeriod;
+    }
     void Update() override;
+    void OnDestroy() override;
 
 private:
-    engine::AudioSource* music_ = nullptr;
+    void Restore();
+    struct Saved {
+        std::shared_ptr<engine::AudioClip> clip;
+        double time = 0;
+        bool loop = false, playing = false;
+        float pitch = 1;
+    } saved_;
+    engine::Ptr<engine::AudioSource> music_;
     std::function<void(std::optional<double>)> onDone_;
     LatencyCalibration calibration_;
     bool running_ = false;

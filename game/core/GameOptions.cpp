@@ -13,7 +13,7 @@ GameOptions& GameOptions::Current() {
 void GameOptions::AddFlags(CLI::App& app, GameOptions& o) {
     app.add_option("--content-url", o.contentUrl, "Base URL of the content server");
     app.add_option("--song", o.song, "Ready this song after start-up instead of the home screen")
-        ->check(CLI::Range(1, 99999));
+        ->check(CLI::Range(1, 999999));  // the catalogue's ids and the imported songs'
     app.add_option("--autoplay", o.autoplay, "A bot plays: perfect, sloppy or miss-at:N")
         ->check([](const std::string& v) -> std::string {
             if (v == "perfect" || v == "sloppy") return {};
@@ -25,6 +25,7 @@ void GameOptions::AddFlags(CLI::App& app, GameOptions& o) {
         ->check(CLI::IsMember({"ready", "none", "off"}));
     app.add_option("--open-panel", o.openPanel, "Open a screen by its kind's name after start-up");
     app.add_flag("--gallery", o.gallery, "Open the widget gallery");
+    app.add_option("--import", o.imports, "Import an MP3 file as one of your songs (repeatable)")->expected(1);
 }
 
 namespace {

@@ -106,4 +106,29 @@ enum class TextId : int {
     Pause = 132,              // pause screen
     Quit = 133,
     Resume = 134,
+    Calibration = 140,        // settings row and calibration screen title
+    AudioOffset = 141,        // settings row: the saved audio offset with its nudges
+    CalibrationTip = 142,     // calibration screen: how to tap
+    CalibrationTaps = 143,    // calibration screen: "{0}" = taps counted so far
+    CalibrationSaved = 144,   // calibration screen: "{0}" = the offset saved (text 148)
+    CalibrationTooFew = 145,  // calibration screen: no result, the offset is unchanged
+    CalibrationAgain = 146,   // calibration screen: start over
+    CalibrationDone = 147,    // calibration screen: close
+    Milliseconds = 148,       // "{0}" = a signed number of milliseconds
+    ImportTitle = 160,        // import bar: the beat map is being made
+    ImportCancel = 161,       // import bar: cancel button
+    ImportAdded = 162,        // notice: the song was added to the "my" tab
+    ImportAlready = 163,      // notice: the same file was imported before
+    ImportNotMp3 = 164,       // notices: why a file was refused
+    ImportCorrupt = 165,
+    ImportTruncated = 166,
+    ImportTooShort = 167,
+    ImportTooLong = 168,
+    ImportNoBeat = 169,
+    ImportCancelled = 170,   // notice: the player cancelled the import
+    ImportFailed = 171,      // notice: the song could not be stored
+    ImportUnreadable = 172,  // notice: the file cannot be opened
+    ImportBadge = 173,       // song row badge of an imported song
+    ImportRemoved = 174,     // notice: an imported song was removed
+    ImportHint = 175,        // "my" tab: drop MP3 files on the window to add songs
 };

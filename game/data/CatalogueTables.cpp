@@ -16,7 +16,7 @@ UserDataTables CatalogueTables() {
         return row ? std::optional<int>(row->lockType) : std::nullopt;
     };
     t.songLockState = [](int id) -> std::optional<int> {
-        const SongList* row = SongListManager::Instance().Dic().Find(id);
+        const SongList* row = SongListManager::Instance().Find(id);
         return row ? std::optional<int>(row->lockState) : std::nullopt;
     };
     t.passLevels = [] {
@@ -24,6 +24,7 @@ UserDataTables CatalogueTables() {
         for (const PassItemList& row : PassListManager::Instance().ReadData()) levels.push_back(row.lv);
         return levels;
     };
+    t.passSeasonEnd = [] { return PassListManager::Instance().SeasonEnd(); };
     t.languageCount = 10;
     return t;
 }

@@ -4,7 +4,15 @@
 
 void PassListManager::Init() { dic = CsvDataTools::ReadCsvData<PassItemList>(filePath); }
 
-void PassListManager::Dispose() { dic.Clear(); }
+void PassListManager::Dispose() {
+    dic.Clear();
+    seasonEnd_.reset();
+}
+
+std::optional<std::int64_t> PassListManager::SeasonEnd() const {
+    if (!seasonEnd_) seasonEnd_ = PassSeason::CurrentEnd(CsvDataTools::ReadCsvData<PassSeason>(seasonPath));
+    return *seasonEnd_;
+}
 
 int PassListManager::GetLevel() const { return GetLevel(UserDataCtrl::Instance().TotalStarCount()); }
 

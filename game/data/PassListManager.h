@@ -1,17 +1,22 @@
 #pragma once
 // The music-pass levels of "CSV/pass_list" and the level arithmetic: walking the rows in
 // order, each row's starCount is taken from the star total; the level is the lv + 1 of the
-// first row the total does not cover, reported as 21 (complete) above 20.
+// first row the total does not cover, reported as 21 (complete) above 20. The season's end
+// comes from "CSV/pass_season" (see PassSeason.h), read when first asked for.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "data/CsvDataTools.h"
 #include "data/PassItemList.h"
+#include "data/PassSeason.h"
 #include "frame/Singleton.h"
 
 class PassListManager : public Singleton<PassListManager> {
 public:
     const std::string filePath = "CSV/pass_list";
+    const std::string seasonPath = "CSV/pass_season";
 
     const std::vector<PassItemList>& ReadData() const { return dic.Rows(); }
     const CsvTable<PassItemList>& Dic() const { return dic; }
@@ -27,6 +32,10 @@ public:
     // The same for a given total.
     int GetLevel(int totalStar, int& pro, int& lvStar) const;
 
+    // The end of the current season from the season table; nullopt when the table has
+    // no usable row (logged once).
+    std::optional<std::int64_t> SeasonEnd() const;
+
     void Dispose() override;
 
 protected:
@@ -37,4 +46,5 @@ private:
     PassListManager() = default;
 
     CsvTable<PassItemList> dic;
+    mutable std::optional<std::optional<std::int64_t>> seasonEnd_;
 };

@@ -34,11 +34,20 @@ SongConfigScriptableObject& SongConfigScriptableObject::Instance() {
 const std::vector<SongConfig>* SongConfigScriptableObject::GetSongConfigByID(int songID) const {
     auto it = songConfigDic.find(songID);
     if (it == songConfigDic.end()) {
+        if (auto imp = importedMaps_.find(songID); imp != importedMaps_.end()) return &imp->second;
         Log::Error("the id is not in the dic" + std::to_string(songID));
         return nullptr;
     }
     return it->second;
 }
+
+bool SongConfigScriptableObject::SetImportedMap(int songID, std::vector<SongConfig> entries) {
+    if (songConfigDic.count(songID)) return false;
+    importedMaps_[songID] = std::move(entries);
+    return true;
+}
+
+void SongConfigScriptableObject::RemoveImportedMap(int songID) { importedMaps_.erase(songID); }
 
 void SongConfigScriptableObject::InitConfigList(int length) {
     songConfigDic.clear();

@@ -24,6 +24,10 @@ public:
     // The song's entries, or nullptr with "the id is not in the dic" + id.
     const std::vector<SongConfig>* GetSongConfigByID(int songID) const;
     const std::vector<SongCSVConfig>& SongConfigArr() const { return songConfigArr; }
+    // The maps of imported songs, kept beside the asset's (whose entries never move).
+    // Setting replaces an imported song's map; ids of the asset are refused.
+    bool SetImportedMap(int songID, std::vector<SongConfig> entries);
+    void RemoveImportedMap(int songID);
 
     // Authoring (the songconfig tool): drop the maps and make room for `length` songs;
     // store song `id`'s entries at `index`.
@@ -42,4 +46,5 @@ private:
     static inline std::unique_ptr<SongConfigScriptableObject> instance;
     std::vector<SongCSVConfig> songConfigArr;
     std::unordered_map<int, const std::vector<SongConfig>*> songConfigDic;
+    std::unordered_map<int, std::vector<SongConfig>> importedMaps_;
 };

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <limits>
 
+#include "data/ImportedSongs.h"
 #include "data/UserDataCtrl.h"
 #include "engine/core/Log.h"
 #include "engine/core/Number.h"
@@ -20,7 +21,38 @@ std::string Lower(std::string_view s) {
 }
 }  // namespace
 
-void SongListManager::Init() { dic = CsvDataTools::ReadCsvData<SongList>(songListPath); }
+void SongListManager::Init() {
+    dic = CsvDataTools::ReadCsvData<SongList>(songListPath);
+    // The player's imported songs join from the start, before the save checks its ids.
+    if (ImportedSongs::HasInstance())
+        ImportedSongs::Instance().RegisterAgain();
+    else
+        ImportedSongs::Instance();
+}
+
+const SongList* SongListManager::Find(int id) const {
+    if (const SongList* row = dic.Find(id)) return row;
+    auto it = imported_.find(id);
+    return it == imported_.end() ? nullptr : it->second.get();
+}
+
+bool SongListManager::AddImported(SongList row) {
+    const int id = row.id;
+    if (!IsImportedId(id) || dic.Contains(id) || imported_.count(id)) return false;
+    imported_.emplace(id, std::make_unique<SongList>(std::move(row)));
+    importedOrder_.push_back(id);
+    return true;
+}
+
+void SongListManager::RemoveImported(int id) {
+    if (imported_.erase(id)) std::erase(importedOrder_, id);
+}
+
+std::vector<const SongList*> SongListManager::Imported() const {
+    std::vector<const SongList*> out;
+    for (int id : importedOrder_) out.push_back(imported_.at(id).get());
+    return out;
+}
 
 std::vector<const SongList*> SongListManager::GetSongList() const {
     std::vector<const SongList*> list;
@@ -36,7 +68,7 @@ std::vector<const SongList*> SongListManager::GetSongList() const {
 }
 
 const SongList* SongListManager::GetSongByID(int id) const {
-    const SongList* row = dic.Find(id);
+    const SongList* row = Find(id);
     if (!row) Log::Error("the id not in the dic" + std::to_string(id));
     return row;
 }

@@ -3,6 +3,8 @@
 // songs or rewards, which comes next, and which scenery theme a song is played in. Read on
 // first use and kept for the whole run; ownership and saved stars come from the save
 // controller at each question.
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,10 +21,24 @@ public:
     // The map by id, for lookups that must not log a miss.
     const CsvTable<SongList>& Dic() const { return dic; }
 
+    // A catalogue row or an imported song by id; nullptr (without a log line) for neither.
+    const SongList* Find(int id) const;
+    // Players' own songs (ImportedSongs keeps their record): rows of their own beside the
+    // table, so the table's order, recommendations and daily picks never include them. A
+    // row stays at the same address until it is removed. Add refuses an id of the table
+    // or one already present.
+    bool AddImported(SongList row);
+    void RemoveImported(int id);
+    // Imported rows in the order they were added.
+    std::vector<const SongList*> Imported() const;
+    static bool IsImportedId(int id) { return id >= kFirstImportedId && id <= kLastImportedId; }
+    // The id range of imported songs: the shipped catalogue never uses it.
+    static constexpr int kFirstImportedId = 900001, kLastImportedId = 999999;
+
     // The rows to list: all, except withdrawn songs the player does not own (each left out
     // is logged at information level).
     std::vector<const SongList*> GetSongList() const;
-    // The row, or nullptr with "the id not in the dic" + id.
+    // The row (catalogue or imported), or nullptr with "the id not in the dic" + id.
     const SongList* GetSongByID(int id) const;
     std::string GetSongIcon(int id) const;
     int GetSongCost(int id) const;
@@ -63,4 +79,6 @@ private:
     SongListManager() = default;
 
     CsvTable<SongList> dic;
+    std::map<int, std::unique_ptr<SongList>> imported_;
+    std::vector<int> importedOrder_;
 };

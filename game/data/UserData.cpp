@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "data/JsonDataToolFields.h"
+#include "data/QuorTasks.h"
 #include "data/UserDataTables.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -209,6 +210,10 @@ nlohmann::ordered_json UserData::ToJson() const {
     j["activityId"] = activityId;
     j["abPlayer"] = abPlayer;
     j["hasDoneQuorVipsSongs"] = hasDoneQuorVipsSongs;
+    j["quorDayTime"] = quorDayTime;
+    j["quorTaskList"] = quorTaskList;
+    j["quorPoint"] = quorPoint;
+    j["quorPrizeList"] = quorPrizeList;
     return j;
 }
 
@@ -259,6 +264,10 @@ void UserData::FromJson(const nlohmann::ordered_json& j) {
     Read(j, "activityId", activityId, bad);
     Read(j, "abPlayer", abPlayer, bad);
     Read(j, "hasDoneQuorVipsSongs", hasDoneQuorVipsSongs, bad);
+    Read(j, "quorDayTime", quorDayTime, bad);
+    Read(j, "quorTaskList", quorTaskList, bad);
+    Read(j, "quorPoint", quorPoint, bad);
+    Read(j, "quorPrizeList", quorPrizeList, bad);
     for (const auto& key : badMembers_)
         engine::Log::Info("userData: the value of \"" + key + "\" is not usable, keeping its default");
     ClampValues();
@@ -283,8 +292,36 @@ void UserData::ClampValues() {
                               {"curFragment", &curFragment},
                               {"signDay", &signDay},
                               {"totalGameNum", &totalGameNum},
-                              {"playGameCount", &playGameCount}})
+                              {"playGameCount", &playGameCount},
+                              {"quorPoint", &quorPoint}})
         clampTo(key, *field, 0, most);
+}
+
+// ---- the collaboration event ----
+
+namespace {
+int FreshProgress(int index) { return quor::TaskOf(0, index).counter == quor::Counter::Login ? 1 : 0; }
+}  // namespace
+
+bool UserData::NewQuorDay() const {
+    return quorTaskList.size() != static_cast<size_t>(quor::kRows) || IsNewDay(quorDayTime);
+}
+
+void UserData::StartQuorDay() {
+    if (!NewQuorDay()) return;
+    quorTaskList.assign(quor::kRows, 0);
+    for (int i = 1; i <= quor::kRows; ++i) quorTaskList[static_cast<size_t>(i - 1)] = FreshProgress(i);
+    quorDayTime = static_cast<std::int32_t>(Now());
+}
+
+int UserData::QuorTaskProgress(int index) const {
+    if (index < 1 || index > quor::kRows) return 0;
+    if (NewQuorDay()) return FreshProgress(index);
+    return quorTaskList[static_cast<size_t>(index - 1)];
+}
+
+bool UserData::QuorPrizeClaimed(int n) const {
+    return std::find(quorPrizeList.begin(), quorPrizeList.end(), n) != quorPrizeList.end();
 }
 
 // ---- days --------------------------------------------------------------------------------
@@ -313,7 +350,14 @@ void UserData::UpdateDailyTime() {
 }
 
 DateTime UserData::GetNextDailyTime() const { return DateTime::FromTimestamp(nextDailyTime); }
-DateTime UserData::GetPassEndTime() const { return DateTime::FromTimestamp(passEndTime); }
+// The season table decides the end, so a new season needs no change of the record; the
+// stored end (the record's creation default) stands when the table gives none.
+DateTime UserData::GetPassEndTime() const {
+    const auto& t = UserDataTables::Current();
+    if (t.passSeasonEnd)
+        if (const auto end = t.passSeasonEnd()) return DateTime::FromTimestamp(*end);
+    return DateTime::FromTimestamp(passEndTime);
+}
 
 // ---- skins and themes --------------------------------------------------------------------
 
@@ -417,6 +461,12 @@ bool UserData::IsExistCollection(int id) const { return Contains(collectionList,
 
 void UserData::AddCollection(int id) {
     if (!Contains(collectionList, id)) collectionList.push_back(id);
+}
+
+void UserData::ForgetSong(int id) {
+    std::erase_if(songList, [id](const UserSongData& s) { return s.songID == id; });
+    std::erase(collectionList, id);
+    if (lastSongID == id) lastSongID = 1004;
 }
 
 void UserData::DeleteCollection(int id) {

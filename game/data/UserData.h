@@ -72,6 +72,13 @@ public:
     int activityId = 4;
     int abPlayer = 0;
     int hasDoneQuorVipsSongs = 0;
+    // The collaboration event: the day the task progress belongs to, the progress of its
+    // five tasks that day (negative: claimed), its points (kept across days) and the
+    // numbers of the prizes claimed.
+    std::int32_t quorDayTime = 0;
+    std::vector<int> quorTaskList;
+    int quorPoint = 0;
+    std::vector<int> quorPrizeList;
 
     // A fresh record: creation time, device language and pass levels filled in.
     UserData();
@@ -125,6 +132,9 @@ public:
     bool IsExistCollection(int id) const;
     void AddCollection(int id);
     void DeleteCollection(int id);
+    // Forgets a song that no longer exists (a removed import): its results, its favourite
+    // mark and, when it was the last song, that choice (back to the first song).
+    void ForgetSong(int id);
 
     // Daily songs.
     bool IsExistDaily(int id) const;
@@ -136,6 +146,13 @@ public:
     int ChestType() const;
     bool UpdateFragment(int n);
     void UpdateTotalFragment();
+
+    // The collaboration event's day: a new local day (or no progress yet) starts every
+    // task afresh; a day's progress is read as that fresh start until something is saved.
+    bool NewQuorDay() const;
+    void StartQuorDay();
+    int QuorTaskProgress(int index) const;  // index 1 to 5
+    bool QuorPrizeClaimed(int n) const;
 
     // Pass.
     void UpdatePassData(int lv, int free, int pass);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "data/JsonDataTool.h"
 #include "engine/core/Log.h"
@@ -10,6 +11,9 @@
 
 namespace {
 bool IsTutorialSong(int id) { return id == 1004 || id == 1005; }
+int SaturatingAddPoints(int a, int b) {
+    return a > std::numeric_limits<int>::max() - b ? std::numeric_limits<int>::max() : a + b;
+}
 }  // namespace
 
 void UserDataCtrl::Init() {
@@ -104,6 +108,11 @@ void UserDataCtrl::AddCollection(int songId) {
 
 void UserDataCtrl::DeleteCollection(int songId) {
     _data.DeleteCollection(songId);
+    WriteData();
+}
+
+void UserDataCtrl::ForgetSong(int songId) {
+    _data.ForgetSong(songId);
     WriteData();
 }
 
@@ -285,6 +294,43 @@ void UserDataCtrl::SaveQuorSongs() {
     _data.ClearPassItemData();
     _data.hasDoneQuorVipsSongs = 1;
     WriteData();
+}
+
+void UserDataCtrl::CountQuorRun(const quor::RunFacts& run) {
+    bool moved = _data.NewQuorDay();
+    _data.StartQuorDay();
+    for (int i = 1; i <= quor::kRows; ++i) {
+        int& p = _data.quorTaskList[static_cast<size_t>(i - 1)];
+        const int after = quor::ProgressAfterRun(quor::TaskOf(0, i), p, run);
+        moved = moved || after != p;
+        p = after;
+    }
+    if (moved) WriteData();
+}
+
+bool UserDataCtrl::ClaimQuorTask(int index) {
+    const quor::Task task = quor::TaskOf(0, index);
+    if (task.target <= 0 || quor::LookOf(task, _data.QuorTaskProgress(index)).state != 1) return false;
+    _data.StartQuorDay();
+    if (quor::ClaimMarksDone(0, index)) _data.quorTaskList[static_cast<size_t>(index - 1)] = -1;
+    _data.quorPoint = SaturatingAddPoints(_data.quorPoint, task.points);
+    WriteData();
+    return true;
+}
+
+void UserDataCtrl::AddQuorPoints(int points) {
+    if (points <= 0) return;
+    _data.quorPoint = SaturatingAddPoints(_data.quorPoint, points);
+    WriteData();
+}
+
+bool UserDataCtrl::ClaimQuorPrize(int n, int gold, int songId) {
+    if (quor::PrizeState(_data.quorPoint, n, _data.QuorPrizeClaimed(n)) != 1) return false;
+    _data.quorPrizeList.push_back(n);
+    if (gold > 0) _data.UpdateGoldNum(gold);
+    if (songId > 0) _data.AddUserSong(songId);
+    WriteData();
+    return true;
 }
 
 void UserDataCtrl::DataCheck() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/ChestPrize.h"
+#include "data/QuorTasks.h"
 #include "data/UserData.h"
 #include "frame/Singleton.h"
 
@@ -74,6 +75,8 @@ public:
     void AddScene(int id);
     void AddCollection(int songId);
     void DeleteCollection(int songId);
+    // A removed imported song: its results, favourite mark and last-song choice go.
+    void ForgetSong(int songId);
     void UpdateDailyList(const std::vector<int>& arr);
     void UpdateDailyTime();
     void UpdateDailyNum(int count);
@@ -118,6 +121,21 @@ public:
     bool IfShowGradePanel();
     // Grants the collaboration songs once per installation.
     void SaveQuorSongs();
+
+    // The collaboration event. Progress of task row `index` (1 to 5) today.
+    int QuorTaskProgress(int index) const { return _data.QuorTaskProgress(index); }
+    int QuorPoints() const { return _data.quorPoint; }
+    bool QuorPrizeClaimed(int n) const { return _data.QuorPrizeClaimed(n); }
+    // A run that reached the results screen advances today's tasks (written when any moved).
+    void CountQuorRun(const quor::RunFacts& run);
+    // Claims a task that is ready: marked claimed and its points added, in one write.
+    // False (nothing written) when the task is not ready.
+    bool ClaimQuorTask(int index);
+    // Points earned outside the tasks' claims (a watched video).
+    void AddQuorPoints(int points);
+    // Claims prize `n` once it is reached: marked claimed and its gold or song paid in the
+    // same write. False (nothing written) when it is not claimable.
+    bool ClaimQuorPrize(int n, int gold, int songId);
     // Start-up: resets the two per-start counters, writing after each.
     void DataCheck();
 

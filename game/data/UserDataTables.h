@@ -4,6 +4,7 @@
 // The game installs lookups backed by its table managers; tests install small fakes. A
 // lookup left empty means "no table": ownership then rests on the saved lists alone and
 // ids are not checked against it.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -17,6 +18,9 @@ struct UserDataTables {
     std::function<std::vector<int>()> passLevels;
     // Languages are numbered 1..languageCount.
     int languageCount = 10;
+    // The end of the current pass season (seconds from the epoch); nullopt keeps the
+    // record's stored end.
+    std::function<std::optional<std::int64_t>()> passSeasonEnd;
 
     // The installed lookups; on first use, those of the game's table managers.
     static const UserDataTables& Current();

@@ -35,6 +35,8 @@ inline constexpr Message<int> DelayAuditionID{"OnHandleDelayAuditionID"};
 // The home screen.
 inline constexpr Message<> GiftBtn{"OnHandleGiftBtn"};
 inline constexpr Message<> RefreshSongStar{"RefreshSongStar"};
+inline constexpr Message<int> SongImported{"OnHandleSongImported"};  // an import ended: the song id, 0 for none
+inline constexpr Message<int> SongRemoved{"OnHandleSongRemoved"};    // an imported song was removed
 
 // Currency, unlocks and rewards.
 inline constexpr Message<> Gold{"OnHandleGold"};  // the diamond count changed
@@ -52,5 +54,10 @@ inline constexpr Message<> SignState{"OnHandleSignState"};      // a sign-in day
 inline constexpr Message<> PanelClose{"OnHandlePanelClose"};    // an entry pop-up closed
 inline constexpr Message<> PassMessage{"OnHandlePassMessage"};  // pass stars changed by a video
 inline constexpr Message<> DontCloseBanner{"OnHandleDontCloseBanner"};
+// The collaboration event screen.
+inline constexpr Message<> FragmentNum{"OnHandleFragmentNum"};                    // a task row earned points
+inline constexpr Message<> ActivityState{"OnHandleActivityState"};                // a task row's claim button
+inline constexpr Message<int, int> ActivityComplete{"OnHandleActivityComplete"};  // event, day
+inline constexpr Message<> QuorInfoBtn{"OnHandleQuorInfoBtn"};                    // show the introduction
 
 }  // namespace Messages

@@ -37,6 +37,9 @@ void UIPanelManager::OpenPanel(PanelType type) {
             ReportScreen("open", type, false);
             return;
         }
+        // Opened again, the screen comes to the front of its layer, over any screen opened
+        // since: it is drawn on top, takes the presses and the back key.
+        logic->uiPanel->panelObj->transform()->SetAsLastSibling();
         logic->OpenPanel();
         ReportScreen("open", type);
         return;

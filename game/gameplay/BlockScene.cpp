@@ -96,6 +96,7 @@ void BlockScene::TransferScene(bool isInit) {
         rs.SetFloat(bg, "_TextureChoice", static_cast<float>(textureChoice));
         rs.SetFloat(bg, "_TextureChoiceEnd", static_cast<float>(textureChoiceEnd));
         rs.SetFloat(bg, "_Switch", 0);
+        rs.SetFloat(bg, "_Fading", 0);
         rs.SetInt(bg, "_IsHit", 1);
         rs.SetFloat(roadObj, "_Switch", 0);
         BlockManager::Instance().ResetBlockColor(rs.ColorTypeOf(SceneID, textureChoiceEnd));
@@ -106,17 +107,19 @@ void BlockScene::TransferScene(bool isInit) {
     rs.SetFloat(bg, "_TextureChoice", static_cast<float>(textureChoice));
     rs.SetFloat(bg, "_TextureChoiceEnd", static_cast<float>(textureChoiceEnd));
     rs.SetFloat(bg, "_Switch", 0);
+    rs.SetFloat(bg, "_Fading", 1);  // the sky draws both variants only while it cross-fades
     BlockManager::Instance().ResetBlockColor(rs.ColorTypeOf(SceneID, textureChoiceEnd));
     Log::Info("_TextureChoice " + std::to_string(textureChoice) + ", _TextureChoiceEnd " +
               std::to_string(textureChoiceEnd));
     GameObject* road = roadObj;
-    switchTweener = RunMotion::Start(0.5f,
-                                     [bg, road](float e) {
-                                         auto& r = RunServices::Get();
-                                         r.SetFloat(bg, "_Switch", e / 0.5f);
-                                         r.SetFloat(road, "_Switch", e / 0.5f);
-                                     },
-                                     {});
+    switchTweener = RunMotion::Start(
+        0.5f,
+        [bg, road](float e) {
+            auto& r = RunServices::Get();
+            r.SetFloat(bg, "_Switch", e / 0.5f);
+            r.SetFloat(road, "_Switch", e / 0.5f);
+        },
+        [bg] { RunServices::Get().SetFloat(bg, "_Fading", 0); });
 }
 
 namespace {

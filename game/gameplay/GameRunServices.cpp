@@ -22,6 +22,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "frame/GamePoolManager.h"
+#include "gameplay/RunRecord.h"
 #include "services/MetricsManager.h"
 #include "services/TrackingManager.h"
 #include "services/VibrateTool.h"
@@ -100,6 +101,16 @@ bool GameRunServices::IsNewPlayer() { return UserDataCtrl::Instance().IsNewPlaye
 int GameRunServices::GetSongHitNum(int songId) { return UserDataCtrl::Instance().GetSongHitNum(songId); }
 int GameRunServices::GetSongStar(int songId) { return UserDataCtrl::Instance().GetSongStar(songId); }
 void GameRunServices::RecordeSongID(int songId) { UserDataCtrl::Instance().RecordeSongID(songId); }
+
+void GameRunServices::RunEnded(const RunRecord& run) {
+    const SongList* song = SongListManager::Instance().Dic().Find(run.song);
+    quor::RunFacts facts;
+    facts.quorSong = song && song->lockState == 4;
+    facts.stars = run.stars;
+    facts.daily = run.enterType == "daily";
+    facts.fromHome = run.placement == "homepage" && !facts.daily;
+    UserDataCtrl::Instance().CountQuorRun(facts);
+}
 
 // --- tables ------------------------------------------------------------------------
 

@@ -43,6 +43,8 @@ public:
     int GetSongHitNum(int songId) override;
     int GetSongStar(int songId) override;
     void RecordeSongID(int songId) override;
+    // Counts the run toward the collaboration event's daily tasks.
+    void RunEnded(const RunRecord& run) override;
 
     std::vector<BeatEntry> BeatMap(int songId) override;
     std::string SongName(int songId) override;

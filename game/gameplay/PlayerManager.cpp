@@ -103,6 +103,7 @@ void PlayerManager::OnAudioLoad(int id) {
     RunServices::Get().RecordeSongID(id);
     auto& panels = UIPanelManager::Instance();
     panels.ClosePanel(PanelType::PassPanel);
+    panels.ClosePanel(PanelType::QuorPanel);
     panels.ClosePanel(PanelType::CelebratePanel);
     panels.ClosePanel(PanelType::SongPanel);
     panels.ClosePanel(PanelType::LoadingPanel);
@@ -252,7 +253,9 @@ void PlayerManager::GameEnd() {
     if (flySequence) flySequence->Kill();
     if (moveSequence) moveSequence->Kill();
     RunServices::Get().SlowStopMusic();
+    const bool recorded = record.active;
     FinishRecord(flightDone ? "finished" : (IsDied ? "died" : "quit"));
+    if (recorded && record.outcome != "quit") RunServices::Get().RunEnded(record);
     UIPanelManager::Instance().ClosePanel(PanelType::GamePanel);
     UIPanelManager::Instance().OpenPanel(PanelType::CelebratePanel);
     blockManager->GameEnd(true);
@@ -310,6 +313,10 @@ void PlayerManager::ChangePlayer(int playerID, bool tweenerState) {
     player->PlayTweener(tweenerState);
 }
 
+namespace {
+const Vector3 kDisplayCameraOffset{0, 0.4f, 0};
+}  // namespace
+
 void PlayerManager::DisplayPlayerState(bool state) {
     if (Camera* cam = GameCommons::DisplayCamera) {
         // On display the ball is drawn over the screens (the UI camera draws at 10), so the
@@ -318,10 +325,15 @@ void PlayerManager::DisplayPlayerState(bool state) {
         cam->orthographic = state;
     }
     RunServices::Get().SetCamera(state);
-    if (Transform* t = GameCommons::playerCameraTrans)
+    if (Transform* t = GameCommons::playerCameraTrans) {
         // In a run the ball is drawn through the same view as the track, so that it sits on
         // the tile it stands on wherever that tile is on the screen.
         t->SetLocalEulerAngles(state ? Vector3{25, 0, 0} : Vector3{0, 0, 0});
+        // On display the view is raised a little, so that the ball's bob (down by one unit
+        // from its rest) is centred in the gap the skins list leaves between its bonus
+        // cards and its cells.
+        t->SetLocalPosition(state ? kDisplayCameraOffset : Vector3{0, 0, 0});
+    }
     if (playerParentTrans) playerParentTrans->SetPosition(playerOriginPos);
     if (player) player->Reset();
     if (cameraTrans) cameraTrans->SetPosition(cameraOriginPos);

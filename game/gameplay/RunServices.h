@@ -16,6 +16,7 @@
 namespace engine {
 class GameObject;
 }
+struct RunRecord;
 
 struct BeatEntry {
     int id = 0;
@@ -75,6 +76,8 @@ public:
         return 0;
     }
     virtual void RecordeSongID(int songId) { (void)songId; }
+    // A run reached the results screen (finished, or died without a revive).
+    virtual void RunEnded(const RunRecord& run) { (void)run; }
 
     // Tables.
     virtual std::vector<BeatEntry> BeatMap(int songId) {

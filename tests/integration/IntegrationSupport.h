@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
@@ -137,3 +139,55 @@ inline bool WaitForFile(const std::filesystem::path& file, double seconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return std::filesystem::exists(file);
 }
+
+namespace walkthrough {
+
+// Helpers of the scripted walk-throughs: a local time in Unix seconds, one script step,
+// the save record a session left, and whether a session opened a screen.
+inline std::int64_t LocalTime(int y, int mo, int d, int h) {
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&tm));
+}
+
+inline std::string At(double t, const std::string& step) { return "at " + std::to_string(t) + " " + step + "\n"; }
+
+inline nlohmann::json SaveRecord(const std::filesystem::path& data) {
+    std::ifstream in(data / "json" / "userData.json");
+    std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (s.rfind("\xEF\xBB\xBF", 0) == 0) s.erase(0, 3);
+    return nlohmann::json::parse(s);
+}
+
+inline bool Opened(const nlohmann::json& report, const std::string& panel) {
+    for (const auto& s : report["screens"])
+        if (s.value("open", "") == panel) return true;
+    return false;
+}
+
+// One session of the game on the data folder `data` at local time `now`, with a script of
+// timed steps (none when empty) and further options; fails the test on a non-zero exit.
+// Its script and report are kept in `dir` under `name`; returns the report.
+inline nlohmann::json Session(const std::filesystem::path& dir, const std::filesystem::path& data,
+                              const std::string& name, std::int64_t now, const std::string& script,
+                              std::vector<std::string> extra = {}) {
+    const std::filesystem::path scriptFile = dir / (name + ".txt");
+    std::ofstream(scriptFile) << script;
+    const std::filesystem::path report = dir / (name + ".json");
+    std::vector<std::string> args = {"--headless",    "--data-dir", data.string(),      "--report",
+                                     report.string(), "--now",      std::to_string(now)};
+    if (!script.empty()) {
+        args.push_back("--script");
+        args.push_back(scriptFile.string());
+    }
+    args.insert(args.end(), extra.begin(), extra.end());
+    const RunResult r = RunGame(args);
+    EXPECT_EQ(r.exitCode, 0) << r.output.substr(0, 2000);
+    return ReadJson(report);
+}
+
+}  // namespace walkthrough

@@ -12,44 +12,9 @@
 #include "IntegrationSupport.h"
 
 namespace fs = std::filesystem;
+using namespace walkthrough;
 
 namespace {
-
-std::int64_t Local(int y, int mo, int d, int h) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_isdst = -1;
-    return static_cast<std::int64_t>(std::mktime(&tm));
-}
-
-std::string At(double t, const std::string& step) { return "at " + std::to_string(t) + " " + step + "\n"; }
-
-nlohmann::json Save(const fs::path& data) {
-    std::ifstream in(data / "json" / "userData.json");
-    std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (s.rfind("\xEF\xBB\xBF", 0) == 0) s.erase(0, 3);
-    return nlohmann::json::parse(s);
-}
-
-nlohmann::json Session(const fs::path& dir, const fs::path& data, const std::string& name, std::int64_t now,
-                       const std::string& script, std::vector<std::string> extra = {}) {
-    const fs::path scriptFile = dir / (name + ".txt");
-    std::ofstream(scriptFile) << script;
-    const fs::path report = dir / (name + ".json");
-    std::vector<std::string> args = {"--headless",    "--data-dir", data.string(),      "--report",
-                                     report.string(), "--now",      std::to_string(now)};
-    if (!script.empty()) {
-        args.push_back("--script");
-        args.push_back(scriptFile.string());
-    }
-    args.insert(args.end(), extra.begin(), extra.end());
-    const RunResult r = RunGame(args);
-    EXPECT_EQ(r.exitCode, 0) << r.output.substr(0, 2000);
-    return ReadJson(report);
-}
 
 // A player back after a first run of song 1004 (three stars pending for the pass).
 fs::path ReturningPlayer(const fs::path& dir, std::int64_t now) {
@@ -64,18 +29,12 @@ const nlohmann::json* PassRow(const nlohmann::json& save, int lv) {
     return nullptr;
 }
 
-bool Opened(const nlohmann::json& report, const std::string& panel) {
-    for (const auto& s : report["screens"])
-        if (s.value("open", "") == panel) return true;
-    return false;
-}
-
 const std::string kPassRow = "press PassPanel/Anchor/PassList/Viewport/Content/PassItem_";
 
 TEST(ProgressionWalkthrough, AReturningPlayersDays) {
     TempDir dir;
-    const fs::path data = ReturningPlayer(dir.path, Local(2026, 3, 10, 18));
-    const auto start = Save(data);
+    const fs::path data = ReturningPlayer(dir.path, LocalTime(2026, 3, 10, 18));
+    const auto start = SaveRecord(data);
     ASSERT_EQ(start["obtainedStar"], 3);
     const int gold0 = start["goldCost"];
 
@@ -87,12 +46,12 @@ TEST(ProgressionWalkthrough, AReturningPlayersDays) {
                              At(11, kPassRow + "1/FreeIconBG/FreeClaimBtn") + At(14, kPassRow + "2/PassClaimBtn") +
                              At(19, "press RewardPanel/Anchor/SongBG/CloseBtn") +
                              At(20, kPassRow + "2/FreeIconBG/FreeClaimBtn") + At(32, "quit");
-    const auto r1 = Session(dir.path, data, "day1", Local(2026, 3, 11, 9), day1);
+    const auto r1 = Session(dir.path, data, "day1", LocalTime(2026, 3, 11, 9), day1);
     EXPECT_TRUE(r1["errors"].empty()) << r1["errors"].dump();
     EXPECT_TRUE(Opened(r1, "SignPanel"));
     EXPECT_TRUE(Opened(r1, "PassPanel"));
     EXPECT_TRUE(Opened(r1, "RewardPanel"));
-    const auto s1 = Save(data);
+    const auto s1 = SaveRecord(data);
     EXPECT_EQ(s1["signDay"], 1);
     EXPECT_EQ(s1["obtainedStar"], 0);
     EXPECT_EQ(s1["totalStarCount"], 3);
@@ -106,8 +65,9 @@ TEST(ProgressionWalkthrough, AReturningPlayersDays) {
 
     // Day 2: the song day (every song owned: 400 gold).
     const int gold1 = s1["goldCost"];
-    Session(dir.path, data, "day2", Local(2026, 3, 12, 9), At(5, "press SignPanel/Anchor/ReceiveBtn") + At(7, "quit"));
-    const auto s2 = Save(data);
+    Session(dir.path, data, "day2", LocalTime(2026, 3, 12, 9),
+            At(5, "press SignPanel/Anchor/ReceiveBtn") + At(7, "quit"));
+    const auto s2 = SaveRecord(data);
     EXPECT_EQ(s2["signDay"], 2);
     EXPECT_TRUE(s2["goldCost"] == gold1 + 400 || s2["songList"].size() > s1["songList"].size());
 
@@ -117,35 +77,35 @@ TEST(ProgressionWalkthrough, AReturningPlayersDays) {
     const std::string day3 = At(5, "press SignPanel/Anchor/CloseBtn") +
                              At(15, "press SongPanel/Anchor/SongList/SignAnchor/SignBtn") +
                              At(16.5, "press SignPanel/Anchor/ADBtn") + At(32, "quit");
-    Session(dir.path, data, "day3", Local(2026, 3, 13, 9), day3);
-    const auto s3 = Save(data);
+    Session(dir.path, data, "day3", LocalTime(2026, 3, 13, 9), day3);
+    const auto s3 = SaveRecord(data);
     EXPECT_EQ(s3["signDay"], 3);
     EXPECT_EQ(s3["goldCost"], gold2 + 600);
 }
 
 TEST(ProgressionWalkthrough, KilledWhileTheSignInGoldFliesTheGoldIsThereOnce) {
     TempDir dir;
-    const fs::path data = ReturningPlayer(dir.path, Local(2026, 3, 10, 18));
-    const int gold0 = Save(data)["goldCost"];
+    const fs::path data = ReturningPlayer(dir.path, LocalTime(2026, 3, 10, 18));
+    const int gold0 = SaveRecord(data)["goldCost"];
     const fs::path marker = dir.path / "marker.png";
     const fs::path scriptFile = dir.path / "kill.txt";
     // The icons fly for 0.7 s after the claim: the marker frame is in the middle of it.
     std::ofstream(scriptFile) << At(5, "press SignPanel/Anchor/ReceiveBtn") << At(5.3, "shot " + marker.string())
                               << At(60, "quit");
-    const std::string now = std::to_string(Local(2026, 3, 11, 9));
+    const std::string now = std::to_string(LocalTime(2026, 3, 11, 9));
     GameProcess game({"--headless", "--data-dir", data.string(), "--now", now, "--script", scriptFile.string()}, "",
                      [] { setenv("SDL_VIDEODRIVER", "offscreen", 1); });
     ASSERT_GT(game.pid, 0);
     ASSERT_TRUE(WaitForFile(marker, 60));
     ASSERT_TRUE(game.Kill());
-    const auto killed = Save(data);
+    const auto killed = SaveRecord(data);
     EXPECT_EQ(killed["goldCost"], gold0 + 100) << "credited before the icons flew";
     EXPECT_EQ(killed["signDay"], 1);
 
     // The next start the same day: the gold is there once and no sign-in greets the player.
-    const auto next = Session(dir.path, data, "next", Local(2026, 3, 11, 10), At(6, "quit"));
+    const auto next = Session(dir.path, data, "next", LocalTime(2026, 3, 11, 10), At(6, "quit"));
     EXPECT_FALSE(Opened(next, "SignPanel"));
-    const auto after = Save(data);
+    const auto after = SaveRecord(data);
     EXPECT_EQ(after["goldCost"], gold0 + 100);
     EXPECT_EQ(after["signDay"], 1);
 }

@@ -41,6 +41,16 @@ std::vector<double> LandingErrors(const nlohmann::json& report) {
     return e;
 }
 
+// How late each landing was shown: the heard clock at the frame the ball came down, less
+// its beat (milliseconds).
+std::vector<double> ShownLate(const nlohmann::json& report) {
+    std::vector<double> e;
+    for (const auto& run : report["runs"])
+        for (const auto& l : run["landings"])
+            e.push_back((l["clock"].get<double>() - l["beat"].get<double>()) * 1000.0);
+    return e;
+}
+
 double Mean(const std::vector<double>& v) {
     return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
 }
@@ -80,16 +90,24 @@ TEST_F(RealTimeAudio, AWholeSongWithTheBotLandsOnTheBeatAsTheSinkPlaysIt) {
     EXPECT_EQ(r["runs"][0]["outcome"], "finished");
     const auto e = LandingErrors(r);
     ASSERT_GT(e.size(), 60u) << "every tile of the song";
-    // The clock is the position being heard: no landing comes before its beat is heard
-    // (beyond the few milliseconds the server's timing reports jitter by), and on average a
-    // landing is late by at most the frame that noticed it.
+    // The clock is the position being heard. Each landing is judged at its own moment on
+    // that clock: on the beat as heard, within 2 ms. The ball is shown coming down in the
+    // first frame after that moment: never before the beat is heard (beyond the jitter
+    // of the server's timing reports), and on average less than a frame after it.
     const double frameMs = r["frames"]["p50Ms"].get<double>();
-    std::printf("%zu landings: mean %.2f ms, min %.2f, max %.2f; frames p50 %.1f ms; latency %.1f ms; underruns %d\n",
-                e.size(), Mean(e), *std::min_element(e.begin(), e.end()), *std::max_element(e.begin(), e.end()),
-                frameMs, audio["outputLatencyMs"].get<double>(), audio["underruns"].get<int>());
-    EXPECT_GT(*std::min_element(e.begin(), e.end()), -8.0);
-    EXPECT_GT(Mean(e), -2.0);
-    EXPECT_LT(Mean(e), 2.0 + frameMs) << "mean " << Mean(e) << " ms, frames " << frameMs << " ms";
+    const auto shown = ShownLate(r);
+    const auto [eMin, eMax] = std::minmax_element(e.begin(), e.end());
+    const auto [sMin, sMax] = std::minmax_element(shown.begin(), shown.end());
+    std::printf(
+        "%zu landings judged: mean %.2f ms, min %.2f, max %.2f; shown late: mean %.2f ms, min %.2f, max %.2f; "
+        "frames p50 %.1f ms; latency %.1f ms; underruns %d\n",
+        e.size(), Mean(e), *eMin, *eMax, Mean(shown), *sMin, *sMax, frameMs, audio["outputLatencyMs"].get<double>(),
+        audio["underruns"].get<int>());
+    EXPECT_GT(*eMin, -2.0);
+    EXPECT_LT(*eMax, 2.0);
+    EXPECT_LT(std::abs(Mean(e)), 1.0);
+    EXPECT_GT(*sMin, -3.0) << "a landing shown before its beat was heard";
+    EXPECT_LT(Mean(shown), frameMs + 2.0) << "mean " << Mean(shown) << " ms, frames " << frameMs << " ms";
 }
 
 TEST_F(RealTimeAudio, ASinkThatStartsLateHoldsTheRunInsteadOfLandingEarly) {
@@ -106,8 +124,13 @@ TEST_F(RealTimeAudio, ASinkThatStartsLateHoldsTheRunInsteadOfLandingEarly) {
     ASSERT_TRUE(r.is_object());
     const auto e = LandingErrors(r);
     ASSERT_GE(e.size(), 5u) << "the run went on once the sink played";
-    EXPECT_GT(*std::min_element(e.begin(), e.end()), -8.0) << "the first landings are not early";
-    EXPECT_LT(e.front(), 100.0) << "nor far late";
+    const auto shown = ShownLate(r);
+    std::printf("judged: min %.2f ms, max %.2f; shown late: min %.2f ms, first %.2f\n",
+                *std::min_element(e.begin(), e.end()), *std::max_element(e.begin(), e.end()),
+                *std::min_element(shown.begin(), shown.end()), shown.front());
+    EXPECT_GT(*std::min_element(e.begin(), e.end()), -2.0) << "the first landings are not judged early";
+    EXPECT_GT(*std::min_element(shown.begin(), shown.end()), -3.0) << "nor shown before their beat is heard";
+    EXPECT_LT(shown.front(), 100.0) << "nor far late";
 }
 
 }  // namespace

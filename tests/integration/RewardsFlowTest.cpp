@@ -87,7 +87,9 @@ TEST(RewardsFlow, TheNewPlayersFirstNextOpensTheRewardDialogAndReceiveStartsSong
     const double reward = Opened(j, "RewardPanel");
     ASSERT_GT(reward, results) << j["screens"].dump();
     j = Session(dir.path, "walk", dir.path / "walk", args,
-                next + At(reward + 1, "press RewardPanel/Anchor/ReciveBtn") + At(reward + 8, "quit"));
+                // Song 1026 downloads in wall time while headless game time runs ~200x faster:
+                // the quit leaves the download a wide margin even on a loaded machine.
+                next + At(reward + 1, "press RewardPanel/Anchor/ReciveBtn") + At(reward + 120, "quit"));
     // The run that follows is song 1026's, readied by the dialog.
     bool started = false;
     for (const auto& e : j["analytics"])

@@ -123,4 +123,67 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
+namespace {
+
+// Adds one drum hit at sample `at`: 0 kick (falling sine), 1 snare (noise and tone),
+// 2 hat (short bright noise).
+void AddHit(std::vector<float>& out, long at, int rate, int kind, unsigned& noise) {
+    const double len = kind == 0 ? 0.18 : kind == 1 ? 0.14 : 0.04;
+    const long n = static_cast<long>(len * rate);
+    double phase = 0;
+    for (long i = 0; i < n && at + i < static_cast<long>(out.size()); ++i) {
+        if (at + i < 0) continue;
+        const double t = static_cast<double>(i) / rate;
+        noise = noise * 1664525u + 1013904223u;
+        const double white = static_cast<double>(noise >> 8) / 8388608.0 - 1.0;
+        double v = 0;
+        if (kind == 0) {
+            phase += 2 * 3.14159265358979 * (50 + 110 * std::exp(-t * 30)) / rate;
+            v = 0.9 * std::sin(phase) * std::exp(-t * 18);
+        } else if (kind == 1) {
+            phase += 2 * 3.14159265358979 * 190.0 / rate;
+            v = (0.45 * white + 0.3 * std::sin(phase)) * std::exp(-t * 28);
+        } else {
+            v = 0.18 * white * std::exp(-t * 110);
+        }
+        out[static_cast<size_t>(at + i)] += static_cast<float>(v);
+    }
+}
+
+}  // namespace
+
+std::vector<float> BeatTrack(double bpm, double seconds, int rate, std::vector<double>* beats) {
+    std::vector<float> out(static_cast<size_t>(seconds * rate), 0.f);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = 0.04f * static_cast<float>(std::sin(2 * 3.14159265358979 * 220.0 * static_cast<double>(i) / rate));
+    unsigned noise = 12345;
+    const double period = 60.0 / bpm;
+    const double first = 0.5;
+    if (beats) beats->clear();
+    for (int k = 0;; ++k) {
+        const double t = first + k * period;
+        if (t > seconds - 0.5) break;
+        if (beats) beats->push_back(t);
+        const long at = static_cast<long>(std::lround(t * rate));
+        AddHit(out, at, rate, 0, noise);
+        if (k % 2 == 1) AddHit(out, at, rate, 1, noise);
+        AddHit(out, at + static_cast<long>(std::lround(period * 0.5 * rate)), rate, 2, noise);
+    }
+    for (float& v : out) v = std::clamp(v, -1.f, 1.f);
+    return out;
+}
+
+std::vector<float> RandomHits(double seconds, int rate, unsigned seed) {
+    std::vector<float> out(static_cast<size_t>(seconds * rate), 0.f);
+    unsigned noise = seed * 2654435761u + 1;
+    double t = 0.3;
+    while (t < seconds - 0.5) {
+        AddHit(out, static_cast<long>(t * rate), rate, static_cast<int>(noise >> 30) % 2, noise);
+        noise = noise * 1664525u + 1013904223u;
+        t += 0.15 + 0.95 * static_cast<double>(noise >> 8) / 16777216.0;
+    }
+    for (float& v : out) v = std::clamp(v, -1.f, 1.f);
+    return out;
+}
+
 }  // namespace testaudio

@@ -17,6 +17,12 @@ std::vector<unsigned char> EncodeWav16(const std::vector<float>& interleaved, in
 std::vector<unsigned char> SineMp3(double seconds, double hz = 440, int rate = 44100, int channels = 2);
 bool WriteFile(const std::filesystem::path& p, const std::vector<unsigned char>& bytes);
 
+// Mono drums at a steady tempo: a kick on every beat, a snare on beats 2 and 4 and a
+// hat between, with a quiet pad under them. `beats` receives the true beat times.
+std::vector<float> BeatTrack(double bpm, double seconds, int rate, std::vector<double>* beats = nullptr);
+// Mono kicks at random moments (0.15 to 1.1 s apart): onsets without any beat.
+std::vector<float> RandomHits(double seconds, int rate, unsigned seed);
+
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
 public:

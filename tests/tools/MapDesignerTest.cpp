@@ -7,7 +7,7 @@
 #include <set>
 
 #include "Composer.h"
-#include "MapDesigner.h"
+#include "data/mapdesign/MapDesigner.h"
 
 using mapdesign::Difficulty;
 using mapdesign::Entry;

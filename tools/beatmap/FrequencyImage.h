@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "MapDesigner.h"
+#include "data/mapdesign/MapDesigner.h"
 
 namespace mapdesign {
 

@@ -10,10 +10,10 @@
 #include <fstream>
 #include <string>
 
-#include "AudioDecode.h"
-#include "BeatTracker.h"
 #include "FrequencyImage.h"
-#include "MapDesigner.h"
+#include "data/mapdesign/AudioDecode.h"
+#include "data/mapdesign/BeatTracker.h"
+#include "data/mapdesign/MapDesigner.h"
 
 namespace {
 

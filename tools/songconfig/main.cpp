@@ -27,6 +27,7 @@
 #include "data/LanguageConifg.h"
 #include "data/LanguageList.h"
 #include "data/PassItemList.h"
+#include "data/PassSeason.h"
 #include "data/PlayerInfo.h"
 #include "data/SceneInfo.h"
 #include "data/SongConfigScriptableObject.h"
@@ -89,15 +90,21 @@ int CheckTable(const std::string& text, const std::string& name, std::size_t* ro
     return capture.Count(engine::LogLevel::Error);
 }
 
+// The season table also needs a current season whose end is a date.
+int CheckSeasons(const std::string& text, const std::string& name, std::size_t* rows) {
+    engine::LogCapture capture;
+    auto table = CsvDataTools::ReadCsvText<PassSeason>(text, "CSV/" + name);
+    if (rows) *rows = table.size();
+    if (!table.empty()) PassSeason::CurrentEnd(table);
+    return capture.Count(engine::LogLevel::Error);
+}
+
 const std::map<std::string, std::function<int(const std::string&, const std::string&, std::size_t*)>>& Checkers() {
     static const std::map<std::string, std::function<int(const std::string&, const std::string&, std::size_t*)>> m = {
-        {"player_list", CheckTable<PlayerInfo>},
-        {"scene_list", CheckTable<SceneInfo>},
-        {"color", CheckTable<ColorList>},
-        {"chest_list", CheckTable<Chest>},
-        {"pass_list", CheckTable<PassItemList>},
-        {"song_list", CheckTable<SongList>},
-        {"language_list", CheckTable<LanguageList>},
+        {"player_list", CheckTable<PlayerInfo>},  {"scene_list", CheckTable<SceneInfo>},
+        {"color", CheckTable<ColorList>},         {"chest_list", CheckTable<Chest>},
+        {"pass_list", CheckTable<PassItemList>},  {"pass_season", CheckSeasons},
+        {"song_list", CheckTable<SongList>},      {"language_list", CheckTable<LanguageList>},
         {"language", CheckTable<LanguageConifg>},
     };
     return m;

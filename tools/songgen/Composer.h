@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "MapDesigner.h"
+#include "data/mapdesign/MapDesigner.h"
 
 namespace songgen {
 

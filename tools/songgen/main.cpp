@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "AudioDecode.h"
 #include "Composer.h"
 #include "FrequencyImage.h"
-#include "MapDesigner.h"
 #include "Master.h"
 #include "Measure.h"
 #include "Render.h"
+#include "data/mapdesign/AudioDecode.h"
+#include "data/mapdesign/MapDesigner.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "frame/GameMessages.h"
 #include "frame/PanelType.h"
 #include "frame/UIPanelManager.h"
+#include "gameplay/BlockManager.h"
 #include "screens/common/ScreenWidgets.h"
 #include "services/AdsManager.h"
 
@@ -45,10 +46,13 @@ namespace {
 const char* KindName(SkinKind kind) { return kind == SkinKind::Ball ? "ball" : "scene"; }
 
 void Own(SkinKind kind, int id) {
-    if (kind == SkinKind::Ball)
+    if (kind == SkinKind::Ball) {
         UserDataCtrl::Instance().UpdatePlayerID(id);
-    else
-        UserDataCtrl::Instance().UpdateSceneID(id);
+        return;
+    }
+    UserDataCtrl::Instance().UpdateSceneID(id);
+    // The next run keeps the theme just equipped instead of its song's own.
+    BlockManager::Instance().equipNewScene = true;
 }
 
 void UnlockSkinEvent(SkinKind kind, int id, const char* way, const UnlockPlacement& where) {

@@ -7,6 +7,7 @@
 #include "core/AudioGameLinks.h"
 #include "data/SongCommonData.h"
 #include "data/SongList.h"
+#include "data/SongListManager.h"
 #include "data/UserDataCtrl.h"
 #include "engine/core/Report.h"
 #include "engine/core/Time.h"
@@ -106,8 +107,13 @@ SongItem::SongItem(GameObject* obj, const SongList& song, CallBack callBack, boo
         if (clickCallBack) clickCallBack(SongID, 3);
         PlayAuditionClick();
     });
-    bind(Find("CollectionBtn"), [this] {
+    collectionBtn_ = Find("CollectionBtn");
+    removeBtn_ = Find("RemoveBtn");
+    bind(collectionBtn_, [this] {
         if (clickCallBack) clickCallBack(SongID, 4);
+    });
+    bind(removeBtn_, [this] {
+        if (clickCallBack) clickCallBack(SongID, 6);
     });
     isCelebrate = isOver;
     SongID = -1;  // Bind shows the song in full
@@ -138,6 +144,10 @@ void SongItem::Bind(const SongList& song) {
             SetSprite(labelImage_, "Game", song.label);
         }
         lockState = song.lockState;
+        // The player's own songs are removed from their row instead of being favourites.
+        const bool imported = SongListManager::IsImportedId(song.id);
+        SetActive(removeBtn_, imported);
+        SetActive(collectionBtn_, !imported);
         SetSprite(levelImage_, "Game", song.level);
         levelStr = Lower(song.level);
         levelId_ = song.levelId;
@@ -220,6 +230,8 @@ void SongItem::RefreshLanuage() {
             labelText_->SetText(Lang(TextId::Hot));
         else if (labelStr == "piano")
             labelText_->SetText(Lang(TextId::Piano));
+        else if (labelStr == "mine")
+            labelText_->SetText(Lang(TextId::ImportBadge));
     }
 }
 

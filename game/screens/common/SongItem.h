@@ -3,7 +3,8 @@
 // endless mark), favourite mark, and the button that fits the song's lock state and
 // ownership (play, gold price, rewarded video, event). The row reports to its owner with a
 // kind: 0 play, 1 bought with gold, 2 unlocked by a video, 3 row tapped, 4 favourite
-// pressed, 5 preview started; the owner decides what starts. A row of the results screen
+// pressed, 5 preview started, 6 remove pressed (imported songs, which show a remove button
+// where other rows have the favourite mark); the owner decides what starts. A row of the results screen
 // (isCelebrate) offers only the video unlock when both gold and video would show.
 //
 // The home screen's lists are pooled: a row object is rebound to another song (Bind) as the
@@ -94,6 +95,7 @@ private:
     engine::Image* levelImage_ = nullptr;
     engine::Image* labelImage_ = nullptr;
     engine::Image* collectionImage_ = nullptr;
+    engine::GameObject *collectionBtn_ = nullptr, *removeBtn_ = nullptr;
     engine::Text *songName_ = nullptr, *songAuthor_ = nullptr, *levelText_ = nullptr, *labelText_ = nullptr;
     engine::Text *diamondText_ = nullptr, *playText_ = nullptr, *adPlayText_ = nullptr, *activityText_ = nullptr;
     engine::Vector3 moneyPos, adPos;

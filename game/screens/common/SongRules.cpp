@@ -66,6 +66,13 @@ SongTabLists BuildSongTabs(const std::vector<const SongList*>& listed, const std
     return t;
 }
 
+std::vector<int> MyTabIds(const std::vector<int>& imported, const std::vector<int>& listedFavourites) {
+    std::vector<int> out(imported.rbegin(), imported.rend());
+    for (int id : listedFavourites)
+        if (std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
+    return out;
+}
+
 std::string EntryWordForKind(int kind) {
     switch (kind) {
         case 0:

@@ -61,6 +61,10 @@ SongTabLists BuildSongTabs(const std::vector<const SongList*>& listed, const std
 // The saved favourites that are still listed, in saved order, without repeats.
 std::vector<int> ListedFavourites(const std::vector<const SongList*>& listed, const std::vector<int>& favourites);
 
+// The "my" tab: the player's imported songs, newest first (`imported` is in the order they
+// were added), then the listed favourites that are not among them.
+std::vector<int> MyTabIds(const std::vector<int>& imported, const std::vector<int>& listedFavourites);
+
 // The entry word a row's callback kind starts a run with (0 play "normal", 1 bought with
 // gold "money", 2 unlocked by video "ad"); empty for kinds that start nothing.
 std::string EntryWordForKind(int kind);

@@ -23,11 +23,11 @@ SongListView::SongListView(RectTransform* viewport, RectTransform* content, std:
 SongListView::~SongListView() = default;
 
 void SongListView::SetSongs(const std::vector<int>& ids) {
-    const auto& dic = SongListManager::Instance().Dic();
+    const auto& songs = SongListManager::Instance();
     ids_.clear();
     ids_.reserve(ids.size());
     for (int id : ids)
-        if (dic.Find(id)) ids_.push_back(id);
+        if (songs.Find(id)) ids_.push_back(id);
     if (content_) {
         const float h = padTop_ + static_cast<float>(ids_.size()) * pitch_ + padBottom_;
         content_->SetSizeDelta({content_->sizeDelta().x, h});
@@ -53,7 +53,7 @@ void SongListView::EnsurePool() {
                 rowHeight_ = rt->sizeDelta().y > 0 ? rt->sizeDelta().y : rowHeight_;
                 pitch_ = rowHeight_ + 12;
             }
-        const SongList* song = SongListManager::Instance().Dic().Find(ids_[rows_.size()]);
+        const SongList* song = SongListManager::Instance().Find(ids_[rows_.size()]);
         rows_.push_back(std::make_unique<SongItem>(obj, *song, callBack_, false, preview_));
         rowIndex_.push_back(-2);
     }
@@ -69,7 +69,7 @@ void SongListView::BindRow(size_t slot, int index) {
         obj->SetActive(false);
         return;
     }
-    const SongList* song = SongListManager::Instance().Dic().Find(ids_[static_cast<size_t>(index)]);
+    const SongList* song = SongListManager::Instance().Find(ids_[static_cast<size_t>(index)]);
     if (!song) return;
     row.Bind(*song);
     row.SetSelectState(selected_);

@@ -72,6 +72,10 @@ void SongLogic::OnHandleSongId(int songId, int kind) {
         songPanel->RefreshCollectionList(songId);
         return;
     }
+    if (kind == 6) {
+        songPanel->RemoveImportedSong(songId);
+        return;
+    }
     const std::string word = screens::EntryWordForKind(kind);
     if (word.empty()) return;
     SongPanel::StartSong(songId, word, 1);

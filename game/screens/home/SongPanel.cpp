@@ -206,6 +206,8 @@ void SongPanel::AddListeners() {
     starListener_ = Delegate<>(this, "SongPanel.RefreshSongStar", [this] { RefreshSongStar(); });
     pointListener_ = Delegate<int>(this, "SongPanel.OnHandlePoint", [this](int id) { OnHandlePoint(id); });
     lackUnlockListener_ = Delegate<>(this, "SongPanel.OnHandleLackUnlock", [this] { OnHandleLackUnlock(); });
+    importedListener_ = Delegate<int>(this, "SongPanel.OnHandleSongImported", [this](int) { RefreshMyTab(); });
+    Messages::SongImported.Listen(importedListener_);
     Messages::Point.Listen(pointListener_);
     Messages::LackUnlock.Listen(lackUnlockListener_);
     Messages::AuditionID.Listen(auditionListener_);
@@ -228,6 +230,7 @@ void SongPanel::RemoveListeners() {
     Messages::RefreshSongStar.Unlisten(starListener_);
     Messages::Point.Unlisten(pointListener_);
     Messages::LackUnlock.Unlisten(lackUnlockListener_);
+    Messages::SongImported.Unlisten(importedListener_);
     if (update_) MonoUpdateManager::RemoveUpdate(update_);
     update_ = Action();
     if (scrollRect && scrollListener_) scrollRect->onValueChanged.RemoveListener(scrollListener_);
@@ -339,7 +342,7 @@ void SongPanel::OnHandleGold() {
 }
 
 void SongPanel::RefreshCDIcon() {
-    const SongList* song = SongListManager::Instance().Dic().Find(UserDataCtrl::Instance().LastSongID());
+    const SongList* song = SongListManager::Instance().Find(UserDataCtrl::Instance().LastSongID());
     if (!song) song = SongListManager::Instance().GetSongByIndex(0);
     if (!song) return;
     SetSprite(music.cdIcon, "Song", song->icon);
@@ -348,6 +351,7 @@ void SongPanel::RefreshCDIcon() {
 
 void SongPanel::OnUpdaten() {
     if (!OpenState) return;
+    UpdateImportBar();
     RefreshDailyTime();
     if (shopPanel && shopPanel->PanelState()) shopPanel->OnUpdaten();
     progress.RefreshCountdown();

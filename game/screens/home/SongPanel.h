@@ -145,6 +145,19 @@ public:
     std::unique_ptr<SongShopPanel> shopPanel;
     EquipButton playerEquip, sceneEquip;
 
+    // ---- SongPanel_Import.cpp ----
+    // The "my" tab's rows: imported songs, then favourites.
+    std::vector<int> MyTabSongs(const std::vector<int>& listedFavourites) const;
+    // Lists the "my" tab again (an import ended, a song was removed).
+    void RefreshMyTab();
+    // The import bar over the music page: the running import's file, progress and cancel
+    // button, shown while the import queue is busy.
+    void UpdateImportBar();
+    // The empty "my" tab says how to add songs.
+    void UpdateMyHint();
+    // Removes an imported song after a press on its row's remove button.
+    void RemoveImportedSong(int songId);
+
     // ---- SongPanel_Visualiser.cpp ----
     void UpdateVisualiser(float dt);
 
@@ -191,6 +204,14 @@ private:
     void ShowRecommendMask(bool on, float fill);
     void AddListeners();
     void RemoveListeners();
+
+    struct ImportBar {
+        engine::GameObject* root = nullptr;
+        engine::Text *title = nullptr, *file = nullptr, *cancelText = nullptr;
+        engine::Image* fill = nullptr;
+    } importBar_;
+    engine::GameObject* myHint_ = nullptr;  // the empty "my" tab: how to add songs
+    Delegate<int> importedListener_;
 
     int page_ = 1;
     float curTime = 0;

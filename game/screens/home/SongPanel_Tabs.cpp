@@ -19,7 +19,8 @@ using screens::SongTab;
 
 void SongPanel::InitSongList(const std::vector<const SongList*>& songLists, SongItem::CallBack callback) {
     clickCallback = std::move(callback);
-    const screens::SongTabLists ids = screens::BuildSongTabs(songLists, UserDataCtrl::Instance().CollectionList());
+    screens::SongTabLists ids = screens::BuildSongTabs(songLists, UserDataCtrl::Instance().CollectionList());
+    ids[SongTab::My] = MyTabSongs(ids[SongTab::My]);
     // The tallest a viewport gets is with the music page raised.
     for (int i = 0; i < screens::kSongTabCount; ++i) {
         Tab& t = tabs_[static_cast<size_t>(i)];
@@ -42,13 +43,8 @@ void SongPanel::ForEachRow(const std::function<void(SongItem&)>& fn) {
 void SongPanel::OnTabBtn(SongTab tab) {
     if (tab == btnType) return;
     if (tab == SongTab::My) {
-        if (SongListView* my = List(SongTab::My)) {
-            my->Clear();
-            std::vector<const SongList*> listed;
-            for (const SongList* s : SongListManager::Instance().GetSongList()) listed.push_back(s);
-            my->SetSongs(screens::ListedFavourites(listed, UserDataCtrl::Instance().CollectionList()));
-        }
         btnType = tab;
+        RefreshMyTab();
         RefreshBtnState();
         RefreshSongStar();
         return;

@@ -12,6 +12,7 @@
 #include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
+#include "gameplay/BlockManager.h"
 #include "gameplay/GameCtrl.h"
 #include "gameplay/PlayerManager.h"
 #include "screens/common/RunEntry.h"
@@ -102,9 +103,10 @@ void LackPanel::OnRewarded(int type, int id) {
         const char* kind = type == kScene ? "scene" : "ball";
         Tracking("unlock_skin", std::string("skin_type=") + kind + "&skin_name=" + std::to_string(id) +
                                     "&unlock_way=ad&placement=lackpanel");
-        if (type == kScene)
+        if (type == kScene) {
             user.UpdateSceneID(id);
-        else
+            BlockManager::Instance().equipNewScene = true;  // the next run keeps it
+        } else
             user.UpdatePlayerID(id);
         Messages::LackUnlock.BroadcastIfHeard();
     } else if (type == kSong) {

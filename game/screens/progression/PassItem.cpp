@@ -79,7 +79,9 @@ void PassItem::ShowSide(bool premium) {
             if (const SongList* s = SongListManager::Instance().GetSongByID(value)) SetText(text, s->name);
             break;
         case 2:
-            sized = premium ? SetSprite(icon, "Pass", "ball", true) : false;
+            // Either side shows what it gives: a free ball or theme has the premium side's
+            // icon and caption rather than the card's built-in diamond.
+            sized = SetSprite(icon, "Pass", "ball", true);
             SetText(text, "X 1");
             break;
         case 3:
@@ -92,8 +94,8 @@ void PassItem::ShowSide(bool premium) {
             }
             break;
         case 4:
-            sized = premium ? SetSprite(icon, "Pass", "scenes", true) : false;
-            if (premium) SetText(text, "X 1");
+            sized = SetSprite(icon, "Pass", "scenes", true);
+            SetText(text, "X 1");
             break;
         case 6:
             sized = SetSprite(icon, "Pass", "box" + std::to_string(value), true);
@@ -103,6 +105,26 @@ void PassItem::ShowSide(bool premium) {
             break;
     }
     (void)sized;
+    SideLayout& l = layout_[premium ? 1 : 0];
+    l.known = icon && text;
+    if (!l.known) return;
+    l.icon = icon->transform()->localPosition();
+    l.iconScale = icon->transform()->localScale();
+    l.text = text->transform()->localPosition();
+}
+
+void PassItem::LiftForClaim(bool premium, bool lifted) {
+    const SideLayout& l = layout_[premium ? 1 : 0];
+    Image* icon = premium ? passIcon : freeIcon;
+    Text* text = premium ? passText : freeText;
+    if (!l.known || !icon || !text) return;
+    // The button's top edge sits 28 below the card's centre; the caption goes just above
+    // it and the icon above the caption.
+    constexpr float kCaptionLift = 58, kIconLift = 34, kIconScale = 0.62f;
+    const float s = lifted ? kIconScale : 1.0f;
+    icon->transform()->SetLocalPosition(l.icon + Vector3{0, lifted ? kIconLift : 0, 0});
+    icon->transform()->SetLocalScale({l.iconScale.x * s, l.iconScale.y * s, l.iconScale.z});
+    text->transform()->SetLocalPosition(l.text + Vector3{0, lifted ? kCaptionLift : 0, 0});
 }
 
 void PassItem::RefreshLanguage() {
@@ -111,6 +133,8 @@ void PassItem::RefreshLanguage() {
     SetText(adUnlockText, Lang(TextId::PassUnlockByVideo));
     if (passType == 2) SetText(passText, Lang(TextId::PassBall));
     if (passType == 4) SetText(passText, Lang(TextId::PassScene));
+    if (freeType == 2) SetText(freeText, Lang(TextId::PassBall));
+    if (freeType == 4) SetText(freeText, Lang(TextId::PassScene));
     const int chest = static_cast<int>(TextId::PassChest1);
     if (freeType == 6 && freeValue >= 1 && freeValue <= 3) SetText(freeText, Lang(chest + freeValue - 1));
     if (passType == 6 && passValue >= 1 && passValue <= 3) SetText(passText, Lang(chest + passValue - 1));
@@ -126,6 +150,8 @@ void PassItem::RefreshItemState(const PassData& data, int curLv, bool show) {
     }
     SetActive(freeClaimBtn, look.freeClaim);
     SetActive(passClaimBtn, look.passClaim);
+    LiftForClaim(false, look.freeClaim);
+    LiftForClaim(true, look.passClaim);
     if (btnFreeGroup) btnFreeGroup->alpha = 1;
     if (btnPassGroup) btnPassGroup->alpha = 1;
     if (freeLockState) {
@@ -154,6 +180,7 @@ void PassItem::OnClaim(bool premium) {
     else
         user.SetPassData(LVID, 2, -1);
     SetActive(premium ? passClaimBtn : freeClaimBtn, false);
+    LiftForClaim(premium, false);
     if (Image* lock = premium ? passLockState : freeLockState) {
         lock->SetEnabled(true);
         SetSprite(lock, "Pass", "ic_unlocked");
@@ -201,12 +228,14 @@ void PassItem::PlayShowSequence(int state) {
     }
     tweenSequence.AppendInterval(0.2f).AppendCallback([this, state] {
         SetActive(freeClaimBtn, true);
+        LiftForClaim(false, true);
         if (btnFreeGroup) {
             btnFreeGroup->alpha = 0;
             Tweens::FadeTo(btnFreeGroup, 1.f, 0.3f);
         }
         if (state == 1) {
             SetActive(passClaimBtn, true);
+            LiftForClaim(true, true);
             if (btnPassGroup) {
                 btnPassGroup->alpha = 0;
                 Tweens::FadeTo(btnPassGroup, 1.f, 0.3f);

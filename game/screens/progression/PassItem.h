@@ -67,6 +67,13 @@ public:
 
 private:
     void ShowSide(bool premium);
+    // A side whose claim button shows lifts its icon (smaller) and caption above the
+    // button, so the button covers neither; without the button both are where they were.
+    void LiftForClaim(bool premium, bool lifted);
+    struct SideLayout {
+        bool known = false;
+        engine::Vector3 icon, text, iconScale{1, 1, 1};
+    } layout_[2];
     void OnClaim(bool premium);
     engine::Tween fade_;
 };

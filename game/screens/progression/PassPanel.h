@@ -58,7 +58,7 @@ public:
     engine::GameObject* passInfoTrans = nullptr;
     engine::RectTransform* lastBottomTrans = nullptr;
     engine::GameObject* passClockTrans = nullptr;
-    engine::ScrollRect* scrollRect = nullptr;
+    engine::Ptr<engine::ScrollRect> scrollRect;  // destroyed with the scene, maybe before this panel
     engine::Image* progressImage = nullptr;
     engine::Button* closeBtn = nullptr;
     engine::Button* infoBtn = nullptr;

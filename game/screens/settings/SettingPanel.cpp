@@ -1,6 +1,7 @@
 #include "screens/settings/SettingPanel.h"
 
 #include "audio/AudioManager.h"
+#include "audio/LatencyCalibration.h"
 #include "core/GameCommons.h"
 #include "data/LanguageConfigManager.h"
 #include "data/UserDataCtrl.h"
@@ -15,6 +16,7 @@
 #include "frame/MessageManager.h"
 #include "frame/UIPanelManager.h"
 #include "screens/common/ScreenWidgets.h"
+#include "screens/settings/CalibrationOverlay.h"
 #include "services/AdsManager.h"
 
 using namespace engine;
@@ -61,6 +63,17 @@ void SettingPanel::OnAwaken() {
     termsText = Widget<Text>(r, c + "TermsBtn/Text", kName);
     scoreText = Widget<Text>(r, c + "ScoreBtn/Text", kName);
     languageText = Widget<Text>(r, c + "LanguageBtn/Text", kName);
+    calibrateBtn = Widget<Button>(r, c + "CalibrateBtn", kName);
+    calibrateText = Widget<Text>(r, c + "CalibrateBtn/Text", kName);
+    offsetText = Widget<Text>(r, c + "AudioOffset/Text", kName);
+    offsetValue = Widget<Text>(r, c + "AudioOffset/Value", kName);
+    offsetMinusBtn = Widget<Button>(r, c + "AudioOffset/MinusBtn", kName);
+    offsetPlusBtn = Widget<Button>(r, c + "AudioOffset/PlusBtn", kName);
+    if (GameObject* overlay = Node(r, "Anchor/Calibration", kName)) {
+        calibration = overlay->AddComponent<CalibrationOverlay>();
+        calibration->Bind([this] { ShowOffset(); });
+        overlay->SetActive(false);
+    }
 
     if (closeBtn) closeBtn->onClick.AddListener([this] { SendBtnClickMessage(PanelBtnType::SettingPanel_CloseBtn); });
     if (vibrationBtn) vibrationBtn->onClick.AddListener([this] { OnVibrationBtn(); });
@@ -71,6 +84,12 @@ void SettingPanel::OnAwaken() {
     if (termsBtn) termsBtn->onClick.AddListener([] { Open(TermsAddress()); });
     if (scoreBtn) scoreBtn->onClick.AddListener([] { Open(StoreAddress()); });
     if (musicSlider) musicSlider->onValueChanged.AddListener([this](float v) { OnHandleMusicVolume(v); });
+    if (calibrateBtn)
+        calibrateBtn->onClick.AddListener([this] {
+            if (calibration) calibration->Show();
+        });
+    if (offsetMinusBtn) offsetMinusBtn->onClick.AddListener([this] { OnNudge(-1); });
+    if (offsetPlusBtn) offsetPlusBtn->onClick.AddListener([this] { OnNudge(+1); });
     if (sensitivitySlider) sensitivitySlider->onValueChanged.AddListener([this](float v) { OnHandleSensitivity(v); });
     bannerListener_ = Delegate<>(this, "dont close banner", [this] { DontCloseBanner = true; });
     Messages::DontCloseBanner.Listen(bannerListener_);
@@ -86,6 +105,10 @@ void SettingPanel::RefreshLanguage() {
     SetText(termsText, Lang(TextId::Terms));
     SetText(scoreText, Lang(TextId::RateApp));
     SetText(endlessText, Lang(TextId::Endless));
+    SetText(calibrateText, Lang(TextId::Calibration));
+    SetText(offsetText, Lang(TextId::AudioOffset));
+    ShowOffset();
+    if (calibration) calibration->RefreshLanguage();
     SetText(languageName, LanguageConfigManager::Instance().GetLanguageName(UserDataCtrl::Instance().LanguageIndex()));
 }
 
@@ -133,7 +156,23 @@ void SettingPanel::OnEndlessBtn() {
     Messages::Endless.BroadcastIfHeard();
 }
 
+void SettingPanel::OnNudge(int steps) {
+    LatencyCalibration::Nudge(steps);
+    ShowOffset();
+}
+
+void SettingPanel::ShowOffset() {
+    SetText(offsetValue, CalibrationOverlay::OffsetText(LatencyCalibration::SavedOffset()));
+}
+
+bool SettingPanel::CloseCalibration() {
+    if (!calibration || !calibration->shown()) return false;
+    calibration->Hide();
+    return true;
+}
+
 void SettingPanel::ClosePanel() {
+    if (calibration) calibration->Hide();
     BasePanel::ClosePanel();
     if (!DontCloseBanner) AdsManager::Instance().HideBannerAd(true);
     DontCloseBanner = false;

@@ -4,7 +4,9 @@
 // rating the app, and the version. Every change is saved at once and applied where it
 // matters. Opened from the HUD, the results screen and the home screen; the first two
 // keep their banner through it ("OnHandleDontCloseBanner"). The rows sit in a vertical
-// list, so a new row is one more child of "Anchor/List/Viewport/Content".
+// list, so a new row is one more child of "Anchor/List/Viewport/Content". Two rows set the
+// audio offset: one opens the calibration screen ("Anchor/Calibration"), the other shows
+// the saved offset with 5 ms nudges either way.
 #include <string>
 
 #include "frame/BasePanel.h"
@@ -16,6 +18,7 @@ class Slider;
 class Text;
 class Image;
 }  // namespace engine
+class CalibrationOverlay;
 
 // The sensitivity slider (0..1) against the saved sensitivity (2..18).
 struct SensitivityScale {
@@ -37,6 +40,11 @@ public:
     void OnHandleSensitivity(float v);
     void OnVibrationBtn();
     void OnEndlessBtn();
+    void OnNudge(int steps);
+    // Shows the saved audio offset on its row.
+    void ShowOffset();
+    // The back key: closes the calibration screen when it shows; false when it did not.
+    bool CloseCalibration();
 
     // Addresses of the two pages (build settings) and of the store page.
     static std::string PrivacyAddress();
@@ -63,6 +71,13 @@ public:
     engine::Text* termsText = nullptr;
     engine::Text* scoreText = nullptr;
     engine::Text* languageText = nullptr;
+    engine::Button* calibrateBtn = nullptr;
+    engine::Text* calibrateText = nullptr;
+    engine::Text* offsetText = nullptr;
+    engine::Text* offsetValue = nullptr;
+    engine::Button* offsetMinusBtn = nullptr;
+    engine::Button* offsetPlusBtn = nullptr;
+    CalibrationOverlay* calibration = nullptr;
     int vibrationState = 1;
     int endlessState = 0;
     static constexpr int minValue = SensitivityScale::minValue;

@@ -1,7 +1,11 @@
+#include <filesystem>
+
 #include "RenderFixture.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/GameObject.h"
 
@@ -110,6 +114,116 @@ TEST_F(RenderTest, PropertyBlocksColourEachRendererAndDoNotLeakToTheNext) {
     EXPECT_EQ(mid[0], 0);
     EXPECT_EQ(mid[1], 0);
     EXPECT_EQ(mid[2], 255);  // the shared blue, with the default white tint again
+}
+
+// A variant property picks a program compiled with the property as a constant: each quad
+// shows the colour of its own value (block over material over the default), out-of-range
+// values are clamped, and a variant whose uniform is not declared fails to draw with a
+// logged error instead of drawing with a wrong program.
+TEST_F(RenderTest, VariantPropertiesPickTheirOwnProgramPerRenderer) {
+    const char* source = R"(//@default _Mode 1
+//@variant _Mode 0 2
+#ifdef VERTEX
+layout(location = 0) in vec3 a_Position;
+uniform mat4 u_Model;
+uniform mat4 u_ViewProj;
+void main() { gl_Position = u_ViewProj * (u_Model * vec4(a_Position, 1.0)); }
+#endif
+#ifdef FRAGMENT
+uniform float _Mode;
+uniform vec4 _Color;
+out vec4 o_Color;
+void main() {
+    int m = int(_Mode + 0.5);
+    o_Color = m == 0 ? vec4(1, 0, 0, 1) : m == 1 ? vec4(0, 1, 0, 1) : vec4(0, 0, _Color.b, 1);
+}
+#endif
+)";
+    auto shader = Shader::FromSource("VariantTest", source);
+    ASSERT_EQ(shader->variantProperties().size(), 1u);
+    auto* camGo = GameObject::Create("Cam");
+    camGo->transform()->SetPosition({0, 0, -10});
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->backgroundColor = Color(0, 0, 0, 1);
+    cam->orthographic = true;
+    cam->orthographicSize = 2;
+    auto plain = std::make_shared<Material>();
+    plain->shader = shader;
+    auto two = std::make_shared<Material>();
+    two->shader = shader;
+    two->SetInt("_Mode", 2);
+    two->SetColor("_Color", Color(1, 1, 1, 1));
+    auto mesh = Mesh::Quad({0.9f, 3.8f});
+    struct Case {
+        std::shared_ptr<Material> material;
+        float block;  // < -100: no block
+        Color expect;
+    } cases[] = {
+        {plain, -1000, Color(0, 1, 0, 1)},  // the default
+        {plain, 0, Color(1, 0, 0, 1)},      // the block
+        {two, -1000, Color(0, 0, 1, 1)},    // the material, its other uniforms still set
+        {two, 9, Color(0, 0, 1, 1)},        // clamped to the range
+        {plain, -7, Color(1, 0, 0, 1)},
+    };
+    for (int i = 0; i < 5; ++i) {
+        auto* go = GameObject::Create("Q");
+        go->transform()->SetPosition({-2.4f + 1.2f * static_cast<float>(i), 0, 0});
+        go->AddComponent<MeshFilter>()->mesh = mesh;
+        auto* mr = go->AddComponent<MeshRenderer>();
+        mr->SetSharedMaterial(cases[i].material);
+        if (cases[i].block > -100) {
+            MaterialPropertyBlock b;
+            b.SetFloat("_Mode", cases[i].block);
+            mr->SetPropertyBlock(b);
+        }
+    }
+    // 6 x 4 world units over 240 x 160 pixels: quads centred at x = 24, 72, ..., 216.
+    Image img = Render(240, 160);
+    for (int i = 0; i < 5; ++i) {
+        const unsigned char* p = img.At(24 + 48 * i, 80);
+        const Color& e = cases[i].expect;
+        EXPECT_EQ(p[0], e.r * 255) << "quad " << i;
+        EXPECT_EQ(p[1], e.g * 255) << "quad " << i;
+        EXPECT_EQ(p[2], e.b * 255) << "quad " << i;
+    }
+
+    Scene::Get().Clear();
+    auto undeclared = std::make_shared<Material>();
+    undeclared->shader = Shader::FromSource("VariantUndeclared", std::string("//@variant _Other 0 1\n") + source);
+    camGo = GameObject::Create("Cam");
+    camGo->transform()->SetPosition({0, 0, -10});
+    cam = camGo->AddComponent<Camera>();
+    cam->backgroundColor = Color(0, 0, 0, 1);
+    cam->orthographic = true;
+    cam->orthographicSize = 2;
+    auto* go = GameObject::Create("Q");
+    go->AddComponent<MeshFilter>()->mesh = mesh;
+    go->AddComponent<MeshRenderer>()->SetSharedMaterial(undeclared);
+    LogCapture log;
+    img = Render(240, 160);
+    EXPECT_EQ(img.At(120, 80)[1], 0);
+    EXPECT_TRUE(log.Has(LogLevel::Error,
+                        "shader VariantUndeclared does not compile: the variant property _Other is not declared as a "
+                        "float or int uniform"));
+}
+
+// Every built-in shader compiles, in each of its variants (a theme's variant is otherwise
+// first compiled when a run reaches that theme).
+TEST_F(RenderTest, EveryBuiltInShaderCompilesInEveryVariant) {
+    std::string error;
+    ASSERT_TRUE(Window::EnsureContext(&error)) << error;
+    int shaders = 0;
+    for (const auto& f : std::filesystem::directory_iterator(AssetsDir() + "/Shaders")) {
+        if (f.path().extension() != ".glsl") continue;
+        auto shader = Shader::Find("Shaders/" + f.path().stem().string());
+        ASSERT_NE(shader, nullptr) << f.path();
+        int count = 1;
+        for (const auto& v : shader->variantProperties()) count *= v.max - v.min + 1;
+        for (int i = 0; i < count; ++i)
+            EXPECT_TRUE(shader->Use(i)) << shader->name() << " variant " << i << ": " << shader->compileError();
+        ++shaders;
+    }
+    EXPECT_GE(shaders, 9);
 }
 
 TEST(Texture, FromRgbaUpdateAndDecode) {

@@ -119,6 +119,24 @@ TEST(AtomicFile, AFailedWriteKeepsTheOldContent) {
     EXPECT_FALSE(AtomicFile::Write((d / "no/such/dir/f").string(), "x", &error));
 }
 
+TEST(AtomicFile, StaleTemporariesOfKilledWritersAreRemovedAndNothingElse) {
+    const fs::path d = FreshDir("stale");
+    fs::create_directories(d / "json");
+    fs::create_directories(d / "mp3");
+    for (const char* name : {"json/userData.json.tmp-4242-1", "mp3/1001.mp3.tmp-7-0", "window.json.tmp-1-12"})
+        std::ofstream(d / name) << "half";
+    // Names that only look alike, and the files themselves, stay.
+    const std::vector<std::string> kept = {"json/userData.json", "notes.tmp-",   "a.tmp-12",        "b.tmp-1-x",
+                                           ".tmp-1-2",           "mp3/1001.mp3", "song.tmp-1-2.mp3"};
+    for (const auto& name : kept) std::ofstream(d / name) << "keep";
+    fs::create_directories(d / "dir.tmp-3-4");
+    EXPECT_EQ(AtomicFile::RemoveStaleTemporaries(d.string()), 3);
+    for (const auto& name : kept) EXPECT_TRUE(fs::exists(d / name)) << name;
+    EXPECT_TRUE(fs::is_directory(d / "dir.tmp-3-4"));
+    EXPECT_FALSE(fs::exists(d / "json/userData.json.tmp-4242-1"));
+    EXPECT_EQ(AtomicFile::RemoveStaleTemporaries((d / "missing").string()), 0);
+}
+
 TEST(AtomicFile, KeepAsideNeverOverwritesAnEarlierCopy) {
     const fs::path d = FreshDir("aside");
     const std::string path = (d / "userData.json").string();

@@ -1,5 +1,12 @@
 #include "UITestUtil.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/render/PngEncoder.h"
+#include "engine/resources/Resources.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/SpriteAtlas.h"
 #include "engine/ui/UISoftwareRaster.h"
@@ -45,6 +52,37 @@ TEST_F(UITest, ShapesAtlasLoadsWithBordersAndCaches) {
     std::string error;
     EXPECT_EQ(SpriteAtlas::Load("Missing", &error), nullptr);
     EXPECT_NE(error.find("Atlas/Missing"), std::string::npos);
+}
+
+TEST_F(UITest, AnAtlasWithNumbersOutOfAFloatsRangeIsRefused) {
+    // A small atlas picture in a folder of its own, described by each case in turn.
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("zimvora-atlas-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Atlas");
+    const std::vector<unsigned char> pixels(64 * 64 * 3, 200);
+    std::vector<unsigned char> png;
+    ASSERT_TRUE(EncodePngRgb(64, 64, pixels.data(), png, nullptr));
+    std::ofstream(root / "Atlas" / "T.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    const std::filesystem::path before = Resources::Root();
+    Resources::SetRoot(root);
+    struct Case {
+        const char* sprite;
+        bool loads;
+    };
+    for (const Case& c : {Case{R"({"rect": [0, 0, 16, 16], "border": [1, 1, 1, 1], "pivot": [0.5, 0.5]})", true},
+                          Case{R"({"rect": [0, 0, 1e39, 16]})", false}, Case{R"({"rect": [-1e39, 0, 16, 16]})", false},
+                          Case{R"({"rect": [0, 0, 16, 16], "border": [1e39, 0, 0, 0]})", false},
+                          Case{R"({"rect": [0, 0, 16, 16], "pivot": [1e39, 0.5]})", false},
+                          Case{R"({"rect": [0, 0, 16, 16], "pivot": [-1e300, 0.5]})", false}}) {
+        std::ofstream(root / "Atlas" / "T.json", std::ios::trunc) << R"({"sprites": {"s": )" << c.sprite << "}}";
+        Resources::ClearCache();
+        std::string error;
+        EXPECT_EQ(SpriteAtlas::Load("T", &error) != nullptr, c.loads) << c.sprite << ": " << error;
+    }
+    Resources::SetRoot(before);
+    Resources::ClearCache();
+    std::filesystem::remove_all(root);
 }
 
 TEST_F(UITest, SlicedImageKeepsItsCornersAndShrinksThemWhenSmall) {

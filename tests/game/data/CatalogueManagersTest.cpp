@@ -2,9 +2,12 @@
 // pass levels, against small fixture tables and a fresh save.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <set>
 
 #include "DataFixture.h"
+#include "data/PassSeason.h"
+#include "data/UserData.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 
@@ -229,4 +232,60 @@ TEST_F(PassListManagerTest, SavedTotalDrivesTheLevel) {
     EXPECT_EQ(m.GetLevel(pro, lvStar), 3);
     EXPECT_EQ(pro, 2);
     EXPECT_EQ(lvStar, 3);
+}
+
+std::int64_t LocalTime(int y, int mo, int d, int h, int mi) {
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&tm));
+}
+
+TEST(PassSeason, EndTimesAreLocalDatesAndAnythingElseIsRefused) {
+    const struct {
+        const char* text;
+        std::int64_t end;  // 0: refused
+    } cases[] = {
+        {"2023-05-10 00:00", LocalTime(2023, 5, 10, 0, 0)},
+        {"2027-01-31 23:59", LocalTime(2027, 1, 31, 23, 59)},
+        {"2028-02-29 12:00", LocalTime(2028, 2, 29, 12, 0)},  // a leap day
+        {"2027-02-29 12:00", 0},                              // not one
+        {"2027-04-31 00:00", 0},
+        {"2027-13-01 00:00", 0},
+        {"2027-05-10 24:00", 0},
+        {"2027-05-10", 0},
+        {"2027-05-10 00:00 UTC", 0},
+        {"1679702400", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases) {
+        const auto end = PassSeason::ParseEnd(c.text);
+        if (c.end)
+            EXPECT_EQ(end, std::optional<std::int64_t>(c.end)) << c.text;
+        else
+            EXPECT_FALSE(end) << c.text;
+    }
+}
+
+TEST_F(PassListManagerTest, TheSeasonWithTheHighestIdEndsThePassAndABadOneLeavesTheSavedEnd) {
+    auto& user = UserDataCtrl::Instance();
+    const std::int64_t stored = user.GetPassEndTime().timestamp;
+    EXPECT_EQ(stored, UserData::DefaultPassEndTime()) << "no season table: the record's own end";
+
+    Table("CSV/pass_season", "id,endTime\n2,2027-03-01 00:00\n1,2023-05-10 00:00\n");
+    PassListManager::Instance().Dispose();
+    EXPECT_EQ(user.GetPassEndTime().timestamp, LocalTime(2027, 3, 1, 0, 0)) << "a new season is one more row";
+
+    LogCapture log;
+    Table("CSV/pass_season", "id,endTime\n1,2023-05-10 00:00\n3,next spring\n");
+    PassListManager::Instance().Dispose();
+    EXPECT_EQ(user.GetPassEndTime().timestamp, stored);
+    EXPECT_TRUE(log.Has(LogLevel::Error,
+                        "CSV/pass_season: season 3: the end \"next spring\" is not a date like 2023-05-10 00:00; the "
+                        "saved season end is used"))
+        << "the broken row is named";
 }

@@ -21,9 +21,11 @@
 #include "data/LanguageConifg.h"
 #include "data/LanguageList.h"
 #include "data/PassItemList.h"
+#include "data/PassSeason.h"
 #include "data/PlayerInfo.h"
 #include "data/SceneInfo.h"
 #include "data/SongList.h"
+#include "data/UserData.h"
 #include "engine/core/Log.h"
 #include "engine/core/Number.h"
 
@@ -326,6 +328,11 @@ TEST(Content, SkinsThemesColoursChestsAndPass) {
     }
 }
 
+TEST(Content, TheShippedSeasonEndsWhenTheSaveRecordsDefaultSeasonEnds) {
+    const auto seasons = Built<PassSeason>("pass_season");
+    EXPECT_EQ(PassSeason::CurrentEnd(seasons), std::optional<std::int64_t>(UserData::DefaultPassEndTime()));
+}
+
 TEST(Content, EveryTextIdIsWrittenInAllTenLanguages) {
     const auto texts = Built<LanguageList>("language_list");
     const auto songs = Built<SongList>("song_list");
@@ -338,6 +345,13 @@ TEST(Content, EveryTextIdIsWrittenInAllTenLanguages) {
     const std::vector<int> catalogue = CatalogueTextIds();
     std::set<int> used(catalogue.begin(), catalogue.end());
     for (const SongList& s : songs.Rows()) used.insert(s.levelId);
+    // Every id named in the game's list of text ids.
+    {
+        const std::string list = ReadAll(SourceDir() / "game" / "core" / "TextIds.h");
+        const std::regex named(R"(\b[A-Z]\w* = (\d+),)");
+        for (auto it = std::sregex_iterator(list.begin(), list.end(), named); it != std::sregex_iterator(); ++it)
+            used.insert(std::stoi((*it)[1].str()));
+    }
     // Ids the code asks for with a literal.
     const std::regex call(R"(GetLanguageById\(\s*(\d+)\s*[,)])");
     for (const auto& entry : fs::recursive_directory_iterator(SourceDir() / "game")) {
@@ -350,7 +364,7 @@ TEST(Content, EveryTextIdIsWrittenInAllTenLanguages) {
     }
 
     // Latin letters allowed in the CJK and Cyrillic columns: names of things.
-    const std::vector<std::string> names_ok = {"Zimvora", "Quor", "Wi-Fi"};
+    const std::vector<std::string> names_ok = {"Zimvora", "Quor", "Wi-Fi", "MP3"};
     auto latinLeft = [&](std::string s) {
         for (const auto& n : names_ok)
             for (std::size_t p; (p = s.find(n)) != std::string::npos;) s.erase(p, n.size());
@@ -372,7 +386,7 @@ TEST(Content, EveryTextIdIsWrittenInAllTenLanguages) {
         for (int lang = 2; lang <= 10; ++lang) {
             const std::string& text = *row->Column(lang);
             // The same word in another language is fine only for a few shared words.
-            static const std::set<std::string> shared = {"Piano", "Normal", "Volume", "Vibration", "Gratis"};
+            static const std::set<std::string> shared = {"Piano", "Normal", "Volume", "Vibration", "Gratis", "{0} ms"};
             if (text == row->language1 && !shared.count(text))
                 ADD_FAILURE() << "text " << id << " language " << lang << " is the English text";
         }

@@ -11,12 +11,14 @@
 #include "data/CatalogueTables.h"
 #include "data/ChestListManager.h"
 #include "data/ColorListManager.h"
+#include "data/ImportedSongs.h"
 #include "data/LanguageConfigManager.h"
 #include "data/LanguageListManager.h"
 #include "data/PassListManager.h"
 #include "data/PlayerInfoManager.h"
 #include "data/SceneListManager.h"
 #include "data/SongConfigScriptableObject.h"
+#include "data/SongImportQueue.h"
 #include "data/SongListManager.h"
 #include "data/UserDataCtrl.h"
 #include "engine/platform/Device.h"
@@ -29,6 +31,9 @@ inline void ResetDataSingletons() {
     ChestListManager::ResetForTests();
     PassListManager::ResetForTests();
     SongListManager::ResetForTests();
+    if (SongImportQueue::HasInstance()) SongImportQueue::Instance().Dispose();
+    SongImportQueue::ResetForTests();
+    ImportedSongs::ResetForTests();
     LanguageListManager::ResetForTests();
     LanguageConfigManager::ResetForTests();
     UserDataCtrl::ResetForTests();

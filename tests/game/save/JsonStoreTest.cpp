@@ -16,7 +16,8 @@ const char* const kKeys[] = {
     "signDay",       "lastSignTime",   "lastSignShowTime", "totalFragment",  "chestState",     "curFragment",
     "nextDailyTime", "dailyState",     "totalGameNum",     "languageIndex",  "endlessState",   "newUserTime",
     "playGameCount", "gameFirstOpen",  "shopDailyTime",    "passEndTime",    "totalStarCount", "obtainedStar",
-    "passItemList",  "upLevel",        "assetVersion",     "activityId",     "abPlayer",       "hasDoneQuorVipsSongs"};
+    "passItemList",  "upLevel",        "assetVersion",     "activityId",     "abPlayer",       "hasDoneQuorVipsSongs",
+    "quorDayTime",   "quorTaskList",   "quorPoint",        "quorPrizeList"};
 
 UserData Played() {
     UserData d;

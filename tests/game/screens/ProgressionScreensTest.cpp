@@ -4,9 +4,13 @@
 
 #include <ctime>
 
+#include "core/TextIds.h"
+#include "data/LanguageListManager.h"
 #include "data/PassListManager.h"
 #include "data/UserDataCtrl.h"
+#include "data/UserDataTables.h"
 #include "engine/core/Time.h"
+#include "engine/scene/RectTransform.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
@@ -202,6 +206,88 @@ TEST_F(Progression, HomeEntryShowsTheSignInFirstAndTheStarsFlyAfterIt) {
     EXPECT_TRUE(home->progress.passShowState);
     EXPECT_EQ(home->progress.sides[0].lv->text(), "3");
     EXPECT_EQ(home->progress.sides[1].lv->text(), "3");
+}
+
+TEST_F(Progression, ASeasonEndingInTheTablesLaterShowsTheCountdownsThePastOneHidesThem) {
+    // The shipped season has ended: no count-down on the pass screen.
+    OpenAndSettle(PanelType::PassPanel);
+    auto* pass = View<PassPanel>(PanelType::PassPanel);
+    ASSERT_NE(pass, nullptr);
+    EXPECT_FALSE(pass->endTimeText->enabled());
+    UIPanelManager::Instance().DestroyPanel(PanelType::PassPanel);
+    Frames(1);
+
+    // A new season in the tables, 3 days, 5 hours and some minutes away.
+    const std::int64_t end = engine::Time::Now() + 3 * 86400 + 5 * 3600 + 600;
+    UserDataTables tables = UserDataTables::Current();
+    tables.passSeasonEnd = [end] { return std::optional<std::int64_t>(end); };
+    UserDataTables::Install(tables);
+    struct Restore {
+        ~Restore() { UserDataTables::Reset(); }
+    } restore;
+
+    ASSERT_EQ(UIPanelManager::Instance().GetLogic(PanelType::SongPanel), nullptr) << "the home is built after this";
+    UIPanelManager::Instance().OpenPanel(PanelType::SongPanel);
+    if (Open(PanelType::SignPanel)) UIPanelManager::Instance().ClosePanel(PanelType::SignPanel);
+    if (Open(PanelType::GradePanel)) UIPanelManager::Instance().ClosePanel(PanelType::GradePanel);
+    Frames(2);
+    auto* home = View<SongPanel>(PanelType::SongPanel);
+    ASSERT_NE(home, nullptr);
+    const std::string tip = LanguageListManager::Instance().GetLanguageById(static_cast<int>(TextId::PassTimePrefix));
+    for (auto& side : home->progress.sides) {
+        ASSERT_NE(side.tips, nullptr);
+        EXPECT_TRUE(side.tips->enabled());
+        EXPECT_EQ(side.tips->text(), tip + " 3D5H");
+    }
+    OpenAndSettle(PanelType::PassPanel);
+    pass = View<PassPanel>(PanelType::PassPanel);
+    EXPECT_TRUE(pass->endTimeText->enabled());
+    EXPECT_EQ(pass->endTimeText->text(), "3D5H");
+    EXPECT_EQ(pass->tipsText->text(), tip + " 3d5h");
+}
+
+// The vertical extent of a widget on the screen.
+std::pair<float, float> Span(engine::Component* c) {
+    auto* rt = dynamic_cast<engine::RectTransform*>(c->gameObject()->transform());
+    engine::Vector3 corners[4];
+    rt->GetWorldCorners(corners);
+    return {std::min(corners[0].y, corners[1].y), std::max(corners[0].y, corners[1].y)};
+}
+bool Apart(engine::Component* a, engine::Component* b) {
+    const auto [a0, a1] = Span(a);
+    const auto [b0, b1] = Span(b);
+    return a1 <= b0 || b1 <= a0;
+}
+
+TEST_F(Progression, AClaimButtonCoversNeitherTheCaptionNorTheIconOfItsReward) {
+    User().UpdateTotalStar(3 + 3);  // levels 1 and 2 reached: both sides claimable there
+    User().SetPassData(1, 1, 1);
+    User().SetPassData(2, 1, 1);
+    OpenAndSettle(PanelType::PassPanel);
+    auto* pass = View<PassPanel>(PanelType::PassPanel);
+    ASSERT_NE(pass, nullptr);
+    int checked = 0;
+    for (const auto& row : pass->passItemArr) {
+        for (bool premium : {false, true}) {
+            engine::Button* claim = premium ? row->passClaimBtn : row->freeClaimBtn;
+            engine::Text* caption = premium ? row->passText : row->freeText;
+            engine::Image* icon = premium ? row->passIcon : row->freeIcon;
+            if (!claim || !claim->gameObject()->activeInHierarchy() || !caption || caption->text().empty()) continue;
+            EXPECT_TRUE(Apart(claim, caption)) << "level " << row->LVID << (premium ? " premium" : " free");
+            auto [i0, i1] = Span(icon);
+            const float mid = (i0 + i1) / 2, half = (i1 - i0) / 2 * icon->transform()->localScale().y;
+            EXPECT_GE(mid - half, Span(caption).second - 1) << "icon over the caption, level " << row->LVID;
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 3) << "claimable rewards with captions on screen";
+    // Claimed: the button goes and the caption is back where it was.
+    const float before = Span(pass->passItemArr[0]->freeText).first;
+    Press(PanelType::PassPanel, "Anchor/PassList/Viewport/Content/PassItem_1/FreeIconBG/FreeClaimBtn");
+    if (Open(PanelType::RewardPanel)) UIPanelManager::Instance().ClosePanel(PanelType::RewardPanel);
+    Frames(2);
+    EXPECT_FALSE(pass->passItemArr[0]->freeClaimBtn->gameObject()->activeSelf());
+    EXPECT_LT(Span(pass->passItemArr[0]->freeText).first, before) << "lowered again";
 }
 
 TEST_F(Progression, GoldNeverGoesBelowZero) {

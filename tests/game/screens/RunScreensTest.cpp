@@ -17,6 +17,7 @@
 #include "screens/ingame/GamePanel.h"
 #include "screens/ingame/PausePanel.h"
 #include "screens/ingame/TipPanel.h"
+#include "screens/settings/SettingPanel.h"
 
 namespace {
 
@@ -244,6 +245,20 @@ TEST_F(RunScreens, BackPausesARunAndOtherwiseClosesTheTopmostDialogOnly) {
     UIPanelManager::Instance().OpenPanel(PanelType::SettingPanel);
     UIPanelManager::Instance().OpenPanel(PanelType::LanguagePanel);
     ASSERT_TRUE(Open(PanelType::SettingPanel) && Open(PanelType::LanguagePanel));
+    EXPECT_EQ(UIPanelManager::Instance().TopmostDialog(), PanelType::LanguagePanel);
+    // A screen opened again comes to the front of its layer: it is drawn on top, takes the
+    // presses, and Back closes it first.
+    UIPanelManager::Instance().OpenPanel(PanelType::SettingPanel);
+    Frames(1);
+    EXPECT_EQ(UIPanelManager::Instance().TopmostDialog(), PanelType::SettingPanel);
+    auto* settings = View<SettingPanel>(PanelType::SettingPanel);
+    Press(PanelType::SettingPanel, "Anchor/List/Viewport/Content/Vibration/OpenBtn");
+    EXPECT_EQ(settings->vibrationState, UserDataCtrl::Instance().VibrationState());
+    PressBack();
+    EXPECT_FALSE(Open(PanelType::SettingPanel));
+    EXPECT_TRUE(Open(PanelType::LanguagePanel));
+    UIPanelManager::Instance().OpenPanel(PanelType::SettingPanel);
+    UIPanelManager::Instance().OpenPanel(PanelType::LanguagePanel);
     EXPECT_EQ(UIPanelManager::Instance().TopmostDialog(), PanelType::LanguagePanel);
     PressBack();
     EXPECT_FALSE(Open(PanelType::LanguagePanel));

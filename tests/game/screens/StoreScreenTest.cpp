@@ -15,6 +15,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "gameplay/BlockScene.h"
 #include "gameplay/PlayerManager.h"
 #include "screens/common/ScreenWidgets.h"
 #include "screens/home/SongPanel.h"
@@ -207,6 +208,23 @@ TEST_F(Store, AVideoRewardEquipsTheItemItWasForEvenWhenTheSelectionMovedOn) {
     WatchVideo();
     EXPECT_EQ(user.SceneID(), 3);
     EXPECT_EQ(home->selectSceneId, 3);
+}
+
+TEST_F(Store, TheThemeEquippedInTheListIsTheNextRunsEvenForAReturningPlayer) {
+    auto& user = UserDataCtrl::Instance();
+    if (user.TotalGameNum() == 0) user.UpdateTotalGameNum();  // a run was finished before
+    OpenSkins();
+    Press(kHome, "Anchor/ShopList/SceneBtn");
+    Press(kHome, "Anchor/ShopList/ItemList/SceneViewport/Content/5");
+    Press(kHome, "Anchor/ShopList/EquipSceneBtn");
+    ASSERT_EQ(user.SceneID(), 5);
+    Press(kHome, "Anchor/ShopList/CloseBtn");
+    // Song 1004's own theme is 1: the equipped one still wins for this run.
+    GameCtrl::Instance().GameReady(1004, 1);
+    Frames(2);
+    ASSERT_NE(BlockManager::Instance().CurrentScene(), nullptr);
+    EXPECT_EQ(BlockManager::Instance().CurrentScene()->SceneID, 5);
+    EXPECT_EQ(user.SceneID(), 5);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "BeatTracker.h"
+#include "data/mapdesign/BeatTracker.h"
 
 #include <aubio/aubio.h>
 
@@ -154,7 +154,16 @@ bool AnalyseBeats(const MonoAudio& audio, const TrackerOptions& opt, BeatAnalysi
     // Two one-pole low-passes at about 200 Hz isolate kick, snare body and bass.
     const float lpA = static_cast<float>(1.0 - std::exp(-2 * kPi * 200.0 / sr));
     float lp1 = 0, lp2 = 0, prevBass = 0;
+    const size_t progressStep = std::max<size_t>(1, frames / 20);
     for (size_t k = 0; k < frames; ++k) {
+        if (opt.progress && k % progressStep == 0 &&
+            !opt.progress(static_cast<double>(k) / static_cast<double>(frames))) {
+            del_fvec(in);
+            del_fvec(res);
+            del_aubio_onset(onset);
+            *error = "cancelled";
+            return false;
+        }
         double e = 0, eb = 0;
         for (uint_t i = 0; i < hop; ++i) {
             const float s = audio.samples[k * hop + i];
@@ -455,6 +464,27 @@ bool AnalyseBeats(const MonoAudio& audio, const TrackerOptions& opt, BeatAnalysi
     out->fitResidualMs = rms;
     out->bent = bent;
     return true;
+}
+
+BeatSteadiness MeasureSteadiness(const BeatAnalysis& analysis) {
+    BeatSteadiness st;
+    if (analysis.beats.empty() || analysis.onsets.empty()) return st;
+    // Onsets are in time order: one pass with a moving start.
+    size_t from = 0, covered = 0;
+    double sq = 0;
+    for (double b : analysis.beats) {
+        while (from < analysis.onsets.size() && analysis.onsets[from].time < b - 0.04) ++from;
+        double best = 1;
+        for (size_t i = from; i < analysis.onsets.size() && analysis.onsets[i].time <= b + 0.04; ++i)
+            if (analysis.onsets[i].strength >= 0.1f) best = std::min(best, std::abs(analysis.onsets[i].time - b));
+        if (best <= 0.04) {
+            ++covered;
+            sq += best * best;
+        }
+    }
+    st.coverage = static_cast<double>(covered) / static_cast<double>(analysis.beats.size());
+    st.residualMs = covered ? 1000.0 * std::sqrt(sq / static_cast<double>(covered)) : 0;
+    return st;
 }
 
 }  // namespace mapdesign

@@ -3,11 +3,12 @@
 // a tempo from the onset function's periodicity, a grid fitted to the onsets by weighted
 // least squares and, where the recording drifts, bent locally to follow it. aubio's own
 // beat tracker is not used: it tends to lock onto off-beats.
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "AudioDecode.h"
-#include "MapDesigner.h"
+#include "data/mapdesign/AudioDecode.h"
+#include "data/mapdesign/MapDesigner.h"
 
 namespace mapdesign {
 
@@ -27,7 +28,20 @@ struct BeatAnalysis {
 
 struct TrackerOptions {
     double minBpm = 78, maxBpm = 205;
+    // Called with the share of the onset scan done (0..1); returning false stops the
+    // analysis (AnalyseBeats then fails with "cancelled").
+    std::function<bool(double)> progress;
 };
+
+// How steadily the onsets of a recording follow its beat grid: the share of beats with an
+// onset within 40 ms, and the RMS distance of those onsets to their beats.
+struct BeatSteadiness {
+    double coverage = 0;
+    double residualMs = 0;
+    // A grid a player can hop to: most beats sound and the onsets sit tight on them.
+    bool Steady() const { return coverage >= 0.5 && residualMs <= 16.0; }
+};
+BeatSteadiness MeasureSteadiness(const BeatAnalysis& analysis);
 
 bool AnalyseBeats(const MonoAudio& audio, const TrackerOptions& options, BeatAnalysis* out, std::string* error);
 

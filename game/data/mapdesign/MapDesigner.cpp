@@ -1,4 +1,4 @@
-#include "MapDesigner.h"
+#include "data/mapdesign/MapDesigner.h"
 
 #include <unistd.h>
 

@@ -1,0 +1,103 @@
+#include "app/SongImports.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <memory>
+
+#include "core/AudioGameLinks.h"
+#include "core/GameOptions.h"
+#include "data/SongImportQueue.h"
+#include "engine/core/Log.h"
+#include "engine/core/Report.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/FrameLoop.h"
+#include "frame/GameMessages.h"
+#include "frame/UIPanelManager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TextId NoticeFor(const SongImportQueue::Outcome& o) {
+    if (o.error == ImportError::None) return o.already ? TextId::ImportAlready : TextId::ImportAdded;
+    switch (o.error) {
+        case ImportError::Unreadable:
+            return TextId::ImportUnreadable;
+        case ImportError::NotMp3:
+            return TextId::ImportNotMp3;
+        case ImportError::Corrupt:
+            return TextId::ImportCorrupt;
+        case ImportError::Truncated:
+            return TextId::ImportTruncated;
+        case ImportError::TooShort:
+            return TextId::ImportTooShort;
+        case ImportError::TooLong:
+            return TextId::ImportTooLong;
+        case ImportError::NoSteadyBeat:
+            return TextId::ImportNoBeat;
+        case ImportError::Cancelled:
+            return TextId::ImportCancelled;
+        default:
+            return TextId::ImportFailed;
+    }
+}
+
+void OnEnded(const SongImportQueue::Outcome& o) {
+    const char* sources[] = {"drop", "folder", "command-line"};
+    engine::Report::Append("imports", {{"t", engine::Time::time()},
+                                       {"file", fs::path(o.path).filename().string()},
+                                       {"source", sources[static_cast<int>(o.source)]},
+                                       {"outcome", o.error == ImportError::None ? "added" : ImportErrorName(o.error)},
+                                       {"song", o.songId},
+                                       {"title", o.title},
+                                       {"already", o.already},
+                                       {"fromCache", o.fromCache}});
+    // A file found again in import/ at the next start is no news.
+    if (o.source == SongImportQueue::Source::Folder && o.already) return;
+    std::string text = AudioGameLinks::GetText(NoticeFor(o));
+    const std::string name = o.error == ImportError::None ? o.title : fs::path(o.path).filename().string();
+    if (!name.empty()) text = name + ": " + text;
+    UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
+    Messages::Tip.Broadcast(text);
+    Messages::SongImported.BroadcastIfHeard(o.songId);
+}
+
+bool IsMp3Name(const fs::path& p) {
+    std::string ext = p.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext == ".mp3";
+}
+
+}  // namespace
+
+std::vector<std::string> SongImports::Mp3sIn(const std::string& folder) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fe;
+        if (it->is_regular_file(fe) && IsMp3Name(it->path())) out.push_back(it->path().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void SongImports::Install() {
+    static std::unique_ptr<SongImports> imports;
+    if (imports) return;
+    imports.reset(new SongImports());
+    SongImportQueue::SetLockstep(engine::FrameLoop::headless());
+    auto& queue = SongImportQueue::Instance();
+    queue.onEnded = OnEnded;
+    for (const std::string& f : Mp3sIn(engine::Device::persistentDataPath() + "/import"))
+        queue.Enqueue(f, SongImportQueue::Source::Folder);
+    for (const std::string& f : GameOptions::Current().imports) queue.Enqueue(f, SongImportQueue::Source::CommandLine);
+    engine::FrameLoop::AddSubsystem(imports.get(), 87);
+}
+
+void SongImports::Update() {
+    for (const std::string& f : engine::Input::TakeDroppedFiles())
+        SongImportQueue::Instance().Enqueue(f, SongImportQueue::Source::Drop);
+}
