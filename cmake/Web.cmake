@@ -13,7 +13,7 @@ set(ZIMVORA_WEB_CONTENT "${PROJECT_SOURCE_DIR}/build/dev" CACHE PATH
 set(ZIMVORA_WEB_FONT "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc" CACHE FILEPATH
     "The built-in font, packaged at the same path")
 
-if(NOT EXISTS "${ZIMVORA_WEB_DEPS}/lib/libmpg123.a" OR NOT EXISTS "${ZIMVORA_WEB_DEPS}/lib/libsqlite3.a")
+if(NOT EXISTS "${ZIMVORA_WEB_DEPS}/lib/libaubio.a" OR NOT EXISTS "${ZIMVORA_WEB_DEPS}/lib/libsqlite3.a")
   message(FATAL_ERROR "web libraries missing under ${ZIMVORA_WEB_DEPS}: run scripts/web-deps first")
 endif()
 
@@ -33,6 +33,8 @@ target_link_libraries(PkgConfig::SAMPLERATE INTERFACE ${ZIMVORA_WEB_DEPS}/lib/li
 zimvora_web_lib(KISSFFT ${ZIMVORA_WEB_DEPS}/include/kissfft)
 target_compile_definitions(PkgConfig::KISSFFT INTERFACE kiss_fft_scalar=float)
 target_link_libraries(PkgConfig::KISSFFT INTERFACE ${ZIMVORA_WEB_DEPS}/lib/libkissfft-float.a)
+zimvora_web_lib(AUBIO)
+target_link_libraries(PkgConfig::AUBIO INTERFACE ${ZIMVORA_WEB_DEPS}/lib/libaubio.a)
 zimvora_web_lib(SQLITE)
 target_link_libraries(PkgConfig::SQLITE INTERFACE ${ZIMVORA_WEB_DEPS}/lib/libsqlite3.a)
 zimvora_web_lib(FREETYPE ${ZIMVORA_WEB_DEPS}/include/freetype2)

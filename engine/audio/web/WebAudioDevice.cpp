@@ -1,11 +1,10 @@
 // The mixer's output in a browser: Web Audio. The mixer runs on the main thread once per
 // frame and keeps enough sound scheduled on the audio context to cover the longest recent
-// frame (at least kMinAheadSeconds, at most kMaxAheadSeconds) as consecutive buffers (each starts exactly where the previous ends on the context's
-// clock). The music clock is the position being heard: the context's time less its output
-// latency, measured from where the current stretch of buffers started, and never past
-// what was handed over. When the page could not feed the context in time (a long frame),
-// the next buffer starts a new stretch a little later: the gap is silence and the clock
-// holds still over it, so the beat never shifts. A context the browser keeps suspended
+// frame (at least kMinAheadSeconds, at most kMaxAheadSeconds) as consecutive buffers (each starts exactly where the
+// previous ends on the context's clock). The music clock is the position being heard: the context's time less its
+// output latency, measured from where the current stretch of buffers started, and never past what was handed over. When
+// the page could not feed the context in time (a long frame), the next buffer starts a new stretch a little later: the
+// gap is silence and the clock holds still over it, so the beat never shifts. A context the browser keeps suspended
 // until the player touches the page holds the clock at its start: a run waits for it.
 #include <emscripten.h>
 
@@ -64,13 +63,13 @@ namespace engine {
 namespace {
 constexpr double kMinAheadSeconds = 0.10;  // scheduled in front of the context's clock
 constexpr double kMaxAheadSeconds = 0.50;
-constexpr double kRestartLead = 0.03;   // a new stretch starts this far ahead of now
+constexpr double kRestartLead = 0.03;  // a new stretch starts this far ahead of now
 constexpr int kChunkFrames = 1024;
 
 struct WebOutput {
     bool open = false;
-    double nextStart = -1;         // context time where the next buffer starts
-    double stretchTime = -1;       // context time where the current stretch started
+    double nextStart = -1;          // context time where the next buffer starts
+    double stretchTime = -1;        // context time where the current stretch started
     std::int64_t stretchFrame = 0;  // device frame at that time
     int underruns = 0;
     double latency = 0;

@@ -140,7 +140,7 @@ std::shared_ptr<HttpRequest> HttpRequest::Get(std::string url, double timeoutSec
             // A time-out shows as readyState DONE with status 0 and no data.
             outcomes[static_cast<HttpRequest*>(f->userData)] =
                 f->status == 0 && f->readyState == 4 && f->numBytes == 0 && f->totalBytes == 0 ? Outcome::TimedOut
-                                                                                                : Outcome::Failed;
+                                                                                               : Outcome::Failed;
         };
         a.onprogress = [](emscripten_fetch_t* f) {
             auto* req = static_cast<HttpRequest*>(f->userData);
@@ -194,7 +194,8 @@ void HttpRequest::Finish(int code) {
     } else if (outcome == Outcome::TimedOut) {
         error_ = "Request timeout (no answer from " + url_ + ")";
     } else if (responseCode_ >= 400) {
-        error_ = "HTTP/1.1 " + std::to_string(responseCode_) + (f && f->statusText[0] ? std::string(" ") + f->statusText : "");
+        error_ = "HTTP/1.1 " + std::to_string(responseCode_) +
+                 (f && f->statusText[0] ? std::string(" ") + f->statusText : "");
     } else if (outcome == Outcome::Failed || responseCode_ == 0) {
         error_ = "Cannot connect to destination host (the browser's request failed)";
     } else if (f && f->data) {

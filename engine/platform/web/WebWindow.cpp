@@ -74,7 +74,9 @@ Vector2 ToScreen(float cssX, float cssY) {
 
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
     if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
-    Event ev{type == EMSCRIPTEN_EVENT_MOUSEDOWN ? Kind::Down : type == EMSCRIPTEN_EVENT_MOUSEUP ? Kind::Up : Kind::Move};
+    Event ev{type == EMSCRIPTEN_EVENT_MOUSEDOWN ? Kind::Down
+             : type == EMSCRIPTEN_EVENT_MOUSEUP ? Kind::Up
+                                                : Kind::Move};
     ev.x = static_cast<float>(e->targetX);
     ev.y = static_cast<float>(e->targetY);
     ev.ms = NowMs();
@@ -102,7 +104,7 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
     for (int i = 0; i < e->numTouches; ++i) {
         const EmscriptenTouchPoint& t = e->touches[i];
         if (!t.isChanged) continue;
-        Event ev{type == EMSCRIPTEN_EVENT_TOUCHSTART ? Kind::Down
+        Event ev{type == EMSCRIPTEN_EVENT_TOUCHSTART  ? Kind::Down
                  : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? Kind::Move
                  : type == EMSCRIPTEN_EVENT_TOUCHEND  ? Kind::Up
                                                       : Kind::Cancel};
