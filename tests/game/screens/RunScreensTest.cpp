@@ -2,6 +2,7 @@
 // on every third opening, revive, the counters, and the count-downs in game time.
 #include "ScreensWorld.h"
 
+#include "core/TextIds.h"
 #include "data/LanguageListManager.h"
 #include "data/UserDataCtrl.h"
 #include "engine/scene/RectTransform.h"
@@ -325,6 +326,35 @@ TEST_F(RunScreens, ANewPlayersDeathEndsOnlyByReviveOrTimeOut) {
     EXPECT_TRUE(Open(PanelType::CelebratePanel));
     EXPECT_FALSE(DiedLogic::TimeDone);
     EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameEnd);
+}
+
+// The death card says how far the run got: the share of the song (whole percents, rounded
+// down) on a bar with the stars earned.
+TEST_F(RunScreens, TheDeathCardShowsHowFarIntoTheSongTheRunGot) {
+    ToFirstRun();
+    auto& pm = PlayerManager::Instance();
+    const std::string format = LanguageListManager::Instance().GetLanguageById(static_cast<int>(TextId::DiedProgress));
+    const struct {
+        float played, length;
+        int stars, percent;
+    } cases[] = {{31.5f, 50, 1, 63}, {49.99f, 50, 3, 99}, {0, 50, 0, 0}, {10, 0, 0, 0}};
+    for (const auto& c : cases) {
+        pm.curPlayingTime = c.played;
+        pm.curMP3Length = c.length;
+        pm.StarCount = c.stars;
+        UIPanelManager::Instance().OpenPanel(PanelType::DiedPanel);
+        auto* died = View<DiedPanel>(PanelType::DiedPanel);
+        ASSERT_NE(died, nullptr);
+        std::string want = format;
+        want.replace(want.find("{0}"), 3, std::to_string(c.percent));
+        EXPECT_EQ(died->progressText->text(), want) << c.played;
+        EXPECT_NEAR(died->progressFill->fillAmount, c.length > 0 ? c.played / c.length : 0, 1e-4) << c.played;
+        ASSERT_EQ(died->progressStars.size(), 3u);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(died->progressStars[static_cast<size_t>(k)]->sprite->name, k < c.stars ? "star" : "star2")
+                << c.played << " star " << k;
+        UIPanelManager::Instance().ClosePanel(PanelType::DiedPanel);
+    }
 }
 
 TEST_F(RunScreens, WithoutAVideoTheReviveShowsTheNoticeAndTheCountDownEndsTheRun) {
