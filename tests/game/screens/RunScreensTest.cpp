@@ -2,9 +2,12 @@
 // on every third opening, revive, the counters, and the count-downs in game time.
 #include "ScreensWorld.h"
 
+#include "core/GameCommons.h"
 #include "core/TextIds.h"
 #include "data/LanguageListManager.h"
 #include "data/UserDataCtrl.h"
+#include "engine/platform/Device.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
@@ -12,6 +15,7 @@
 #include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "gameplay/GameCtrl.h"
+#include "gameplay/Player.h"
 #include "gameplay/PlayerManager.h"
 #include "screens/ingame/DiedLogic.h"
 #include "screens/ingame/DiedPanel.h"
@@ -193,6 +197,30 @@ TEST_F(RunScreens, LandingFeedbackShowsTheStreakOnlyForPerfectLandings) {
         EXPECT_LT(hud->tipImage->color.a, 0.05f);
         EXPECT_FALSE(Shown(hud->imageText));
     }
+}
+
+// The landing badge stands beside the ball, on the side of the screen away from it, and
+// inside the screen: it covers neither the ball and its tile nor the tiles ahead.
+TEST_F(RunScreens, TheLandingBadgeStandsBesideTheBallAwayFromIt) {
+    ToFirstRun();
+    auto& pm = PlayerManager::Instance();
+    ASSERT_NE(pm.CurrentPlayer(), nullptr);
+    ASSERT_NE(GameCommons::PlayerCamera, nullptr);
+    const engine::Vector3 rest = pm.CurrentPlayer()->LocalPos();
+    const float width = static_cast<float>(engine::Device::screenWidth());
+    for (float dx : {-2.0f, -0.5f, 0.0f, 0.5f, 2.0f}) {
+        pm.CurrentPlayer()->SetLocalPos({rest.x + dx, rest.y, rest.z});
+        const engine::Vector3 ball = GameCommons::PlayerCamera->WorldToScreenPoint(pm.PlayerPos());
+        hud->OnHandleHit(4);
+        const engine::Vector3 tip = hud->tipImage->transform()->position();
+        EXPECT_GE(std::fabs(tip.x - ball.x), 0.25f * width) << dx;     // clear of the ball and its tile
+        EXPECT_NE(tip.x < 0.5f * width, ball.x < 0.5f * width) << dx;  // on the other half
+        EXPECT_GT(tip.x, 0.1f * width) << dx;
+        EXPECT_LT(tip.x, 0.9f * width) << dx;
+        EXPECT_GT(tip.y, ball.y) << dx;  // beside and a little above, below the tiles ahead
+        Frames(40);
+    }
+    pm.CurrentPlayer()->SetLocalPos(rest);
 }
 
 TEST_F(RunScreens, PauseResumesAfterThreeTwoOneInGameTimeOrQuits) {
