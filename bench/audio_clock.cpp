@@ -181,7 +181,16 @@ void BM_ClockNullDevice(benchmark::State& state) {
         AudioSystem& sys = AudioSystem::Start(settings);
         FrameLoop::Step();
         const long frames = static_cast<long>((seconds * pitch + 1) * clipRate);
-        auto clip = std::make_shared<AudioClip>("ramp", clipRate, testaudio::Ramp(frames, 2));
+        // A sawtooth that climbs from 0 to 1 every kPeriod clip frames: a 16-bit clip
+        // resolves it to a fraction of a frame (one ramp over the whole song would be
+        // hundreds of frames a step). The mixed value gives the position within a tooth;
+        // the clock, surely within half a tooth of the truth, says which tooth.
+        constexpr long kPeriod = 16384;
+        std::vector<float> saw(static_cast<std::size_t>(frames) * 2);
+        for (long i = 0; i < frames; ++i)
+            saw[static_cast<std::size_t>(i) * 2] = saw[static_cast<std::size_t>(i) * 2 + 1] =
+                static_cast<float>(i % kPeriod) / static_cast<float>(kPeriod);
+        auto clip = std::make_shared<AudioClip>("saw", clipRate, saw);
         auto* src = GameObject::Create("Music")->AddComponent<AudioSource>();
         src->clip = clip;
         src->pitch = pitch;
@@ -189,16 +198,21 @@ void BM_ClockNullDevice(benchmark::State& state) {
         std::vector<Sample> samples;
         for (int i = 1; i <= static_cast<int>(seconds * 60); ++i) {
             FrameLoop::Step();
-            // The mean of the last 256 mixed samples of the ramp is the clip position 128.5
-            // device frames before the clock's (averaging beats the resampler's noise).
+            // The mean of the last 256 mixed samples is the clip position 128.5 device
+            // frames before the clock's (averaging beats the resampler's noise); windows
+            // across a tooth's drop are skipped.
             float last[256];
             sys.GetOutputData(last, 256, 0);
             double mean = 0;
             for (float v : last) mean += v;
             mean /= 256;
+            if (*std::max_element(last, last + 256) - *std::min_element(last, last + 256) > 0.5f) continue;
             const double lead =
                 (sys.clockFrames() - std::floor(sys.clockFrames() + 1e-6) + 128.5) * pitch / sys.sampleRate();
-            samples.push_back({static_cast<double>(i), src->GetTime(), mean * frames / clipRate + lead});
+            const double within = mean * kPeriod;
+            const double approx = (src->GetTime() - lead) * clipRate;
+            const double tooth = std::round((approx - within) / kPeriod);
+            samples.push_back({static_cast<double>(i), src->GetTime(), (tooth * kPeriod + within) / clipRate + lead});
         }
         if (std::getenv("ZIMVORA_CLOCK_TRACE"))
             for (std::size_t i = 0; i < samples.size(); i += 600)
@@ -234,7 +248,7 @@ void BM_DecodeMp3ThreeMinutes(benchmark::State& state) {
             return;
         }
         samples = clip->samples();
-        benchmark::DoNotOptimize(clip->data());
+        benchmark::DoNotOptimize(clip->pcm16());
     }
     state.counters["clipSeconds"] = static_cast<double>(samples) / 44100.0;
     state.counters["realtimeX"] =

@@ -5,7 +5,8 @@
 //                    particles and HUD; "draws" counts the draw calls, "cpu_ms" the processor
 //                    time of the whole process (the rasteriser's threads too) per frame, which
 //                    a busy machine disturbs less than the wall time
-//   BM_ResultsFrame  the results screen after that run, over the scene behind it
+//   BM_ResultsFrame  the results screen after that run, over the scene behind it; the
+//                    frame that opens it: "openMs" (update) and "openDrawMs" (its draw)
 // Run pinned to two cores with LP_NUM_THREADS=2 to match a two-core device, for example
 //   LP_NUM_THREADS=2 taskset -c 0,1 build/dev/bin/bench_screen_frames
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -123,14 +125,32 @@ void BM_ResultsFrame(benchmark::State& state) {
         state.SkipWithError("no run was played");
         return;
     }
-    // The rest of the song, the bonus flight, then the results screen's entrance.
-    const bool results = StepUntil([] { return UIPanelManager::Instance().IsOpen(PanelType::CelebratePanel); }, 400);
-    if (!results) {
+    // The rest of the song, the bonus flight, then the results screen's entrance. The frame
+    // that opens it is timed on its own ("openMs": its update, "openDrawMs": its drawing),
+    // as a player sees it: one long frame there is a visible stall.
+    // (The library calls this more than once: only the first call sees the opening.)
+    auto open = [] { return UIPanelManager::Instance().IsOpen(PanelType::CelebratePanel); };
+    static double openMs = -1, openDrawMs = -1;
+    const double end = Time::time() + 400;
+    while (Time::time() < end && !open()) {
+        const auto t0 = std::chrono::steady_clock::now();
+        FrameLoop::Step();
+        if (!open()) continue;
+        const auto t1 = std::chrono::steady_clock::now();
+        std::string error;
+        Renderer::DrawOffscreen(720, 1560, &error);
+        const auto t2 = std::chrono::steady_clock::now();
+        openMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        openDrawMs = std::chrono::duration<double, std::milli>(t2 - t1).count();
+    }
+    if (!open()) {
         state.SkipWithError("the results screen did not open");
         return;
     }
     StepUntil([] { return false; }, 3);  // its entrance tweens settle
     MeasureFrames(state);
+    state.counters["openMs"] = openMs;
+    state.counters["openDrawMs"] = openDrawMs;
     fs::remove_all(dataDir);
 }
 BENCHMARK(BM_ResultsFrame)->Unit(benchmark::kMillisecond)->UseRealTime();

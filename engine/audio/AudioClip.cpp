@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <mpg123.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -54,11 +56,37 @@ std::once_flag mpg123Once;
 
 }  // namespace
 
-AudioClip::AudioClip(std::string name, int frequency, std::vector<float> stereoSamples)
+std::int16_t AudioClip::ToPcm16(float v) {
+    if (!(v == v)) return 0;  // NaN
+    return static_cast<std::int16_t>(std::clamp(std::lround(std::clamp(v, -2.0f, 2.0f) * 32768.0f), -32768L, 32767L));
+}
+
+AudioClip::AudioClip(std::string name, int frequency, const std::vector<float>& stereoSamples)
     : name_(std::move(name)),
       frequency_(frequency > 0 ? frequency : 44100),
-      frames_(static_cast<std::int64_t>(stereoSamples.size() / kChannels)),
-      data_(std::move(stereoSamples)) {}
+      frames_(static_cast<std::int64_t>(stereoSamples.size() / kChannels)) {
+    data_.resize(static_cast<std::size_t>(frames_) * kChannels);
+    for (std::size_t i = 0; i < data_.size(); ++i) data_[i] = ToPcm16(stereoSamples[i]);
+}
+
+AudioClip::AudioClip(std::string name, int frequency, std::vector<std::int16_t> stereoPcm16)
+    : name_(std::move(name)),
+      frequency_(frequency > 0 ? frequency : 44100),
+      frames_(static_cast<std::int64_t>(stereoPcm16.size() / kChannels)),
+      data_(std::move(stereoPcm16)) {
+    data_.resize(static_cast<std::size_t>(frames_) * kChannels);
+}
+
+void AudioClip::Read(std::int64_t frame, int count, float* out) const {
+    const std::int16_t* s = data_.data() + frame * kChannels;
+    for (int i = 0; i < count * kChannels; ++i) out[i] = static_cast<float>(s[i]) * kToFloat;
+}
+
+void AudioClip::MixInto(std::int64_t frame, int count, float gain, float* out) const {
+    const std::int16_t* s = data_.data() + frame * kChannels;
+    const float g = gain * kToFloat;
+    for (int i = 0; i < count * kChannels; ++i) out[i] += static_cast<float>(s[i]) * g;
+}
 
 std::shared_ptr<AudioClip> AudioClip::DecodeMp3(const unsigned char* bytes, std::size_t size, std::string name,
                                                 std::string* error, const std::atomic<bool>* cancel) {
@@ -102,7 +130,7 @@ std::shared_ptr<AudioClip> AudioClip::DecodeMp3(const unsigned char* bytes, std:
     mpg123_scan(mh);
     const off_t announced = mpg123_length(mh);
 
-    std::vector<float> out;
+    std::vector<std::int16_t> out;
     if (announced > 0) out.reserve(static_cast<std::size_t>(announced) * kChannels);
     std::vector<float> buf(8192);
     for (;;) {
@@ -115,11 +143,12 @@ std::shared_ptr<AudioClip> AudioClip::DecodeMp3(const unsigned char* bytes, std:
         const std::size_t n = got / sizeof(float);
         if (channels == 1) {
             for (std::size_t i = 0; i < n; ++i) {
-                out.push_back(buf[i]);
-                out.push_back(buf[i]);
+                const std::int16_t v = ToPcm16(buf[i]);
+                out.push_back(v);
+                out.push_back(v);
             }
         } else {
-            out.insert(out.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(n));
+            for (std::size_t i = 0; i < n; ++i) out.push_back(ToPcm16(buf[i]));
         }
         if (r == MPG123_DONE) break;
         if (r == MPG123_NEW_FORMAT) {
@@ -155,7 +184,7 @@ std::shared_ptr<AudioClip> AudioClip::DecodeWav(const unsigned char* bytes, std:
         return nullptr;
     }
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, kChannels, spec.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kChannels, spec.freq) < 0) {
         SDL_FreeWAV(buf);
         SetError(error, std::string("unsupported WAV format: ") + SDL_GetError());
         return nullptr;
@@ -170,8 +199,8 @@ std::shared_ptr<AudioClip> AudioClip::DecodeWav(const unsigned char* bytes, std:
         return nullptr;
     }
     const int outBytes = cvt.needed ? cvt.len_cvt : static_cast<int>(len);
-    std::vector<float> pcm(static_cast<std::size_t>(outBytes) / sizeof(float));
-    std::memcpy(pcm.data(), work.data(), pcm.size() * sizeof(float));
+    std::vector<std::int16_t> pcm(static_cast<std::size_t>(outBytes) / sizeof(std::int16_t));
+    std::memcpy(pcm.data(), work.data(), pcm.size() * sizeof(std::int16_t));
     if (pcm.empty()) {
         SetError(error, "WAV file without samples");
         return nullptr;
@@ -191,13 +220,15 @@ std::shared_ptr<AudioClip> AudioClip::Decode(const std::vector<unsigned char>& b
 
 namespace {
 bool ReadFile(const std::string& path, std::vector<unsigned char>& out, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         SetError(error, "cannot open " + path);
         return false;
     }
-    out.assign(std::istreambuf_iterator<char>(in), {});
-    if (in.bad()) {
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    out.assign(static_cast<std::size_t>(std::max<std::streamoff>(size, 0)), 0);
+    if (size < 0 || (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size))) {
         SetError(error, "cannot read " + path);
         return false;
     }

@@ -1,6 +1,8 @@
 #pragma once
-// Decoded audio: interleaved float PCM, always stereo (a mono file is duplicated on load so
-// the mixer has one path), at the file's own sample rate. MP3 comes through libmpg123 with
+// Decoded audio: interleaved 16-bit PCM, always stereo (a mono file is duplicated on load so
+// the mixer has one path), at the file's own sample rate. 16 bits is what the files carry
+// and half the memory of float samples (a three-minute song is 32 MB instead of 64); the
+// mixer converts to float as it reads. MP3 comes through libmpg123 with
 // gapless decoding, so a LAME-tagged file yields exactly the samples that were encoded;
 // WAV (any format SDL reads) is for short sounds. Clips are shared: sources, one-shots and
 // the mixer thread hold std::shared_ptr<AudioClip>, so a clip released by the game stays
@@ -23,7 +25,9 @@ class AudioClip {
 public:
     static constexpr int kChannels = 2;
 
-    AudioClip(std::string name, int frequency, std::vector<float> stereoSamples);
+    // Float samples are rounded to 16 bits (1/32768 a step), clamped to the 16-bit range.
+    AudioClip(std::string name, int frequency, const std::vector<float>& stereoSamples);
+    AudioClip(std::string name, int frequency, std::vector<std::int16_t> stereoPcm16);
 
     const std::string& name() const { return name_; }
     int frequency() const { return frequency_; }
@@ -31,7 +35,18 @@ public:
     // Length in sample frames and in seconds.
     std::int64_t samples() const { return frames_; }
     double length() const { return static_cast<double>(frames_) / frequency_; }
-    const float* data() const { return data_.data(); }
+    // One sample as float (-1..1): frame `frame`, channel 0 left or 1 right.
+    float Sample(std::int64_t frame, int channel) const {
+        return static_cast<float>(data_[static_cast<std::size_t>(frame * kChannels + channel)]) * kToFloat;
+    }
+    const std::int16_t* pcm16() const { return data_.data(); }
+    // Frames [frame, frame + count) as interleaved float: written to `out`, or added to it
+    // times `gain`. The range must lie inside the clip.
+    void Read(std::int64_t frame, int count, float* out) const;
+    void MixInto(std::int64_t frame, int count, float gain, float* out) const;
+
+    static constexpr float kToFloat = 1.0f / 32768.0f;
+    static std::int16_t ToPcm16(float v);
 
     // Synchronous loads. nullptr on failure with the reason in `error` (never logged here:
     // the caller words it).
@@ -54,7 +69,7 @@ private:
     std::string name_;
     int frequency_;
     std::int64_t frames_;
-    std::vector<float> data_;
+    std::vector<std::int16_t> data_;
 };
 
 // One decode on a worker thread. Destroying it cancels the decode and joins the thread

@@ -54,7 +54,6 @@ struct AudioSystem::Stream {
     void Render(float* out, int frames, double ratio, float gain, bool loop, std::vector<float>& scratch) {
         if (!clip || ended || frames <= 0) return;
         const std::int64_t n = clip->samples();
-        const float* pcm = clip->data();
         if (std::abs(ratio - 1.0) < 1e-12) {
             int done = 0;
             while (done < frames) {
@@ -67,9 +66,7 @@ struct AudioSystem::Stream {
                     }
                 }
                 const int take = static_cast<int>(std::min<std::int64_t>(frames - done, n - cursor));
-                const float* s = pcm + cursor * 2;
-                float* d = out + static_cast<std::ptrdiff_t>(done) * 2;
-                for (int i = 0; i < take * 2; ++i) d[i] += s[i] * gain;
+                clip->MixInto(cursor, take, gain, out + static_cast<std::ptrdiff_t>(done) * 2);
                 cursor += take;
                 done += take;
             }
@@ -98,7 +95,7 @@ struct AudioSystem::Stream {
                     inputEnded = true;
                 else {
                     const std::int64_t take = std::min<std::int64_t>(kChunk, n - cursor);
-                    std::copy(pcm + cursor * 2, pcm + (cursor + take) * 2, in.begin());
+                    clip->Read(cursor, static_cast<int>(take), in.data());
                     cursor += take;
                     inPos = 0;
                     inLen = static_cast<std::size_t>(take);

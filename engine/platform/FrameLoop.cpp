@@ -24,6 +24,7 @@ using Clock = std::chrono::steady_clock;
 Clock::time_point startTime = Clock::now();
 Clock::time_point lastFrame = startTime;
 Clock::time_point lastStep{};  // start of the previous Step (both modes), for frame times
+double lastStepGameTime = -1;  // the game time the previous Step ran at
 bool firstFrame = true;
 
 double Seconds(Clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); }
@@ -46,7 +47,8 @@ void FrameLoop::Configure(const Options& o) { options_ = o; }
 
 void FrameLoop::Step() {
     const auto stepStart = Clock::now();
-    if (lastStep != Clock::time_point{}) pacer_.Record(std::chrono::duration<double>(stepStart - lastStep).count());
+    if (lastStep != Clock::time_point{})
+        pacer_.Record(std::chrono::duration<double>(stepStart - lastStep).count(), lastStepGameTime);
     lastStep = stepStart;
     float dt;
     double real;
@@ -63,6 +65,7 @@ void FrameLoop::Step() {
     }
     firstFrame = false;
     Time::Advance(dt, real);
+    lastStepGameTime = Time::time();
 
     auto subs = subsystems_;  // a subsystem may add or remove others while running
     for (auto& e : subs) e.s->PollEvents();
@@ -111,6 +114,7 @@ void FrameLoop::Reset() {
     paused_ = false;
     firstFrame = true;
     lastStep = {};
+    lastStepGameTime = -1;
     pacer_.Reset();
     startTime = lastFrame = Clock::now();
     Time::Reset();

@@ -47,12 +47,18 @@ double FramePacer::EndFrame(double now) {
     return std::max(0.0, next_ - now);
 }
 
-void FramePacer::Record(double seconds) {
+void FramePacer::Record(double seconds, double at) {
     if (!(seconds >= 0)) return;
     const int b = std::min(kBuckets, static_cast<int>(seconds * 1e4));
     ++hist_[static_cast<std::size_t>(b)];
     ++count_;
     max_ = std::max(max_, seconds);
+    if (slowest_.size() < kSlowest || seconds > slowest_.back().seconds) {
+        const auto it =
+            std::find_if(slowest_.begin(), slowest_.end(), [seconds](const Slow& s) { return seconds > s.seconds; });
+        slowest_.insert(it, {seconds, at});
+        if (slowest_.size() > kSlowest) slowest_.pop_back();
+    }
 }
 
 double FramePacer::Percentile(double p) const {
@@ -74,7 +80,16 @@ nlohmann::ordered_json FramePacer::ToJson() const {
             {"p50Ms", ms(Percentile(0.5))},
             {"p90Ms", ms(Percentile(0.9))},
             {"p99Ms", ms(Percentile(0.99))},
-            {"maxMs", ms(max_)}};
+            {"maxMs", ms(max_)},
+            {"slowest", [&] {
+                 auto list = nlohmann::ordered_json::array();
+                 for (const Slow& s : slowest_) {
+                     nlohmann::ordered_json e = {{"ms", ms(s.seconds)}};
+                     if (s.at >= 0) e["t"] = std::round(s.at * 1e3) / 1e3;
+                     list.push_back(std::move(e));
+                 }
+                 return list;
+             }()}};
 }
 
 void FramePacer::Reset() { *this = FramePacer(); }

@@ -8,9 +8,12 @@
 // moves the grid rather than causing a burst of frames to catch up.
 //
 // Every frame's duration goes into a histogram (0.1 ms steps up to 1 s); the session
-// report's "frames" block gives the count and the 50th, 90th, 99th percentiles and maximum.
+// report's "frames" block gives the count and the 50th, 90th, 99th percentiles and maximum,
+// and the slowest few frames with the game time they started at ("slowest"), so a stall can
+// be traced to what the game was doing.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -26,8 +29,8 @@ public:
     bool pacing() const { return pacing_; }
     double period() const { return period_; }
 
-    // Frame durations.
-    void Record(double seconds);
+    // Frame durations; `at` is the game time the frame started at (negative: unknown).
+    void Record(double seconds, double at = -1);
     std::int64_t count() const { return count_; }
     double Percentile(double p) const;  // seconds, 0 <= p <= 1
     double Max() const { return max_; }
@@ -45,6 +48,11 @@ private:
     std::array<std::uint32_t, kBuckets + 1> hist_{};
     std::int64_t count_ = 0;
     double max_ = 0;
+    struct Slow {
+        double seconds, at;
+    };
+    static constexpr std::size_t kSlowest = 5;
+    std::vector<Slow> slowest_;  // longest first
 };
 
 }  // namespace engine

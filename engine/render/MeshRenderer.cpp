@@ -1,5 +1,6 @@
 #include "engine/render/MeshRenderer.h"
 
+#include <cstdio>
 #include <map>
 
 #include "engine/resources/Template.h"
@@ -24,6 +25,26 @@ std::shared_ptr<Mesh> MeshFilter::BuiltinMesh(std::string_view name) {
     if (m) meshes.emplace(std::string(name), m);
     return m;
 }
+
+namespace {
+// Template meshes of the same kind and size are one mesh: a track builds hundreds of tiles
+// from a few templates, and each would otherwise hold (and upload) its own copy. Meshes
+// from templates are never changed after they are built.
+template <class Build>
+std::shared_ptr<Mesh> SharedMesh(const std::string& kind, std::initializer_list<float> params, Build build) {
+    static std::map<std::string, std::shared_ptr<Mesh>, std::less<>> meshes;
+    std::string key = kind;
+    for (float v : params) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, " %a", static_cast<double>(v));  // exact: equal floats, equal keys
+        key += buf;
+    }
+    if (auto it = meshes.find(key); it != meshes.end()) return it->second;
+    std::shared_ptr<Mesh> m = build();
+    if (m) meshes.emplace(std::move(key), m);
+    return m;
+}
+}  // namespace
 
 void MeshRenderer::CollectDraws(const Vector3&, const Matrix4x4&, std::vector<DrawItem>& out) {
     auto* f = gameObject()->GetComponent<MeshFilter>();
@@ -64,15 +85,26 @@ void MeshFilter::RegisterComponent() {
             return f;
         }
         if (kind == "box") {
-            f->mesh = Mesh::Box(p.Vec3("size", Vector3::One()));
+            const Vector3 s = p.Vec3("size", Vector3::One());
+            f->mesh = SharedMesh(kind, {s.x, s.y, s.z}, [&] { return Mesh::Box(s); });
         } else if (kind == "roundedBox") {
-            f->mesh = Mesh::RoundedBox(p.Vec3("size", Vector3::One()), p.Float("radius", 0.15f), p.Int("segments", 4));
+            const Vector3 s = p.Vec3("size", Vector3::One());
+            const float r = p.Float("radius", 0.15f);
+            const int n = p.Int("segments", 4);
+            f->mesh =
+                SharedMesh(kind, {s.x, s.y, s.z, r, static_cast<float>(n)}, [&] { return Mesh::RoundedBox(s, r, n); });
         } else if (kind == "sphere") {
-            f->mesh = Mesh::Sphere(p.Float("radius", 0.5f), p.Int("slices", 24), p.Int("stacks", 16));
+            const float r = p.Float("radius", 0.5f);
+            const int sl = p.Int("slices", 24), st = p.Int("stacks", 16);
+            f->mesh = SharedMesh(kind, {r, static_cast<float>(sl), static_cast<float>(st)},
+                                 [&] { return Mesh::Sphere(r, sl, st); });
         } else if (kind == "plane") {
-            f->mesh = Mesh::Plane(p.Vec2("size", {10, 10}), p.Int("subdivisions", 1));
+            const Vector2 s = p.Vec2("size", {10, 10});
+            const int n = p.Int("subdivisions", 1);
+            f->mesh = SharedMesh(kind, {s.x, s.y, static_cast<float>(n)}, [&] { return Mesh::Plane(s, n); });
         } else if (kind == "quad") {
-            f->mesh = Mesh::Quad(p.Vec2("size", {1, 1}));
+            const Vector2 s = p.Vec2("size", {1, 1});
+            f->mesh = SharedMesh(kind, {s.x, s.y}, [&] { return Mesh::Quad(s); });
         } else {
             p.Fail("'mesh' must be box, roundedBox, sphere, plane or quad");
         }

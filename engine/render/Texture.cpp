@@ -30,6 +30,19 @@ std::shared_ptr<Texture> Texture::FromRGBA(int w, int h, const unsigned char* rg
     return t;
 }
 
+std::shared_ptr<Texture> Texture::FromSource(int w, int h, std::function<const unsigned char*()> source) {
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384 || !source) {
+        lastError = "bad texture size " + std::to_string(w) + " x " + std::to_string(h);
+        return nullptr;
+    }
+    std::shared_ptr<Texture> t(new Texture());
+    t->width_ = w;
+    t->height_ = h;
+    t->source_ = std::move(source);
+    t->serial_ = nextSerial++;
+    return t;
+}
+
 std::shared_ptr<Texture> Texture::Decode(const unsigned char* bytes, size_t size, std::string* error) {
     int w = 0, h = 0, n = 0;
     unsigned char* data = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &n, 4);
@@ -82,12 +95,20 @@ Texture::~Texture() {
 }
 
 void Texture::Update(const unsigned char* rgba) {
+    if (source_) {
+        dirty_ = true;
+        return;
+    }
     if (!rgba) return;
     std::memcpy(pixels_.data(), rgba, pixels_.size());
     dirty_ = true;
 }
 
 void Texture::UpdateRegion(int x, int y, int w, int h, const unsigned char* rgba) {
+    if (source_) {
+        dirty_ = true;
+        return;
+    }
     if (!rgba || x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > width_ || y + h > height_) return;
     for (int row = 0; row < h; ++row)
         std::memcpy(&pixels_[(static_cast<size_t>(y + row) * width_ + x) * 4], rgba + static_cast<size_t>(row) * w * 4,
@@ -114,7 +135,8 @@ void Texture::Bind() const {
         // Rows are stored top to bottom; texture coordinate v = 0 is the first row, which is
         // how atlas rectangles are written.
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+        const unsigned char* px = source_ ? source_() : pixels_.data();
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
         dirty_ = false;
         uploadedFilter_ = static_cast<TextureFilter>(-1);
     }

@@ -3,6 +3,7 @@
 // (and again after an Update or when the GL context was recreated), so textures can be
 // made before any context exists: headless runs without captures never create one.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ class Texture {
 public:
     // Copies w * h * 4 bytes (rows top to bottom, straight alpha). nullptr on a bad size.
     static std::shared_ptr<Texture> FromRGBA(int w, int h, const unsigned char* rgba);
+    // A texture without a copy of its own: `source` gives the w * h * 4 bytes whenever they
+    // are uploaded (first use, after Update, in a new context), so an image the owner keeps
+    // anyway is not held twice. `source` returning null uploads nothing. pixels() is empty.
+    static std::shared_ptr<Texture> FromSource(int w, int h, std::function<const unsigned char*()> source);
     // A PNG (or any format stb_image reads) from the built-in resources, by path without
     // extension ("Atlas/Song"). Cached: the same path gives the same texture. nullptr
     // when missing or undecodable (LastError says why).
@@ -34,7 +39,8 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     const std::vector<unsigned char>& pixels() const { return pixels_; }
-    // Replaces all pixels (w * h * 4 bytes, same size); re-uploaded on next use.
+    // Replaces all pixels (w * h * 4 bytes, same size); re-uploaded on next use. On a
+    // texture made FromSource, `rgba` is not read: the source is read again at upload.
     void Update(const unsigned char* rgba);
     // Replaces a sub-rectangle (rows top to bottom).
     void UpdateRegion(int x, int y, int w, int h, const unsigned char* rgba);
@@ -51,6 +57,7 @@ private:
     Texture() = default;
     int width_ = 0, height_ = 0;
     std::vector<unsigned char> pixels_;
+    std::function<const unsigned char*()> source_;
     mutable unsigned glName_ = 0;
     mutable int glGeneration_ = 0;
     mutable bool dirty_ = true;

@@ -61,9 +61,15 @@ std::optional<std::vector<unsigned char>> Resources::LoadBytes(std::string_view 
         lastError_ = "no resource at " + std::string(path);
         return std::nullopt;
     }
-    std::ifstream in(*file, std::ios::binary);
+    // Read at its size in one go: growing a vector byte by byte holds up to twice the file.
+    std::ifstream in(*file, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+    const std::streamoff size = in.tellg();
+    if (size < 0) return std::nullopt;
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
+    return bytes;
 }
 
 const nlohmann::json* Resources::LoadJson(std::string_view path) {

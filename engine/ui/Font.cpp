@@ -1,6 +1,10 @@
 #include "engine/ui/Font.h"
 
+#include <fcntl.h>
 #include <ft2build.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include FT_FREETYPE_H
 #include FT_SIZES_H
 #include <hb.h>
@@ -26,12 +30,36 @@ const char* const kSystemSans[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
 };
 
-std::shared_ptr<std::vector<unsigned char>> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    auto data = std::make_shared<std::vector<unsigned char>>((std::istreambuf_iterator<char>(in)),
-                                                             std::istreambuf_iterator<char>());
-    if (data->empty()) return nullptr;
+}  // namespace
+
+// A font file mapped read-only: FreeType and HarfBuzz read the few tables and glyphs they
+// need, so only those pages are ever loaded (a CJK collection is 20 MB, of which a screen
+// of text touches a small part), and the pages are the system's file cache, not our heap.
+struct FontFileData {
+    const unsigned char* bytes = nullptr;
+    std::size_t size = 0;
+    ~FontFileData() {
+        if (bytes) ::munmap(const_cast<unsigned char*>(bytes), size);
+    }
+    const unsigned char* data() const { return bytes; }
+};
+
+namespace {
+
+std::shared_ptr<FontFileData> ReadFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    std::shared_ptr<FontFileData> data;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        void* m = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (m != MAP_FAILED) {
+            data = std::make_shared<FontFileData>();
+            data->bytes = static_cast<const unsigned char*>(m);
+            data->size = static_cast<std::size_t>(st.st_size);
+        }
+    }
+    ::close(fd);
     return data;
 }
 
@@ -51,7 +79,7 @@ std::uint32_t NextCodepoint(std::string_view s, size_t& i) {
 // ---- FontFace ------------------------------------------------------------------------
 
 struct FontFace::Impl {
-    std::shared_ptr<std::vector<unsigned char>> data;
+    std::shared_ptr<FontFileData> data;
     FT_Face ft = nullptr;
     hb_blob_t* blob = nullptr;
     hb_face_t* hbFace = nullptr;
@@ -129,7 +157,7 @@ const GlyphImage* FontFace::Glyph(std::uint32_t glyph, int pixelSize) {
 
 struct FontLibrary::Impl {
     FT_Library ft = nullptr;
-    std::map<std::string, std::shared_ptr<std::vector<unsigned char>>> files;
+    std::map<std::string, std::shared_ptr<FontFileData>> files;
     std::map<std::pair<std::string, int>, std::unique_ptr<FontFace>> faces;
     struct Spec {
         std::vector<std::string> files;
@@ -175,7 +203,7 @@ FontFace* FontLibrary::Impl::Open(const std::string& file, int index) {
     if (!data) data = ReadFile(file);
     if (!data) return nullptr;
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(ft, data->data(), static_cast<FT_Long>(data->size()), index, &face) != 0) {
+    if (FT_New_Memory_Face(ft, data->data(), static_cast<FT_Long>(data->size), index, &face) != 0) {
         if (index != 0) return Open(file, 0);  // a single-face file serves every script
         return nullptr;
     }
@@ -183,7 +211,7 @@ FontFace* FontLibrary::Impl::Open(const std::string& file, int index) {
     f->impl_ = std::make_unique<FontFace::Impl>();
     f->impl_->data = data;
     f->impl_->ft = face;
-    f->impl_->blob = hb_blob_create(reinterpret_cast<const char*>(data->data()), static_cast<unsigned>(data->size()),
+    f->impl_->blob = hb_blob_create(reinterpret_cast<const char*>(data->data()), static_cast<unsigned>(data->size),
                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     f->impl_->hbFace = hb_face_create(f->impl_->blob, static_cast<unsigned>(index));
     f->impl_->hbFont = hb_font_create(f->impl_->hbFace);

@@ -30,7 +30,13 @@ const Texture* TextureFor(const std::shared_ptr<Bitmap>& b) {
     CachedTexture& e = cache[b.get()];
     if (e.source.lock() != b || !e.texture || e.texture->width() != b->width || e.texture->height() != b->height) {
         e.source = b;
-        e.texture = Texture::FromRGBA(b->width, b->height, b->rgba.data());
+        // The bitmap keeps its pixels; the texture reads them from it when it uploads.
+        std::weak_ptr<Bitmap> weak = b;
+        const auto size = static_cast<size_t>(b->width) * static_cast<size_t>(b->height) * 4;
+        e.texture = Texture::FromSource(b->width, b->height, [weak, size]() -> const unsigned char* {
+            auto bitmap = weak.lock();
+            return bitmap && bitmap->rgba.size() >= size ? bitmap->rgba.data() : nullptr;
+        });
         if (e.texture) e.texture->name = b->name;
         e.version = b->version;
     } else if (e.version != b->version) {

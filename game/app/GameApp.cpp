@@ -7,6 +7,7 @@
 #include "app/InstallCheck.h"
 #include "app/MainScript.h"
 #include "core/GameOptions.h"
+#include "data/ImportedSongs.h"
 #include "data/SongListManager.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -80,6 +81,7 @@ int RunGame(int argc, char** argv) {
         std::fprintf(stderr, "zimvora: --open-panel: no screen kind is named \"%s\"\n", flags.openPanel.c_str());
         return 2;
     }
+    if (flags.song && SongListManager::IsImportedId(*flags.song)) ImportedSongs::Instance();
     if (flags.song && !SongListManager::Instance().Find(*flags.song)) {
         std::fprintf(stderr, "zimvora: --song: no song of the catalogue has the id %d\n", *flags.song);
         return 2;

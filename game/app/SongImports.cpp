@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <deque>
 #include <filesystem>
 #include <memory>
 
@@ -16,6 +17,7 @@
 #include "engine/platform/FrameLoop.h"
 #include "frame/GameMessages.h"
 #include "frame/UIPanelManager.h"
+#include "gameplay/GameCtrl.h"
 
 namespace fs = std::filesystem;
 
@@ -45,6 +47,8 @@ TextId NoticeFor(const SongImportQueue::Outcome& o) {
     }
 }
 
+std::deque<std::string>& PendingNotices();
+
 void OnEnded(const SongImportQueue::Outcome& o) {
     const char* sources[] = {"drop", "folder", "command-line"};
     engine::Report::Append("imports", {{"t", engine::Time::time()},
@@ -55,15 +59,22 @@ void OnEnded(const SongImportQueue::Outcome& o) {
                                        {"title", o.title},
                                        {"already", o.already},
                                        {"fromCache", o.fromCache}});
+    Messages::SongImported.BroadcastIfHeard(o.songId);
     // A file found again in import/ at the next start is no news.
     if (o.source == SongImportQueue::Source::Folder && o.already) return;
     std::string text = AudioGameLinks::GetText(NoticeFor(o));
     const std::string name = o.error == ImportError::None ? o.title : fs::path(o.path).filename().string();
     if (!name.empty()) text = name + ": " + text;
-    UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
-    Messages::Tip.Broadcast(text);
-    Messages::SongImported.BroadcastIfHeard(o.songId);
+    PendingNotices().push_back(text);
 }
+
+// Notices wait while the ball is moving (a file dropped during a run) and show one at a
+// time, so that several files dropped together each get theirs read.
+std::deque<std::string>& PendingNotices() {
+    static std::deque<std::string> notices;
+    return notices;
+}
+constexpr double kNoticeGap = 1.5;
 
 bool IsMp3Name(const fs::path& p) {
     std::string ext = p.extension().string();
@@ -100,4 +111,13 @@ void SongImports::Install() {
 void SongImports::Update() {
     for (const std::string& f : engine::Input::TakeDroppedFiles())
         SongImportQueue::Instance().Enqueue(f, SongImportQueue::Source::Drop);
+    auto& notices = PendingNotices();
+    if (notices.empty()) return;
+    if (GameCtrl::HasInstance() && IsMovingState(GameCtrl::Instance().GetGameState())) return;
+    const double now = engine::Time::unscaledTime();
+    if (now < nextNoticeAt_) return;
+    nextNoticeAt_ = now + kNoticeGap;
+    UIPanelManager::Instance().OpenPanel(PanelType::TipPanel);
+    Messages::Tip.Broadcast(notices.front());
+    notices.pop_front();
 }

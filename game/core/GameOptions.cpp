@@ -25,7 +25,9 @@ void GameOptions::AddFlags(CLI::App& app, GameOptions& o) {
         ->check(CLI::IsMember({"ready", "none", "off"}));
     app.add_option("--open-panel", o.openPanel, "Open a screen by its kind's name after start-up");
     app.add_flag("--gallery", o.gallery, "Open the widget gallery");
-    app.add_option("--import", o.imports, "Import an MP3 file as one of your songs (repeatable)")->expected(1);
+    app.add_option("--import", o.imports, "Import an MP3 file as one of your songs (repeatable)")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
 
 namespace {

@@ -131,4 +131,8 @@ enum class TextId : int {
     ImportBadge = 173,       // song row badge of an imported song
     ImportRemoved = 174,     // notice: an imported song was removed
     ImportHint = 175,        // "my" tab: drop MP3 files on the window to add songs
+    ResultsScore = 180,      // results: label over the run's score
+    ResultsBest = 181,       // results: the song's best score so far, "{0}" the score
+    ResultsNewBest = 182,    // results: the run beat the song's best score
+    DiedProgress = 183,      // death screen: how far into the song the player got, "{0}" percent
 };

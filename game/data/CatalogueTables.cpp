@@ -1,5 +1,6 @@
 #include "data/CatalogueTables.h"
 
+#include "data/ImportedSongs.h"
 #include "data/PassListManager.h"
 #include "data/PlayerInfoManager.h"
 #include "data/SceneListManager.h"
@@ -16,6 +17,10 @@ UserDataTables CatalogueTables() {
         return row ? std::optional<int>(row->lockType) : std::nullopt;
     };
     t.songLockState = [](int id) -> std::optional<int> {
+        // The player's imported songs are loaded on the first question (the save's id
+        // checks at its load), apart from the table's own reading: a song that lost its
+        // music is the player's data, not a damaged installation.
+        ImportedSongs::Instance();
         const SongList* row = SongListManager::Instance().Find(id);
         return row ? std::optional<int>(row->lockState) : std::nullopt;
     };

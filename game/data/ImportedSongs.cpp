@@ -88,12 +88,16 @@ void ImportedSongs::Init() {
         Log::Error("importedSongs: the record is unreadable, kept as " + aside);
         return;
     }
+    if (auto n = j.find("nextId"); n != j.end() && n->is_number_integer()) nextId_ = std::max(nextId_, n->get<int>());
     for (const auto& item : j["songs"]) {
         ImportedSong song;
         if (!FromJson(item, &song)) {
             Log::Error("importedSongs: skipping a malformed entry: " + item.dump());
             continue;
         }
+        // Even a song left out below keeps its id from being given again: results saved
+        // under it must never pass to another song.
+        nextId_ = std::max(nextId_, song.id + 1);
         // The map comes from the cache the import wrote; without it or the music the song
         // cannot be played and is left out (and dropped at the next change).
         SongAnalysis cached;
@@ -147,7 +151,7 @@ const ImportedSong* ImportedSongs::FindByHash(const std::string& hash) const {
 bool ImportedSongs::WriteRecord(std::string* error) const {
     nlohmann::ordered_json arr = nlohmann::ordered_json::array();
     for (const auto& s : songs_) arr.push_back(ToJson(s));
-    const nlohmann::ordered_json j = {{"version", 1}, {"songs", std::move(arr)}};
+    const nlohmann::ordered_json j = {{"version", 1}, {"nextId", nextId_}, {"songs", std::move(arr)}};
     std::error_code ec;
     fs::create_directories(fs::path(RecordPath()).parent_path(), ec);
     return engine::AtomicFile::Write(RecordPath(), j.dump(1), error);
@@ -159,9 +163,9 @@ int ImportedSongs::Add(const SongAnalysis& a, const std::string& sourcePath, std
         return 0;
     }
     if (const ImportedSong* same = FindByHash(a.hash)) return same->id;
-    // The next id after every one in use; ids of removed songs are not given again within
-    // the record's life, so nothing left over can mistake a new song for an old one.
-    int id = SongListManager::kFirstImportedId;
+    // Ids are never given twice (the record keeps the next one), so nothing left of a
+    // removed or lost song, results in a save copy for one, can reach a new song.
+    int id = std::max(nextId_, SongListManager::kFirstImportedId);
     for (const auto& s : songs_) id = std::max(id, s.id + 1);
     const SongListManager& catalogue = SongListManager::Instance();
     while (id <= SongListManager::kLastImportedId && catalogue.Find(id)) ++id;
@@ -189,7 +193,10 @@ int ImportedSongs::Add(const SongAnalysis& a, const std::string& sourcePath, std
         return 0;
     }
     songs_.push_back(song);
+    const int nextBefore = nextId_;
+    nextId_ = id + 1;
     if (!WriteRecord(error)) {
+        nextId_ = nextBefore;
         songs_.pop_back();
         SongListManager::Instance().RemoveImported(id);
         SongConfigScriptableObject::Instance().RemoveImportedMap(id);

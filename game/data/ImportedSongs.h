@@ -3,7 +3,7 @@
 // it. Their record is "json/importedSongs.json" in the data folder (replaced atomically
 // on every change, like the save), their music "mp3/<id>.mp3" beside downloaded songs
 // (so a run loads it the way it loads any song on the device), the analyses "mapcache/".
-// Loaded on first use (the catalogue asks at its own start, so the save's id checks know
+// Loaded on first use (the save's first id check asks, CatalogueTables, so its checks know
 // the songs), each song is added to the catalogue (SongListManager's imported rows) and
 // its map to the beat maps. Ids come from SongListManager's imported range. Main thread.
 #include <string>
@@ -65,4 +65,5 @@ private:
     std::string RecordPath() const;
 
     std::vector<ImportedSong> songs_;
+    int nextId_ = 0;  // the id the next import gets (never one given before)
 };

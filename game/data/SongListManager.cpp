@@ -23,11 +23,9 @@ std::string Lower(std::string_view s) {
 
 void SongListManager::Init() {
     dic = CsvDataTools::ReadCsvData<SongList>(songListPath);
-    // The player's imported songs join from the start, before the save checks its ids.
-    if (ImportedSongs::HasInstance())
-        ImportedSongs::Instance().RegisterAgain();
-    else
-        ImportedSongs::Instance();
+    // A catalogue made afresh gets the imported songs already loaded (they load on the
+    // save's first id check, CatalogueTables).
+    if (ImportedSongs::HasInstance()) ImportedSongs::Instance().RegisterAgain();
 }
 
 const SongList* SongListManager::Find(int id) const {

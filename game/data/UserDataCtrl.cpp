@@ -29,8 +29,21 @@ void UserDataCtrl::Init() {
 }
 
 void UserDataCtrl::WriteData() {
+    if (batchDepth_ > 0) {
+        batchChanged_ = true;
+        return;
+    }
     JsonDataTool::WriteJson(filePath, _data);
     ++writeCount_;
+}
+
+UserDataCtrl::WriteBatch::WriteBatch() { ++Instance().batchDepth_; }
+
+UserDataCtrl::WriteBatch::~WriteBatch() {
+    auto& ctrl = Instance();
+    if (--ctrl.batchDepth_ > 0 || !ctrl.batchChanged_) return;
+    ctrl.batchChanged_ = false;
+    ctrl.WriteData();
 }
 
 bool UserDataCtrl::IsEndless(int id) const {

@@ -42,6 +42,8 @@ public:
     bool GainedSong(int songId) const { return _data.GainedSong(songId); }
     int GetSongStar(int songID) const { return _data.GetSongStar(songID); }
     int GetSongHitNum(int songID) const { return _data.GetSongHitNum(songID); }
+    // The song's best score, -1 when it has no saved result.
+    int GetSongScore(int songID) const { return _data.GetSongScore(songID); }
     bool IsExistPlayer(int id) const { return _data.IsExistPlayer(id); }
     bool IsExistScene(int id) const { return _data.IsExistScene(id); }
     bool IsExistCollection(int songId) const { return _data.IsExistCollection(songId); }
@@ -148,6 +150,17 @@ public:
     // How many times the record has been written in this run.
     int WriteCount() const { return writeCount_; }
 
+    // While one lives, changes are held and the record is written once when the outermost
+    // one ends (if anything changed): a screen that stores several results at once pays
+    // for one write, and the file never holds only some of them.
+    class WriteBatch {
+    public:
+        WriteBatch();
+        ~WriteBatch();
+        WriteBatch(const WriteBatch&) = delete;
+        WriteBatch& operator=(const WriteBatch&) = delete;
+    };
+
 protected:
     void Init() override;
 
@@ -159,4 +172,6 @@ private:
     std::string filePath;
     UserData _data;
     int writeCount_ = 0;
+    int batchDepth_ = 0;
+    bool batchChanged_ = false;
 };

@@ -17,7 +17,7 @@ void BaseLogic::RegisterLogicModle() {
     });
 }
 
-void BaseLogic::InitPanel(const PanelConfig& config) {
+void BaseLogic::InitPanel(const PanelConfig& config, bool open) {
     panelLayer = config.panelLayer;
     panelType = config.panelType;
     viewError_.clear();
@@ -35,7 +35,10 @@ void BaseLogic::InitPanel(const PanelConfig& config) {
         return;
     }
     RegisterPanel();
-    OpenPanel();
+    if (open)
+        OpenPanel();
+    else
+        uiPanel->ClosePanel();
 }
 
 bool BaseLogic::HasView() const { return uiPanel && uiPanel->panelObj != nullptr; }

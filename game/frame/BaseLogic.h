@@ -34,12 +34,16 @@ public:
     // Escape / Back while this is the topmost pop-up screen: closes it through the panel
     // manager. Screens whose closing means a choice override it with that choice.
     virtual void OnBackKey();
+    // Called while the screen is built but closed, ahead of its next opening, at a moment
+    // when a long frame goes unseen: a screen does here the building its opening would
+    // otherwise do in one frame. Nothing by default.
+    virtual void Warm() {}
 
     // Builds the view named like the row's kind (logs "the panelType is null or the
     // panelType is subClass of BasePanel" + name when there is no such view class), then
     // RegisterPanel and OpenPanel. When the view could not be built the screen is not
-    // shown and HasView() stays false.
-    void InitPanel(const PanelConfig& config);
+    // shown and HasView() stays false. With `open` false the view is built and left closed.
+    void InitPanel(const PanelConfig& config, bool open = true);
     // SetLogicBtnType, then registers OnHandleCallBack under btnType.
     void RegisterLogicModle();
 

@@ -44,25 +44,35 @@ void UIPanelManager::OpenPanel(PanelType type) {
         ReportScreen("open", type);
         return;
     }
+    const bool shown = Create(type, true);
+    ReportScreen("open", type, shown);
+}
+
+bool UIPanelManager::Create(PanelType type, bool open) {
     const PanelConfig* row = Table().GetPanelConfigByType(type);
     if (!row) {
         engine::Log::Error("the panel type is not exist" + Name(type));
-        ReportScreen("open", type, false);
-        return;
+        return false;
     }
     const PanelConfig config = *row;
     std::unique_ptr<BaseLogic> logic = ClassRegistry::CreateLogic(config.LogicType);
     if (!logic) {
         engine::Log::Error("the logicType is null or is not the subClass of baselogic");
-        ReportScreen("open", type, false);
-        return;
+        return false;
     }
     logic->RegisterLogicModle();
     logic->OnAwaken();
-    logic->InitPanel(config);
-    const bool shown = logic->HasView();
+    logic->InitPanel(config, open);
+    const bool built = logic->HasView();
     panelDic.Set(type, std::move(logic));
-    ReportScreen("open", type, shown);
+    return built;
+}
+
+void UIPanelManager::Preload(PanelType type) {
+    if (!panelDic.Find(type) && !Create(type, false)) return;
+    auto* found = panelDic.Find(type);
+    if (!found || !(*found)->HasView() || IsOpen(type)) return;
+    (*found)->Warm();
 }
 
 void UIPanelManager::ClosePanel(PanelType type) {

@@ -19,6 +19,9 @@ public:
     PanelConfigScriptObject* panelConfigScript = nullptr;
 
     void OpenPanel(PanelType type);
+    // Builds a screen that is not open yet (closed, and not reported as opened) and lets it
+    // warm up for its next opening (BaseLogic::Warm). Nothing for an open screen.
+    void Preload(PanelType type);
     void ClosePanel(PanelType type);
     void DestroyPanel(PanelType type);
     void RefreshLanguage();
@@ -46,4 +49,7 @@ private:
     friend class Singleton<UIPanelManager>;
     UIPanelManager() = default;
     PanelConfigScriptObject& Table();
+    // Builds the controller and view of a kind not registered yet, opened or left closed;
+    // false (logged) when the table, the classes or the template failed.
+    bool Create(PanelType type, bool open);
 };

@@ -59,7 +59,8 @@ void AutoPlay::Step() {
     auto& pm = PlayerManager::Instance();
     auto& rs = RunServices::Get();
     const GameState s = ctrl.curState;
-    if ((s == GameState::GameReady || s == GameState::GameRevive) && pm.AudioReady()) {
+    // A replay from the results screen readies the run in the restart state.
+    if ((s == GameState::GameReady || s == GameState::GameRestart || s == GameState::GameRevive) && pm.AudioReady()) {
         // The start gesture: the finger goes down on the HUD's start area and stays; the
         // HUD starts the run when the press arrives. Without a HUD (runs without screens)
         // the bot starts the run itself.

@@ -111,6 +111,9 @@ void PlayerManager::OnAudioLoad(int id) {
     curMP3Length = blockManager->TotalLength + 0.8f;
     audioReady = true;
     panels.OpenPanel(PanelType::GamePanel);
+    // The results screen is built now, while the ball waits for the first touch, rather
+    // than in the frame that ends the run.
+    panels.Preload(PanelType::CelebratePanel);
 }
 
 void PlayerManager::GameStart() {

@@ -8,6 +8,7 @@
 // callback GameCtrl registered. Split by concern: PlayerManager.cpp (states),
 // PlayerManager_Jump.cpp (jumps, landings, steering, camera), PlayerManager_Scoring.cpp
 // (score, diamonds, stars, endless laps).
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -72,6 +73,10 @@ public:
     engine::Vector3 PlayerPos() const;
     Player* CurrentPlayer() const { return player; }
     int BlockCheckIndex() const { return blockCheckIndex; }
+    // How far into the song (its lap) the run is, 0..1, as the HUD's progress bar shows it.
+    float SongProgress() const {
+        return curMP3Length > 0 ? std::clamp(curPlayingTime / curMP3Length, 0.0f, 1.0f) : 0.0f;
+    }
     bool Died() const { return IsDied; }
     // The run as the report shows it (landings, outcome, frames).
     // Writes a run still in progress (the session is ending) into the report.

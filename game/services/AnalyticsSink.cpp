@@ -1,11 +1,13 @@
 #include "services/AnalyticsSink.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
 
 #include <nlohmann/json.hpp>
 
+#include "data/ImportedSongs.h"
 #include "engine/core/Log.h"
 #include "engine/core/Report.h"
 #include "engine/core/Time.h"
@@ -109,7 +111,31 @@ std::string AnalyticsServices::DefaultPath(int service) {
            (service == 1 ? "/analytics/metrics.jsonl" : "/analytics/tracking.jsonl");
 }
 
-void AnalyticsServices::Deliver(int service, std::string_view event, const std::vector<AnalyticsParam>& params) {
+namespace {
+// A player's own song is named after their file or its tags: that stays on the device.
+// The song-name parameters of an imported song's events carry "imported" instead.
+std::vector<AnalyticsParam> WithoutPrivateSongNames(const std::vector<AnalyticsParam>& params) {
+    std::vector<AnalyticsParam> out = params;
+    if (!ImportedSongs::HasInstance()) return out;
+    for (AnalyticsParam& p : out) {
+        if (p.name != "songname" && p.name != "song_name") continue;
+        const std::string* v = std::get_if<std::string>(&p.value);
+        if (!v) continue;
+        for (const ImportedSong& s : ImportedSongs::Instance().Songs()) {
+            std::string safe = s.title;
+            std::replace(safe.begin(), safe.end(), '&', '*');
+            if (*v == s.title || *v == safe) {
+                p.value = std::string("imported");
+                break;
+            }
+        }
+    }
+    return out;
+}
+}  // namespace
+
+void AnalyticsServices::Deliver(int service, std::string_view event, const std::vector<AnalyticsParam>& rawParams) {
+    const std::vector<AnalyticsParam> params = WithoutPrivateSongNames(rawParams);
     Get(service).LogEvent(event, params);
     engine::Report::Append("analytics", Json{{"t", engine::Time::time()},
                                              {"service", service},

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 constexpr int kMissAt = 12;
 // Canvas points (top-left origin) of the buttons, from the screens' templates.
 constexpr const char* kRevive = "360 1040";
-constexpr const char* kNext = "360 850";
+constexpr const char* kNext = "360 770";  // the new player's Next, up in the fragment bar's place
 
 std::vector<std::string> Screens(const nlohmann::json& report) {
     std::vector<std::string> v;

@@ -1,7 +1,7 @@
 // A returning player's days on the real executable: the home entry's sign-in, the stars of
 // a run flown into the pass badge, pass claims (a ball owned even with its dialog closed),
-// the pass chest, the sign-in's doubled gold by video the next days, and a kill while the
-// sign-in gold flies.
+// the pass chest, the sign-in's doubled gold by video the next days, the rating prompt once
+// it is due, and a kill while the sign-in gold flies.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -81,6 +81,35 @@ TEST(ProgressionWalkthrough, AReturningPlayersDays) {
     const auto s3 = SaveRecord(data);
     EXPECT_EQ(s3["signDay"], 3);
     EXPECT_EQ(s3["goldCost"], gold2 + 600);
+}
+
+TEST(ProgressionWalkthrough, TheRatingPromptComesWhenDueAfterTheSignInAndFiveStarsOpenTheStorePage) {
+    TempDir dir;
+    const std::int64_t day = LocalTime(2026, 3, 10, 18);
+    const fs::path data = ReturningPlayer(dir.path, day);
+    // One three-star result so far: not yet due. The sign-in greets the player first.
+    const auto r1 =
+        Session(dir.path, data, "entry1", day + 600, At(5, "press SignPanel/Anchor/CloseBtn") + At(7, "quit"));
+    EXPECT_TRUE(Opened(r1, "SignPanel"));
+    EXPECT_FALSE(Opened(r1, "GradePanel"));
+    // Later that day, two three-star runs in one session (the count starts again at every
+    // start-up), then home: the sign-in was shown today, so the rating prompt comes; five
+    // stars and the confirm button open the store page.
+    const auto r2 = Session(
+        dir.path, data, "entry2", day + 1800,
+        At(78, "press CelebratePanel/Anchor/RestartBtn") + At(156, "press CelebratePanel/Anchor/HomeBtn") +
+            At(160, "press GradePanel/Anchor/bg/5") + At(161, "press GradePanel/Anchor/ConfirmBtn") + At(163, "quit"),
+        {"--song", "1004", "--autoplay", "perfect"});
+    ASSERT_EQ(r2["runs"].size(), 2u);
+    for (const auto& run : r2["runs"]) EXPECT_EQ(run["stars"], 3);
+    EXPECT_FALSE(Opened(r2, "SignPanel"));
+    ASSERT_TRUE(Opened(r2, "GradePanel"));
+    ASSERT_TRUE(r2.contains("urls")) << r2.dump().substr(0, 2000);
+    EXPECT_EQ(r2["urls"][0]["url"], "market://details?id=com.morvane.zimvora");
+    EXPECT_TRUE(r2["errors"].empty()) << r2["errors"].dump();
+    const auto s2 = SaveRecord(data);
+    EXPECT_EQ(s2["starCount"], 0) << "the count starts again once the prompt has shown";
+    EXPECT_EQ(s2["gradeCount"], 1);
 }
 
 TEST(ProgressionWalkthrough, KilledWhileTheSignInGoldFliesTheGoldIsThereOnce) {

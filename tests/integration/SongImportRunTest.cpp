@@ -62,14 +62,18 @@ TEST(SongImportRun, AnImportedSongIsMappedPlayedKeptAndRemoved) {
     const std::vector<double> truth = ReadBeats(beatsFile);
     ASSERT_GT(truth.size(), 60u);
 
-    // Imported headless from the command line.
+    // Imported headless from the command line, after a file that is not music (refused,
+    // nothing of it kept).
+    const fs::path notes = dir.path / "notes.mp3";
+    std::ofstream(notes) << "not music\n";
     const fs::path r1 = dir.path / "import.json";
-    RunResult run = RunGame({"--headless", "--data-dir", data.string(), "--import", song.string(), "--until", "4",
-                             "--report", r1.string()});
+    RunResult run = RunGame({"--headless", "--data-dir", data.string(), "--import", notes.string(), "--import",
+                             song.string(), "--until", "4", "--report", r1.string()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     auto report = ReadJson(r1);
-    ASSERT_EQ(report["imports"].size(), 1u) << report.dump();
-    const auto& imported = report["imports"][0];
+    ASSERT_EQ(report["imports"].size(), 2u) << report.dump();
+    EXPECT_EQ(report["imports"][0]["outcome"], "not-mp3");
+    const auto& imported = report["imports"][1];
     EXPECT_EQ(imported["outcome"], "added");
     EXPECT_EQ(imported["title"], "Imported Groove");
     const int id = imported["song"];
@@ -123,21 +127,40 @@ TEST(SongImportRun, AnImportedSongIsMappedPlayedKeptAndRemoved) {
     EXPECT_EQ(played["outcome"], "finished");
     EXPECT_EQ(played["tiles"], tiles);
     EXPECT_EQ(played["tilesLanded"], tiles);
+    // The player's own title stays on the device: the run's analytics name it "imported".
+    const std::string analytics = report["analytics"].dump();
+    EXPECT_EQ(analytics.find("Imported Groove"), std::string::npos) << analytics;
+    EXPECT_NE(analytics.find("\"imported\""), std::string::npos) << analytics;
     auto save = ReadUtf8Json(data / "json" / "userData.json");
     auto result = std::find_if(save["songList"].begin(), save["songList"].end(),
                                [id](const nlohmann::json& s) { return s["songID"] == id; });
     ASSERT_NE(result, save["songList"].end()) << save["songList"].dump();
     EXPECT_EQ((*result)["star"], 3);
 
+    // A song whose map went missing is left out; the game still starts (it is the
+    // player's data, not a broken installation), and the song is back with its map.
+    fs::rename(data / "mapcache", dir.path / "mapcache.away");
+    run = RunGame({"--headless", "--data-dir", data.string(), "--until", "1"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("broken"), std::string::npos) << run.output;
+    fs::rename(dir.path / "mapcache.away", data / "mapcache");
+
     // After a restart it is still listed first in the "my" tab; its row's remove button
     // takes it out. The same file found again is not imported twice.
+    // The same song also lies in the data folder's import/ (recognised, not added again),
+    // and a file that is not music is dropped on the window.
+    fs::create_directories(data / "import");
+    fs::copy_file(song, data / "import" / "Again.mp3");
     const fs::path script = dir.path / "remove.txt";
     std::ofstream(script) << "at 5 press SignPanel/Anchor/CloseBtn\n"
-                             "at 6 press tab/MyBtn\n"
-                             "at 7 press RemoveBtn\n"
-                             "at 8 press tab/AllBtn\n"
-                             "at 9 press tab/MyBtn\n"
-                             "at 10 quit\n";
+                             "at 5.5 drop " +
+                                 notes.string() +
+                                 "\n"
+                                 "at 6 press tab/MyBtn\n"
+                                 "at 7 press RemoveBtn\n"
+                                 "at 8 press tab/AllBtn\n"
+                                 "at 9 press tab/MyBtn\n"
+                                 "at 10 quit\n";
     const fs::path r3 = dir.path / "remove.json";
     run = RunGame({"--headless", "--data-dir", data.string(), "--script", script.string(), "--report", r3.string()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -148,6 +171,12 @@ TEST(SongImportRun, AnImportedSongIsMappedPlayedKeptAndRemoved) {
     ASSERT_EQ(myRows.size(), 2u) << report["home"].dump();
     EXPECT_EQ(myRows[0], 1u) << "the imported song after the restart";
     EXPECT_EQ(myRows[1], 0u) << "after its removal";
+    ASSERT_EQ(report["imports"].size(), 2u) << report["imports"].dump();
+    EXPECT_EQ(report["imports"][0]["source"], "folder");
+    EXPECT_EQ(report["imports"][0]["already"], true);
+    EXPECT_EQ(report["imports"][0]["song"], id);
+    EXPECT_EQ(report["imports"][1]["source"], "drop");
+    EXPECT_EQ(report["imports"][1]["outcome"], "not-mp3");
     EXPECT_FALSE(fs::exists(data / "mp3" / (std::to_string(id) + ".mp3")));
     save = ReadUtf8Json(data / "json" / "userData.json");
     for (const auto& s : save["songList"]) EXPECT_NE(s["songID"], id) << "its result stayed";

@@ -51,12 +51,20 @@ void CelebrateLogic::RefreshSongList() {
     if (celebratePanel) celebratePanel->InitSongList(list, [this](int id, int kind) { OnHandlePlay(id, kind); });
 }
 
+void CelebrateLogic::Warm() {
+    if (celebratePanel)
+        celebratePanel->WarmSongList(BuildSongList(PlayerManager::Instance().ToPalyMp3ID),
+                                     [this](int id, int kind) { OnHandlePlay(id, kind); });
+}
+
 std::string CelebrateLogic::StarParams() const {
     return "songname=" + TrackingSafe(curSong ? curSong->name : std::string()) +
            "&star=" + std::to_string(PlayerManager::Instance().StarCount);
 }
 
 void CelebrateLogic::OpenPanel() {
+    // The result, the diamonds, the fragments and the counters go to the save in one write.
+    UserDataCtrl::WriteBatch oneWrite;
     DiedLogic::TimeDone = false;
     playerDownload = false;
     RefreshSongList();

@@ -27,6 +27,9 @@ public:
     void OnHandleCallBack(PanelBtnType type) override;
     void OpenPanel() override;
     void ClosePanel() override;
+    // Builds the rows for the song being played, so the opening at the run's end does not
+    // spend a long frame on them.
+    void Warm() override;
 
     // The catalogue's songs to suggest, in order (unowned lock-state-3 songs first, else
     // starting after the played song).

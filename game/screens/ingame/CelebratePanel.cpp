@@ -1,8 +1,10 @@
 #include "screens/ingame/CelebratePanel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "audio/AudioManager.h"
+#include "core/Common.h"
 #include "data/ChestListManager.h"
 #include "data/PlayerInfoManager.h"
 #include "data/SongList.h"
@@ -34,14 +36,53 @@ REGISTER_PANEL(CelebratePanel);
 
 namespace {
 constexpr const char* kName = "CelebratePanel";
+constexpr const char* kLightTrail = "Prefabs/Effects/TH_UIEF_LightTrail_002";
 const Color kStarLit = Color::FromBytes(255, 200, 61);
 const Color kStarDim = Color::FromBytes(80, 70, 130);
+const Color kNewBest = Color::FromBytes(255, 200, 61);
+const Color kBest = Color::FromBytes(185, 168, 255);
+constexpr float kTrailLap = 2.6f;    // seconds for the light to go once round the row
+constexpr float kTrailSpacing = 12;  // between the trail's dots, along the border
+constexpr float kTrailInset = 7;     // the border drawn by the row's card
+constexpr float kTrailCorner = 22;   // radius of the card's corners
+
+// The point `s` (0..1) of the way round a rectangle of half sizes hw x hh with rounded
+// corners of radius r, clockwise from the left end of its top edge.
+Vector2 AroundRoundedRect(float hw, float hh, float r, float s) {
+    r = std::clamp(r, 0.0f, std::min(hw, hh));
+    const float sx = 2 * (hw - r), sy = 2 * (hh - r), arc = 0.5f * 3.14159265f * r;
+    const float length = 2 * sx + 2 * sy + 4 * arc;
+    if (length <= 0) return {0, 0};
+    float d = s - std::floor(s);
+    d *= length;
+    auto corner = [r](float cx, float cy, float a0, float d0) {
+        const float a = a0 - (r > 0 ? d0 / r : 0);
+        return Vector2{cx + r * std::cos(a), cy + r * std::sin(a)};
+    };
+    const float half = 0.5f * 3.14159265f;
+    if (d < sx) return {-hw + r + d, hh};
+    d -= sx;
+    if (d < arc) return corner(hw - r, hh - r, half, d);
+    d -= arc;
+    if (d < sy) return {hw, hh - r - d};
+    d -= sy;
+    if (d < arc) return corner(hw - r, -hh + r, 0, d);
+    d -= arc;
+    if (d < sx) return {hw - r - d, -hh};
+    d -= sx;
+    if (d < arc) return corner(-hw + r, -hh + r, -half, d);
+    d -= arc;
+    if (d < sy) return {-hw, -hh + r + d};
+    d -= sy;
+    return corner(-hw + r, hh - r, -2 * half, std::min(d, arc));
+}
 }  // namespace
 
 CelebratePanel::~CelebratePanel() {
     *alive_ = false;
     playDelayTweener.Kill();
     fragmentTweener.Kill();
+    trailTween_.Kill();
     for (auto& t : starTweens_) t.Kill();
     Messages::AuditionID.Unlisten(auditionListener_);
     Messages::Gold.Unlisten(goldListener_);
@@ -67,11 +108,17 @@ void CelebratePanel::OnAwaken() {
         for (int i = 0; i < s->transform()->childCount(); ++i)
             if (auto* img = s->transform()->GetChild(i)->gameObject()->GetComponent<Image>()) starArr.push_back(img);
     scoreText = Widget<Text>(r, "Anchor/Score", kName);
+    headlineLabel = Widget<Text>(r, "Anchor/Headline/Label", kName);
+    headlineValue = Widget<Text>(r, "Anchor/Headline/Value", kName);
+    headlineBest = Widget<Text>(r, "Anchor/Headline/Best", kName);
     tipFragmentIcon = Widget<Image>(r, "Anchor/FragmentIcon", kName);
     goldNum = Widget<Text>(r, "Anchor/Money/Text", kName);
     diamondBtn = Node(r, "Anchor/DiamondBtn", kName);
     if (diamondBtn) diamondText = diamondBtn->GetComponentInChildren<Text>();
-    Node(r, "Anchor/SongList", kName);
+    if (GameObject* l = Node(r, "Anchor/SongList", kName)) {
+        songListRect = dynamic_cast<RectTransform*>(l->transform());
+        if (songListRect) listHeight_ = songListRect->sizeDelta().y;
+    }
     if (GameObject* c = Node(r, "Anchor/SongList/Viewport/Content", kName)) contentTrans = c->transform();
     btnMask = Node(r, "Anchor/Mask", kName);
     fragmentObj = Node(r, "Anchor/FragmentBG", kName);
@@ -89,6 +136,11 @@ void CelebratePanel::OnAwaken() {
         nextBtnOrgPos = rt->anchoredPosition();
     if (auto* rt = restartBtn ? dynamic_cast<RectTransform*>(restartBtn->transform()) : nullptr)
         restartBtnOrgPos = rt->anchoredPosition();
+    // A new player has no fragment bar nor Replay and Home: Next moves up into the bar's
+    // place and the list grows up to it, so the screen has no empty band.
+    if (fragmentObj)
+        if (auto* rt = dynamic_cast<RectTransform*>(fragmentObj->transform()))
+            nextNewPlayerY_ = rt->anchoredPosition().y;
 
     if (nextBtn) nextBtn->onClick.AddListener([this] { SendBtnClickMessage(PanelBtnType::CelebratePanel_NextBtn); });
     if (restartBtn)
@@ -123,6 +175,7 @@ void CelebratePanel::RefreshLanguage() {
     SetText(adNext, Lang(TextId::Next));
     SetText(tipText, Lang(TextId::FragmentTip));
     SetText(homeText, Lang(TextId::Home));
+    SetText(headlineLabel, Lang(TextId::ResultsScore));
     SetText(replayText, Lang(TextId::Replay));
     RefreshReplayLook();
     for (auto& row : songItemArr) row->RefreshLanuage();
@@ -145,8 +198,42 @@ void CelebratePanel::OnOpenPanel() {
     SetButtonMask(true);
 }
 
+bool CelebratePanel::RowsAreWarmFor(const std::vector<const SongList*>& songs) const {
+    std::vector<int> ids;
+    for (const SongList* s : songs)
+        if (s && s->lockState != 4) ids.push_back(s->id);
+    if (warmRows_.empty() || ids != warmRows_ || songItemArr.size() != ids.size()) return false;
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (songItemArr[i]->SongID != ids[i]) return false;
+    return true;
+}
+
+void CelebratePanel::WarmSongList(const std::vector<const SongList*>& songs, SongItem::CallBack callBack) {
+    warmRows_.clear();
+    InitSongList(songs, std::move(callBack));
+    for (auto& row : songItemArr) warmRows_.push_back(row->SongID);
+    // Texts and sprites as the opening sets them (the first look-up of an atlas loads it).
+    RefreshLanguage();
+    // A component wakes on its object's first activation, which would otherwise fall on the
+    // opening: the closed screen (out of sight at the hide position) is switched on and off
+    // at once, within this call, so the new rows wake now and nothing is drawn.
+    if (panelObj && !panelObj->activeSelf()) {
+        panelObj->SetActive(true);
+        panelObj->SetActive(false);
+    }
+}
+
 void CelebratePanel::InitSongList(const std::vector<const SongList*>& songs, SongItem::CallBack callBack) {
     if (contentTrans) contentTrans->SetLocalPosition({0, 0, 0});
+    const bool warm = RowsAreWarmFor(songs);
+    warmRows_.clear();
+    if (warm) return;  // fresh rows of the same songs, built ahead while the screen was closed
+    if (!songItemArr.empty() && effectTrans) {
+        // The trail outlives the rows: back to the screen's root, out of sight.
+        StopLightTrail();
+        effectTrans->SetParent(panelTrans.Get(), false);
+        effectTrans->SetPosition(Common::HidePos);
+    }
     for (auto& row : songItemArr) row->Dispose();
     songItemArr.clear();
     if (!contentTrans) return;
@@ -160,6 +247,57 @@ void CelebratePanel::InitSongList(const std::vector<const SongList*>& songs, Son
         obj->SetName(std::to_string(s->id));
         songItemArr.push_back(std::make_unique<SongItem>(obj, *s, callBack, true));
     }
+    HangLightTrail();
+}
+
+void CelebratePanel::HangLightTrail() {
+    if (songItemArr.empty() || !songItemArr.front()->itemObj) return;
+    Transform* row = songItemArr.front()->itemObj->transform();
+    if (!effectTrans) {
+        GameObject* fx = Resources::Instantiate(kLightTrail, row);
+        if (!fx) {
+            Log::Error(std::string(kName) + ": the light trail \"" + kLightTrail + "\" is missing");
+            return;
+        }
+        effectTrans = fx->transform();
+        if (effectTrans->childCount() > 0)
+            for (Image* dot : effectTrans->GetChild(0)->gameObject()->GetComponentsInChildren<Image>(true))
+                trailDots_.push_back(dot);
+    }
+    // Over the whole row (the trail's root stretches to its parent), at scale 1.
+    effectTrans->SetParent(row, false);
+    if (auto* rt = dynamic_cast<RectTransform*>(effectTrans)) {
+        rt->SetAnchoredPosition({0, 0});
+        rt->SetSizeDelta({0, 0});
+    }
+    effectTrans->SetLocalScale({1, 1, 1});
+}
+
+void CelebratePanel::StopLightTrail() { trailTween_.Kill(); }
+
+void CelebratePanel::RunLightTrail() {
+    trailTween_.Kill();
+    if (!effectTrans || trailDots_.empty()) return;
+    Transform* fx = effectTrans;
+    std::vector<Image*> dots = trailDots_;
+    trailTween_ = Tweens::Float(0, 1, kTrailLap,
+                                [fx, dots](float s) {
+                                    auto* row = dynamic_cast<RectTransform*>(fx->parent());
+                                    if (!row) return;
+                                    const Rect box = row->rect();
+                                    const float hw = 0.5f * box.width - kTrailInset,
+                                                hh = 0.5f * box.height - kTrailInset;
+                                    if (hw <= 0 || hh <= 0) return;
+                                    // About the perimeter, to space the dots evenly whatever the row's size.
+                                    const float around = 4 * (hw + hh);
+                                    for (size_t i = 0; i < dots.size(); ++i) {
+                                        const float at = s - static_cast<float>(i) * kTrailSpacing / around;
+                                        if (auto* rt = dynamic_cast<RectTransform*>(dots[i]->transform()))
+                                            rt->SetAnchoredPosition(AroundRoundedRect(hw, hh, kTrailCorner, at));
+                                    }
+                                })
+                      .SetEase(Ease::Linear)
+                      .SetLoops(-1);
 }
 
 void CelebratePanel::RefreshRows() {
@@ -183,12 +321,27 @@ void CelebratePanel::RefreshSongData() {
     const int id = pm.ToPalyMp3ID;
     const int n = std::clamp(pm.StarCount, 0, 3);
     const int before = user.GetSongStar(id);
+    const int bestBefore = user.GetSongScore(id);  // -1: never finished
     user.UpdateObtainedStar(n);
     if (n == 3) {
         user.UpdateStarCount();
         if (before <= 2) user.UpdateEndlessState(1);
     }
     SetText(scoreText, std::to_string(pm.PlayingFragment()));
+    SetText(headlineValue, std::to_string(pm.PlayingScore));
+    if (headlineBest) {
+        const bool newBest = pm.PlayingScore > std::max(bestBefore, 0);
+        std::string best;
+        if (newBest)
+            best = Lang(TextId::ResultsNewBest);
+        else if (bestBefore >= 0) {
+            best = Lang(TextId::ResultsBest);
+            if (const auto at = best.find("{0}"); at != std::string::npos)
+                best.replace(at, 3, std::to_string(bestBefore));
+        }
+        SetText(headlineBest, best);
+        headlineBest->color = newBest ? kNewBest : kBest;
+    }
     user.UpdateSongData(id, n, pm.PlayingScore, pm.HitBlockNum);
     RefreshReplayLook();
     for (auto& t : starTweens_) t.Kill();
@@ -273,6 +426,28 @@ void CelebratePanel::ApplyLayout(bool newPlayer) {
     SetActive(handObj, newPlayer);
     SetActive(fragmentObj, !newPlayer);
     SetEnabled(tipFragmentIcon, !newPlayer);
+    // Fragments mean nothing yet to a new player: no bare number without its icon.
+    SetActive(scoreText, !newPlayer);
+    if (GameObject* money =
+            goldNum && goldNum->transform()->parent() ? goldNum->transform()->parent()->gameObject() : nullptr)
+        if (auto* rt = dynamic_cast<RectTransform*>(money->transform())) {
+            if (moneyOrgX_ == kUnset) moneyOrgX_ = rt->anchoredPosition().x;
+            rt->SetAnchoredPosition({newPlayer ? 0.0f : moneyOrgX_, rt->anchoredPosition().y});
+        }
+    if (newPlayer)
+        if (auto* rt = nextBtn ? dynamic_cast<RectTransform*>(nextBtn->transform()) : nullptr)
+            rt->SetAnchoredPosition({nextBtnOrgPos.x, nextNewPlayerY_});
+    if (songListRect) {
+        // New player: the list reaches up to just below Next.
+        constexpr float kGap = 36;  // between Next's lower edge and the list
+        const float height = newPlayer ? listHeight_ + (nextNewPlayerY_ - restartBtnOrgPos.y) - kGap : listHeight_;
+        songListRect->SetSizeDelta({songListRect->sizeDelta().x, height});
+    }
+    SetActive(effectTrans, !newPlayer);
+    if (newPlayer)
+        StopLightTrail();
+    else
+        RunLightTrail();
 }
 
 void CelebratePanel::SetNextAdLook(bool adLook) {
@@ -387,6 +562,7 @@ void CelebratePanel::ClosePanel() {
     chestOverlay.Hide();
     if (!UserDataCtrl::Instance().PendingChestPrize().empty()) UserDataCtrl::Instance().PayChestPrize();
     playDelayTweener.Kill();
+    StopLightTrail();
     for (auto& t : starTweens_) t.Kill();
     starTweens_.clear();
     EffectManager::Instance().StopEffect(EffectPoolType::CelebrateEffect);
@@ -395,6 +571,7 @@ void CelebratePanel::ClosePanel() {
 
 void CelebratePanel::Dispose() {
     playDelayTweener.Kill();
+    StopLightTrail();
     fragmentTweener.Kill();
     for (auto& row : songItemArr) row->Dispose();
     songItemArr.clear();

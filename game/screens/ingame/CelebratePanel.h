@@ -36,8 +36,11 @@ public:
     void ClosePanel() override;
     void Dispose() override;
 
-    // Rebuilds the rows for `songs`; every row reports to `callBack`.
+    // Rebuilds the rows for `songs`; every row reports to `callBack`. Rows built ahead by
+    // WarmSongList for the same songs are taken as they are instead (once).
     void InitSongList(const std::vector<const SongList*>& songs, SongItem::CallBack callBack);
+    // Builds the rows while the screen is closed, for its next opening.
+    void WarmSongList(const std::vector<const SongList*>& songs, SongItem::CallBack callBack);
     // Stores the run's result, shows stars, score and the diamonds won, and grants them.
     void RefreshSongData();
     void PlayStarAnimation(int n);
@@ -92,6 +95,13 @@ public:
     engine::GameObject* maskTrans = nullptr;
     engine::GameObject* chestMaskTrans = nullptr;
     std::vector<std::unique_ptr<SongItem>> songItemArr;
+    // The run's score as the screen's headline, under its label, with the song's best.
+    engine::Text* headlineLabel = nullptr;
+    engine::Text* headlineValue = nullptr;
+    engine::Text* headlineBest = nullptr;
+    // The light trail running round the first row (hidden for a new player).
+    engine::Transform* effectTrans = nullptr;
+    engine::RectTransform* songListRect = nullptr;
     // The fragment chest: shown when a run's fragments fill it.
     ChestOverlay chestOverlay;
     engine::Tween playDelayTweener;
@@ -103,6 +113,19 @@ public:
     bool playerChose = false;  // last grant, for the tests and the report
 
 private:
+    // Hangs the light trail on the first row (made on first need) and runs it.
+    void HangLightTrail();
+    void RunLightTrail();
+    void StopLightTrail();
+    engine::Tween trailTween_;
+    std::vector<engine::Image*> trailDots_;
+    float listHeight_ = 0;      // the list's authored height
+    float nextNewPlayerY_ = 0;  // Next's place in the new player's layout
+    static constexpr float kUnset = -1e9f;
+    float moneyOrgX_ = kUnset;  // the diamonds won: authored place (centred for a new player)
+    // The rows are those WarmSongList built for these songs and no opening has used them.
+    bool RowsAreWarmFor(const std::vector<const SongList*>& songs) const;
+    std::vector<int> warmRows_;
     std::vector<engine::Tween> starTweens_;
     Delegate<int> auditionListener_;
     Delegate<> goldListener_, endlessListener_;

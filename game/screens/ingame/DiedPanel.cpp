@@ -1,5 +1,8 @@
 #include "screens/ingame/DiedPanel.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "data/UserDataCtrl.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/ui/Image.h"
@@ -36,6 +39,12 @@ void DiedPanel::OnAwaken() {
     secondText = Widget<Text>(r, "Anchor/Text", kName);
     thankText = Widget<Text>(r, "Anchor/NoBtn/Text", kName);
     freeText = Widget<Text>(r, "Anchor/Revive/Text", kName);
+    progressText = Widget<Text>(r, "Anchor/Progress/Label", kName);
+    progressFill = Widget<Image>(r, "Anchor/Progress/Bar/Fill", kName);
+    if (GameObject* s = Node(r, "Anchor/Progress/Stars", kName))
+        for (int i = 0; i < s->transform()->childCount(); ++i)
+            if (auto* img = s->transform()->GetChild(i)->gameObject()->GetComponent<Image>())
+                progressStars.push_back(img);
     if (recoverBtn)
         recoverBtn->onClick.AddListener([this] {
             const std::string song = PlayerManager::Instance().PlayingSongName;
@@ -66,6 +75,7 @@ void DiedPanel::RefreshLanguage() {
     SetText(titleText, Lang(TextId::DiedTitle));
     SetText(secondText, Lang(TextId::DiedSecond));
     SetText(freeText, Lang(TextId::Revive));
+    ShowProgress(shownProgress_, -1);
 }
 
 void DiedPanel::OnOpenPanel() {
@@ -76,6 +86,20 @@ void DiedPanel::OnOpenPanel() {
     SetEnabled(adImage, !IsNewPlayer);  // the video mark: a returning player's revive is a video
     if (dieTrans) dieTrans->SetAnchoredPosition({IsNewPlayer ? 0.0f : 30.0f, 0});
     SetActive(goldBtn, false);
+    ShowProgress(PlayerManager::Instance().SongProgress(), PlayerManager::Instance().StarCount);
+}
+
+void DiedPanel::ShowProgress(float progress, int stars) {
+    shownProgress_ = std::clamp(progress, 0.0f, 1.0f);
+    // Whole percents, rounded down: 99 % until the song is really over.
+    const int percent = static_cast<int>(std::floor(shownProgress_ * 100 + 1e-4f));
+    std::string label = Lang(TextId::DiedProgress);
+    if (const auto at = label.find("{0}"); at != std::string::npos) label.replace(at, 3, std::to_string(percent));
+    SetText(progressText, label);
+    if (progressFill) progressFill->fillAmount = shownProgress_;
+    if (stars < 0) return;  // a language refresh: the stars stay as they are
+    for (size_t k = 0; k < progressStars.size(); ++k)
+        SetSprite(progressStars[k], "Game", static_cast<int>(k) < stars ? "star" : "star2");
 }
 
 void DiedPanel::ShowTime(int number, float fill) {

@@ -1,6 +1,10 @@
 #pragma once
 // The death screen: a free revive offered for five seconds (a count-down number and a
-// radial fill from full to empty), and for returning players a button to decline it.
+// radial fill from full to empty), how far into the song the player got (a bar with the
+// share of the song and the stars earned on their thirds of it), and for returning players
+// a button to decline it.
+#include <vector>
+
 #include "frame/BasePanel.h"
 
 namespace engine {
@@ -18,6 +22,8 @@ public:
 
     // Count-down display after `elapsed` of `seconds`.
     void ShowTime(int number, float fill);
+    // How far the run got: `progress` 0..1 of the song, `stars` earned (0..3).
+    void ShowProgress(float progress, int stars);
 
     engine::Button* recoverBtn = nullptr;
     engine::Text* timeText = nullptr;
@@ -31,4 +37,10 @@ public:
     engine::Text* secondText = nullptr;
     engine::Text* thankText = nullptr;
     engine::Text* freeText = nullptr;
+    engine::Text* progressText = nullptr;
+    engine::Image* progressFill = nullptr;
+    std::vector<engine::Image*> progressStars;
+
+private:
+    float shownProgress_ = 0;
 };

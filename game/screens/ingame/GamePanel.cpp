@@ -1,5 +1,6 @@
 #include "screens/ingame/GamePanel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Common.h"
@@ -375,6 +376,7 @@ void GamePanel::OnHandleHit(int count) {
         }
     }
     SetSprite(tipImage, "Game", sprite, true);
+    PlaceTip();
     tipSeq.Kill();
     Color c = tipImage->color;
     c = Color::White();
@@ -390,6 +392,21 @@ void GamePanel::OnHandleHit(int count) {
         .AppendCallback([txt] { SetActive(txt, false); });
     SetText(scoreText, std::to_string(PlayerManager::Instance().PlayingFragment()));
     UpdateGoldNum();
+}
+
+void GamePanel::PlaceTip() {
+    // In layout units (720 x 1560 reference): how far beside the ball's centre, how far above
+    // it, and the badge's half width kept inside the screen.
+    constexpr float kBeside = 250, kAbove = 110, kHalf = 120;
+    Transform* t = tipImage ? tipImage->transform() : nullptr;
+    Vector3 ball;
+    if (!t || !ProjectBall(t, ball)) return;  // no ball in view: the authored place
+    const float unit = t->parent() ? std::max(t->parent()->lossyScale().x, 1e-3f) : 1.0f;  // pixels per unit
+    const auto width = static_cast<float>(Device::screenWidth());
+    const float side = ball.x < 0.5f * width ? 1.0f : -1.0f;
+    const float x =
+        std::clamp(ball.x + side * kBeside * unit, kHalf * unit, std::max(kHalf * unit, width - kHalf * unit));
+    t->SetPosition({x, ball.y + kAbove * unit, t->position().z});
 }
 
 bool GamePanel::ProjectBall(Transform* onto, Vector3& world) const {

@@ -124,6 +124,9 @@ private:
     void RefreshPlayerList();
     void UpdateGoldNum();
     void UpdateHint();
+    // Puts the landing badge (perfect star and streak) beside the ball, on the side of the
+    // screen away from it, so it covers neither the ball, its tile nor the tiles ahead.
+    void PlaceTip();
     bool ProjectBall(engine::Transform* onto, engine::Vector3& world) const;
     bool Owned(const PlayerInfo& info) const;
     engine::Tween popTweener;

@@ -68,7 +68,7 @@ TEST(AudioClip, Mp3DecodesGaplessToTheEncodedLength) {
         EXPECT_EQ(clip->channels(), 2);
         // The waveform survives: the decoded sine keeps its level (RMS of 0.5 amplitude = 0.354).
         double sum = 0;
-        for (std::int64_t i = 0; i < clip->samples(); ++i) sum += double(clip->data()[i * 2]) * clip->data()[i * 2];
+        for (std::int64_t i = 0; i < clip->samples(); ++i) sum += double(clip->Sample(i, 0)) * clip->Sample(i, 0);
         EXPECT_NEAR(std::sqrt(sum / clip->samples()), 0.3536, 0.02);
     }
 }
@@ -80,8 +80,8 @@ TEST(AudioClip, WavDecodesToStereoFloat) {
     EXPECT_EQ(clip->samples(), static_cast<std::int64_t>(pcm.size()));
     EXPECT_EQ(clip->frequency(), 22050);
     for (std::size_t i : {10u, 100u, 5000u}) {
-        EXPECT_NEAR(clip->data()[i * 2], pcm[i], 1e-4);
-        EXPECT_EQ(clip->data()[i * 2], clip->data()[i * 2 + 1]);
+        EXPECT_NEAR(clip->Sample(static_cast<std::int64_t>(i), 0), pcm[i], 1e-4);
+        EXPECT_EQ(clip->Sample(static_cast<std::int64_t>(i), 0), clip->Sample(static_cast<std::int64_t>(i), 1));
     }
 }
 

@@ -257,6 +257,49 @@ TEST(Texture, FromRgbaUpdateAndDecode) {
     EXPECT_NE(Texture::LastError().find("Textures/none"), std::string::npos);
 }
 
+// A texture made from a source keeps no copy: what it draws is the source's pixels at the
+// last upload, read again after Update, and nothing once the source is gone.
+TEST_F(RenderTest, TextureFromASourceDrawsTheSourcesCurrentPixels) {
+    auto* camGo = GameObject::Create("Cam");
+    camGo->transform()->SetPosition({0, 0, -10});
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->backgroundColor = Color(0, 0, 0, 1);
+    cam->orthographic = true;
+    cam->orthographicSize = 2;
+    auto owner = std::make_shared<std::vector<unsigned char>>(std::vector<unsigned char>{255, 0, 0, 255});
+    std::weak_ptr<std::vector<unsigned char>> weak = owner;
+    int reads = 0;
+    auto tex = Texture::FromSource(1, 1, [weak, &reads]() -> const unsigned char* {
+        ++reads;
+        auto p = weak.lock();
+        return p ? p->data() : nullptr;
+    });
+    ASSERT_NE(tex, nullptr);
+    EXPECT_TRUE(tex->pixels().empty());
+    EXPECT_EQ(Texture::FromSource(1, 1, nullptr), nullptr);
+    auto mat = Material::Create("Shaders/Unlit");
+    mat->SetTexture("_MainTex", tex);
+    auto* go = GameObject::Create("Q");
+    go->AddComponent<MeshFilter>()->mesh = Mesh::Quad({3.8f, 3.8f});
+    go->AddComponent<MeshRenderer>()->SetSharedMaterial(mat);
+
+    EXPECT_EQ(Render(40, 40).At(20, 20)[0], 255);
+    Render(40, 40);
+    EXPECT_EQ(reads, 1);  // uploaded once, not every frame
+    (*owner)[0] = 0;
+    (*owner)[2] = 255;
+    EXPECT_EQ(Render(40, 40).At(20, 20)[2], 0);  // not re-read until told
+    tex->Update(nullptr);
+    const Image blue = Render(40, 40);
+    EXPECT_EQ(blue.At(20, 20)[0], 0);
+    EXPECT_EQ(blue.At(20, 20)[2], 255);
+    EXPECT_EQ(reads, 2);
+    owner.reset();
+    tex->Update(nullptr);
+    Render(40, 40);  // the source is gone: nothing to read, nothing crashes
+    EXPECT_EQ(reads, 3);
+}
+
 }  // namespace engine::test
 
 #include "engine/render/PngEncoder.h"

@@ -49,6 +49,32 @@ TEST_F(RenderTest, TemplatesBuildEveryRenderComponent) {
     EXPECT_EQ(go->transform()->Find("Cam")->gameObject()->GetComponent<Camera>()->rect.height, 0.5f);
 }
 
+// Instances of templates with the same mesh parameters share one mesh; any other value of
+// any parameter gives its own.
+TEST_F(RenderTest, TemplateMeshesOfTheSameSizeAreShared) {
+    auto meshOf = [](const char* filter) {
+        const auto j = nlohmann::json::parse(std::string(R"({"name": "T", "components": [)") + filter + "]}");
+        std::string error;
+        GameObject* go = TemplateLoader::Build(j, "test", nullptr, &error);
+        EXPECT_NE(go, nullptr) << error;
+        return go ? go->GetComponent<MeshFilter>()->mesh : nullptr;
+    };
+    const char* tile = R"({"type": "MeshFilter", "mesh": "roundedBox", "size": [2.2, 1, 4.6], "radius": 0.05,
+                           "segments": 3})";
+    const auto a = meshOf(tile);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(meshOf(tile), a);
+    for (const char* other : {
+             R"({"type": "MeshFilter", "mesh": "roundedBox", "size": [2.2, 1, 4.7], "radius": 0.05, "segments": 3})",
+             R"({"type": "MeshFilter", "mesh": "roundedBox", "size": [2.2, 1, 4.6], "radius": 0.06, "segments": 3})",
+             R"({"type": "MeshFilter", "mesh": "roundedBox", "size": [2.2, 1, 4.6], "radius": 0.05, "segments": 2})",
+             R"({"type": "MeshFilter", "mesh": "box", "size": [2.2, 1, 4.6]})",
+         })
+        EXPECT_NE(meshOf(other), a) << other;
+    const char* quad = R"({"type": "MeshFilter", "mesh": "quad", "size": [3, 2]})";
+    EXPECT_EQ(meshOf(quad), meshOf(quad));
+}
+
 TEST_F(RenderTest, TemplateErrorsNameTheKey) {
     const struct {
         const char* component;

@@ -112,14 +112,14 @@ TEST_F(ArtAssets, OneShotSoundsAreShortCleanClips) {
         EXPECT_EQ(clip->frequency(), 44100) << name;
         EXPECT_GT(clip->length(), 0.05) << name;
         EXPECT_LT(clip->length(), 2.5) << name;
-        const float* d = clip->data();
-        const std::int64_t n = clip->samples() * clip->channels();
+        const std::int64_t n = clip->samples();
         float peak = 0;
-        for (std::int64_t i = 0; i < n; ++i) peak = std::max(peak, std::fabs(d[i]));
+        for (std::int64_t i = 0; i < n; ++i)
+            for (int c = 0; c < 2; ++c) peak = std::max(peak, std::fabs(clip->Sample(i, c)));
         EXPECT_GT(peak, 0.5f) << name << " is too quiet";
         EXPECT_LE(peak, 1.0f) << name;
-        EXPECT_LT(std::fabs(d[0]), 0.05f) << name << " starts with a click";
-        EXPECT_LT(std::fabs(d[n - 1]), 0.01f) << name << " ends with a click";
+        EXPECT_LT(std::fabs(clip->Sample(0, 0)), 0.05f) << name << " starts with a click";
+        EXPECT_LT(std::fabs(clip->Sample(n - 1, 1)), 0.01f) << name << " ends with a click";
     }
 }
 

@@ -164,10 +164,12 @@ protected:
         EXPECT_TRUE(a.ok()) << a.detail;
         return a;
     }
-    // The next start: every manager and the record read again from disk.
+    // The next start: every manager and the record read again from disk, the save first
+    // (as the game starts).
     void Restart() {
         ResetDataSingletons();
         UserDataTables::Install(CatalogueTables());
+        UserDataCtrl::Instance();
     }
     TempDir dir_;
 };
@@ -218,6 +220,15 @@ TEST_F(ImportedSongsTest, AnImportedSongIsPlayableOwnedAndSurvivesARestart) {
     EXPECT_FALSE(SongListManager::Instance().Find(id));
     EXPECT_TRUE(ImportedSongs::Instance().Songs().empty());
     EXPECT_EQ(UserDataCtrl::Instance().GetSongStar(1004), 3);
+
+    // Imported again, it is a new song: an id never given before, no results. (A copy of
+    // the old results, say in an older save, can never reach it.)
+    UserDataCtrl::Instance().UpdateSongData(id, 3, 7000, 40);
+    const int again = ImportedSongs::Instance().Add(a, "drums.mp3", &error);
+    EXPECT_GT(again, id) << error;
+    EXPECT_EQ(UserDataCtrl::Instance().GetSongStar(again), 0);
+    Restart();
+    EXPECT_TRUE(SongListManager::Instance().Find(again));
 }
 
 TEST_F(ImportedSongsTest, ADamagedRecordOrALostFileLosesOnlyWhatIsGone) {

@@ -73,6 +73,30 @@ TEST_F(SaveController, StartUpResetsTheCountersOfOneStart) {
     EXPECT_EQ(ctrl.GoldNum(), 40);
 }
 
+TEST_F(SaveController, AWriteBatchStoresItsChangesInOneWrite) {
+    UserDataCtrl& ctrl = UserDataCtrl::Instance();
+    const int writes = ctrl.WriteCount();
+    const int gold = ctrl.GoldNum();
+    {
+        UserDataCtrl::WriteBatch outer;
+        ctrl.UpdateGold(5);
+        {
+            UserDataCtrl::WriteBatch inner;
+            ctrl.UpdateSongData(1010, 2, 300, 40);
+        }
+        EXPECT_EQ(ctrl.WriteCount(), writes);  // the inner end is not the outer one
+        EXPECT_EQ(FileJson()["goldCost"], gold);
+        ctrl.UpdateGold(1);
+    }
+    EXPECT_EQ(ctrl.WriteCount(), writes + 1);
+    EXPECT_EQ(FileJson()["goldCost"], gold + 6);
+    EXPECT_EQ(ctrl.GetSongStar(1010), 2);
+    { UserDataCtrl::WriteBatch nothing; }
+    EXPECT_EQ(ctrl.WriteCount(), writes + 1);  // nothing changed: no write
+    ctrl.UpdateGold(1);
+    EXPECT_EQ(ctrl.WriteCount(), writes + 2);  // and writes go straight to the file again
+}
+
 TEST_F(SaveController, LastSongOnlyRecordsOwnedSongs) {
     UserDataCtrl& ctrl = UserDataCtrl::Instance();
     const int writes = ctrl.WriteCount();

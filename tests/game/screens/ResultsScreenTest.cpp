@@ -3,12 +3,16 @@
 // that must not cancel the player's own choice.
 #include "ResultsWorld.h"
 
+#include <fstream>
+
 #include "frame/GameMessages.h"
 #include "screens/progression/RewardPanel.h"
 
+#include "core/TextIds.h"
 #include "data/LanguageListManager.h"
 #include "data/SongCommonData.h"
 #include "data/SongListManager.h"
+#include "engine/scene/RectTransform.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
@@ -72,6 +76,14 @@ TEST_F(Results, NewPlayerLayoutGrantsOnceAndStopsBeingNew) {
     EXPECT_FALSE(Shown(v->restartBtn));
     EXPECT_TRUE(Shown(v->handObj));
     EXPECT_FALSE(Shown(v->fragmentObj));
+    // No bare fragment count without its icon, no light trail; the list reaches up to Next.
+    EXPECT_FALSE(Shown(v->scoreText));
+    EXPECT_FALSE(Shown(v->effectTrans ? v->effectTrans->gameObject() : nullptr));
+    engine::Vector3 next[4], list[4];
+    dynamic_cast<engine::RectTransform*>(v->nextBtn->transform())->GetWorldCorners(next);
+    v->songListRect->GetWorldCorners(list);
+    EXPECT_LT(list[1].y, next[0].y);       // below Next...
+    EXPECT_GT(list[1].y, next[0].y - 60);  // ...with no empty band between
     EXPECT_FALSE(user.IsNewPlayer());
     EXPECT_EQ(Events("rookie_firstoverpage"), 1);
     EXPECT_EQ(Events("overpage_enter"), 2);  // both services
@@ -91,6 +103,10 @@ TEST_F(Results, NewPlayerLayoutGrantsOnceAndStopsBeingNew) {
     EXPECT_TRUE(Shown(v->restartBtn));
     EXPECT_FALSE(Shown(v->handObj));
     EXPECT_TRUE(Shown(v->fragmentObj));
+    EXPECT_TRUE(Shown(v->scoreText));
+    ASSERT_NE(v->effectTrans, nullptr);
+    EXPECT_TRUE(Shown(v->effectTrans->gameObject()));
+    EXPECT_EQ(v->effectTrans->parent(), v->songItemArr.front()->itemObj->transform());
     EXPECT_EQ(Events("rookie_firstoverpage"), 1);
     EXPECT_EQ(Events("rookie_secondoverpage"), 1);
 }
@@ -103,7 +119,14 @@ TEST_F(Results, SavedResultKeepsTheBestAndEndlessComesWithTheFirstThreeStars) {
         bool endlessAfter;
     } runs[] = {{2, 2, false}, {1, 2, false}, {3, 3, true}, {0, 3, true}};
     for (const auto& r : runs) {
+        const int writes = user.WriteCount();
         CelebratePanel* v = EndRun(1001, r.stars);
+        // Result, diamonds, fragments and counters: one write of the whole record.
+        EXPECT_EQ(user.WriteCount(), writes + 1) << r.stars;
+        std::ifstream file(user.FilePath());
+        const auto saved = nlohmann::json::parse(file, nullptr, false);
+        ASSERT_TRUE(saved.is_object());
+        EXPECT_EQ(saved["goldCost"], user.GoldNum());
         EXPECT_EQ(user.GetSongStar(1001), r.savedAfter) << r.stars;
         EXPECT_EQ(user.IsEndless(1001), r.endlessAfter) << r.stars;
         EXPECT_EQ(v->replayText->text(), LanguageListManager::Instance().GetLanguageById(r.endlessAfter ? 78 : 67));
@@ -296,6 +319,91 @@ TEST_F(Results, DelayedPreviewNeverFollowsThePlayersChoice) {
         EXPECT_EQ(CelebratePanel::LastAuditionID, -1) << c.what;
         for (auto& row : v->songItemArr) EXPECT_FALSE(row->auditionState) << c.what;
     }
+}
+
+// The run's score is the screen's headline, with the song's best before it: "New best!"
+// when beaten (or first set), "Best N" otherwise.
+TEST_F(Results, HeadlineShowsTheScoreAgainstTheSongsBest) {
+    MakeReturning();
+    auto& lang = LanguageListManager::Instance();
+    auto best = [&](int n) {
+        std::string t = lang.GetLanguageById(static_cast<int>(TextId::ResultsBest));
+        return t.replace(t.find("{0}"), 3, std::to_string(n));
+    };
+    const std::string newBest = lang.GetLanguageById(static_cast<int>(TextId::ResultsNewBest));
+    const struct {
+        int stars;  // EndRun scores 100 per star
+        std::string line;
+    } runs[] = {{2, newBest}, {1, best(200)}, {2, best(200)}, {3, newBest}};
+    for (const auto& r : runs) {
+        CelebratePanel* v = EndRun(1013, r.stars);
+        EXPECT_EQ(v->headlineValue->text(), std::to_string(100 * r.stars));
+        EXPECT_EQ(v->headlineBest->text(), r.line) << r.stars;
+        EXPECT_EQ(v->headlineLabel->text(), lang.GetLanguageById(static_cast<int>(TextId::ResultsScore)));
+        UIPanelManager::Instance().ClosePanel(PanelType::CelebratePanel);
+    }
+}
+
+// The screen is built while a run is readied, rows and all, so the frame that ends the run
+// only fills them in. Rows built ahead serve one opening for the same songs; an opening for
+// other songs, or a second one, builds its own.
+TEST_F(Results, RowsBuiltAheadServeOneOpeningOfTheSameSongs) {
+    MakeReturning();
+    auto& panels = UIPanelManager::Instance();
+    auto rows = [](CelebratePanel* v) {
+        std::vector<SongItem*> r;
+        for (auto& i : v->songItemArr) r.push_back(i.get());
+        return r;
+    };
+    const size_t opened = Report()["screens"].size();
+    PlayerManager::Instance().ToPalyMp3ID = 1004;
+    panels.Preload(PanelType::CelebratePanel);
+    auto* v = View<CelebratePanel>(PanelType::CelebratePanel);
+    ASSERT_NE(v, nullptr);
+    EXPECT_FALSE(Open(PanelType::CelebratePanel));
+    EXPECT_EQ(Report()["screens"].size(), opened);  // built, not opened
+    const auto warm = rows(v);
+    ASSERT_EQ(warm.size(), CelebrateLogic::BuildSongList(1004).size());
+    EXPECT_EQ(warm.front()->SongID, 1005);
+
+    EXPECT_EQ(EndRun(1004, 3), v);
+    EXPECT_EQ(rows(v), warm);
+    panels.ClosePanel(PanelType::CelebratePanel);
+
+    // Used once: the next opening builds fresh rows.
+    EndRun(1004, 1);
+    EXPECT_NE(rows(v).front(), warm.front());
+    panels.ClosePanel(PanelType::CelebratePanel);
+
+    // Built for another song: rebuilt for the song that was played.
+    PlayerManager::Instance().ToPalyMp3ID = 1004;
+    panels.Preload(PanelType::CelebratePanel);
+    const auto other = rows(v);
+    EndRun(1005, 1);
+    ASSERT_FALSE(v->songItemArr.empty());
+    EXPECT_NE(rows(v).front(), other.front());
+    EXPECT_EQ(v->songItemArr.front()->SongID, CelebrateLogic::BuildSongList(1005).front()->id);
+
+    // An open screen is left alone.
+    const auto shown = rows(v);
+    panels.Preload(PanelType::CelebratePanel);
+    EXPECT_TRUE(Open(PanelType::CelebratePanel));
+    EXPECT_EQ(rows(v), shown);
+}
+
+// Readying a run builds the results screen ahead, closed.
+TEST_F(Results, ReadyingARunBuildsTheResultsScreenClosed) {
+    MakeReturning();
+    UIPanelManager::Instance().DestroyPanel(PanelType::CelebratePanel);
+    Frames(2);
+    ASSERT_EQ(UIPanelManager::Instance().GetLogic(PanelType::CelebratePanel), nullptr);
+    UIPanelManager::Instance().ClosePanel(PanelType::GamePanel);
+    GameCtrl::Instance().GameReady(1004, 1);
+    ASSERT_TRUE(WaitFor([] { return Open(PanelType::GamePanel); }));
+    auto* v = View<CelebratePanel>(PanelType::CelebratePanel);
+    ASSERT_NE(v, nullptr);
+    EXPECT_FALSE(Open(PanelType::CelebratePanel));
+    EXPECT_EQ(v->songItemArr.size(), CelebrateLogic::BuildSongList(1004).size());
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 // on every third opening, revive, the counters, and the count-downs in game time.
 #include "ScreensWorld.h"
 
+#include "core/GameCommons.h"
+#include "core/TextIds.h"
 #include "data/LanguageListManager.h"
 #include "data/UserDataCtrl.h"
+#include "engine/platform/Device.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
@@ -11,6 +15,7 @@
 #include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
 #include "gameplay/GameCtrl.h"
+#include "gameplay/Player.h"
 #include "gameplay/PlayerManager.h"
 #include "screens/ingame/DiedLogic.h"
 #include "screens/ingame/DiedPanel.h"
@@ -194,6 +199,30 @@ TEST_F(RunScreens, LandingFeedbackShowsTheStreakOnlyForPerfectLandings) {
     }
 }
 
+// The landing badge stands beside the ball, on the side of the screen away from it, and
+// inside the screen: it covers neither the ball and its tile nor the tiles ahead.
+TEST_F(RunScreens, TheLandingBadgeStandsBesideTheBallAwayFromIt) {
+    ToFirstRun();
+    auto& pm = PlayerManager::Instance();
+    ASSERT_NE(pm.CurrentPlayer(), nullptr);
+    ASSERT_NE(GameCommons::PlayerCamera, nullptr);
+    const engine::Vector3 rest = pm.CurrentPlayer()->LocalPos();
+    const float width = static_cast<float>(engine::Device::screenWidth());
+    for (float dx : {-2.0f, -0.5f, 0.0f, 0.5f, 2.0f}) {
+        pm.CurrentPlayer()->SetLocalPos({rest.x + dx, rest.y, rest.z});
+        const engine::Vector3 ball = GameCommons::PlayerCamera->WorldToScreenPoint(pm.PlayerPos());
+        hud->OnHandleHit(4);
+        const engine::Vector3 tip = hud->tipImage->transform()->position();
+        EXPECT_GE(std::fabs(tip.x - ball.x), 0.25f * width) << dx;     // clear of the ball and its tile
+        EXPECT_NE(tip.x < 0.5f * width, ball.x < 0.5f * width) << dx;  // on the other half
+        EXPECT_GT(tip.x, 0.1f * width) << dx;
+        EXPECT_LT(tip.x, 0.9f * width) << dx;
+        EXPECT_GT(tip.y, ball.y) << dx;  // beside and a little above, below the tiles ahead
+        Frames(40);
+    }
+    pm.CurrentPlayer()->SetLocalPos(rest);
+}
+
 TEST_F(RunScreens, PauseResumesAfterThreeTwoOneInGameTimeOrQuits) {
     ToFirstRun();
     UserDataCtrl::Instance().UpdateNewPlayer();
@@ -325,6 +354,35 @@ TEST_F(RunScreens, ANewPlayersDeathEndsOnlyByReviveOrTimeOut) {
     EXPECT_TRUE(Open(PanelType::CelebratePanel));
     EXPECT_FALSE(DiedLogic::TimeDone);
     EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameEnd);
+}
+
+// The death card says how far the run got: the share of the song (whole percents, rounded
+// down) on a bar with the stars earned.
+TEST_F(RunScreens, TheDeathCardShowsHowFarIntoTheSongTheRunGot) {
+    ToFirstRun();
+    auto& pm = PlayerManager::Instance();
+    const std::string format = LanguageListManager::Instance().GetLanguageById(static_cast<int>(TextId::DiedProgress));
+    const struct {
+        float played, length;
+        int stars, percent;
+    } cases[] = {{31.5f, 50, 1, 63}, {49.99f, 50, 3, 99}, {0, 50, 0, 0}, {10, 0, 0, 0}};
+    for (const auto& c : cases) {
+        pm.curPlayingTime = c.played;
+        pm.curMP3Length = c.length;
+        pm.StarCount = c.stars;
+        UIPanelManager::Instance().OpenPanel(PanelType::DiedPanel);
+        auto* died = View<DiedPanel>(PanelType::DiedPanel);
+        ASSERT_NE(died, nullptr);
+        std::string want = format;
+        want.replace(want.find("{0}"), 3, std::to_string(c.percent));
+        EXPECT_EQ(died->progressText->text(), want) << c.played;
+        EXPECT_NEAR(died->progressFill->fillAmount, c.length > 0 ? c.played / c.length : 0, 1e-4) << c.played;
+        ASSERT_EQ(died->progressStars.size(), 3u);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(died->progressStars[static_cast<size_t>(k)]->sprite->name, k < c.stars ? "star" : "star2")
+                << c.played << " star " << k;
+        UIPanelManager::Instance().ClosePanel(PanelType::DiedPanel);
+    }
 }
 
 TEST_F(RunScreens, WithoutAVideoTheReviveShowsTheNoticeAndTheCountDownEndsTheRun) {
