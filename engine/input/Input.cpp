@@ -105,6 +105,13 @@ void Input::AddPathSample(double time, bool press) {
     if (drop > 0) path_.erase(path_.begin(), path_.begin() + static_cast<std::ptrdiff_t>(drop));
 }
 
+double Input::PrimaryPressTime() {
+    const auto& path = Get().path_;
+    for (auto it = path.rbegin(); it != path.rend(); ++it)
+        if (it->press) return it->time;
+    return -1;
+}
+
 Input::PointerAt Input::PrimaryAt(double when) {
     const auto& path = Get().path_;
     PointerAt at;

@@ -103,6 +103,9 @@ public:
         bool pressedSince = false;
     };
     static PointerAt PrimaryAt(double when);
+    // The moment (realtimeSinceStartup clock) of the primary pointer's latest press kept on
+    // its path; -1 when none is kept.
+    static double PrimaryPressTime();
     static void InjectPointerCancel(int fingerId);
     static void InjectKey(KeyCode key, bool down);
     // A key press and release (scripts): down this frame, up the next.

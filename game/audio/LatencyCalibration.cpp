@@ -7,6 +7,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/storage/KeyValueStore.h"
 
@@ -131,7 +132,14 @@ void CalibrationSession::Update() {
         return;
     }
     const double t = m->GetTime();
-    if (Input::GetMouseButtonDown(0)) calibration_.Tap(t);
+    if (Input::GetMouseButtonDown(0)) {
+        // The tap is read at the moment the finger went down (its event's time stamp), as a
+        // run judges its landings, not at this frame: the frame's own delay is no part of
+        // the offset.
+        const double press = Input::PrimaryPressTime();
+        const double ago = press >= 0 ? std::clamp(Time::realtimeSinceStartup() - press, 0.0, 0.25) : 0.0;
+        calibration_.Tap(t - ago);
+    }
     if (t < Length() && m->isPlaying) return;
     running_ = false;
     Restore();

@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
         const float shade = Clamp01(1 - (r - 38) / 8) * 0.35f;
         return std::max(body, shade);
     });
-    s.Shape({"check", 300, 100, 96, 96, {0, 0, 0, 0}}, [](float x, float y) {
+    s.Shape({"check", 300, 136, 96, 96, {0, 0, 0, 0}}, [](float x, float y) {
         // Two thick strokes: (-28,2)->(-8,-20) and (-8,-20)->(30,22).
         auto seg = [](float px, float py, float ax, float ay, float bx, float by) {
             const float vx = bx - ax, vy = by - ay, wx = px - ax, wy = py - ay;

@@ -128,10 +128,13 @@ TEST_F(InputTest, PrimaryAtAnswersWhereThePointerWasAtAPastMoment) {
         }
         EXPECT_EQ(p.pressedSince, c.pressedSince) << "at " << c.at;
     }
+    // The latest press is the one at 1.25, whatever moves follow it.
+    EXPECT_DOUBLE_EQ(Input::PrimaryPressTime(), 1.25);
     // A stamp older than one already applied cannot reorder the path.
     Input::InjectPointerMove(410, 500, Input::kMouseFinger, 1.10);
     Frame();
     EXPECT_EQ(Input::PrimaryAt(1.26).position.x, 410);
+    EXPECT_DOUBLE_EQ(Input::PrimaryPressTime(), 1.25);
 }
 
 TEST_F(InputTest, EventTicksMapOntoTheFrameClock) {

@@ -5,9 +5,11 @@
 // their generator writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -93,6 +95,30 @@ TEST_F(ArtAssets, EveryAtlasLoadsWithVisibleSpritesAndBordersThatFit) {
                 EXPECT_LT(s->border.y + s->border.w, r.height) << name << "/" << sprite << " bottom + top border";
             }
         }
+    }
+}
+
+// Sprites sharing texels draw pieces of each other (the loading screen's title glow showed a
+// sliver of the check mark at its corner), and filtering reads one texel beyond a sprite's
+// edge: every two sprites of an atlas keep at least two texels apart.
+TEST_F(ArtAssets, SpritesOfAnAtlasKeepApart) {
+    constexpr float kGap = 2;
+    std::vector<const char*> atlases(std::begin(kAtlases), std::end(kAtlases));
+    atlases.push_back("Shapes");  // the widgets' shapes, drawn by the build
+    for (const char* name : atlases) {
+        std::string error;
+        auto atlas = engine::SpriteAtlas::Load(name, &error);
+        ASSERT_NE(atlas, nullptr) << name << ": " << error;
+        std::vector<std::pair<std::string, engine::Rect>> rects;
+        for (const auto& [sprite, sp] : atlas->sprites()) rects.emplace_back(sprite, sp->rect);
+        for (size_t i = 0; i < rects.size(); ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                const engine::Rect& a = rects[i].second;
+                const engine::Rect& b = rects[j].second;
+                const float gapX = std::max(b.x - (a.x + a.width), a.x - (b.x + b.width));
+                const float gapY = std::max(b.y - (a.y + a.height), a.y - (b.y + b.height));
+                EXPECT_GE(std::max(gapX, gapY), kGap) << name << ": " << rects[i].first << " and " << rects[j].first;
+            }
     }
 }
 

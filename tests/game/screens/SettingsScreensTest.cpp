@@ -119,9 +119,10 @@ TEST_F(SettingsScreens, CalibrationTapsSaveTheirOffsetShowItOnTheRowAndHandTheMu
     for (int i = 0; i < 120 && v->calibration->running(); ++i) Frames(1);
     ASSERT_FALSE(v->calibration->running());
     const double saved = LatencyCalibration::SavedOffset();
-    // Each tap lands in the first frame past its moment and is read in the next one.
-    EXPECT_GE(saved, late + 1.0 / 60 - 0.001);
-    EXPECT_LE(saved, late + 2.0 / 60 + 0.001);
+    // Each tap is injected in the first frame past its moment and read at its time stamp,
+    // not at the next frame that applies it: within a frame of the delay, never a frame more.
+    EXPECT_GE(saved, late - 0.001);
+    EXPECT_LE(saved, late + 1.0 / 60 + 0.001);
     EXPECT_EQ(v->calibration->countText->text().find(
                   std::to_string(LatencyCalibration::kClicks - LatencyCalibration::kLeadIn)) != std::string::npos,
               true)
