@@ -1,10 +1,10 @@
 #include "engine/audio/AudioClip.h"
 
-#include <SDL.h>
 #include <mpg123.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -173,39 +173,96 @@ std::shared_ptr<AudioClip> AudioClip::DecodeMp3(const unsigned char* bytes, std:
     return std::make_shared<AudioClip>(std::move(name), static_cast<int>(rate), std::move(out));
 }
 
+namespace {
+std::uint32_t ReadLE(const unsigned char* p, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+// One sample of a PCM or IEEE-float WAV at `p` as a float in -1..1.
+float WavSample(const unsigned char* p, int bits, bool isFloat) {
+    if (isFloat) {
+        if (bits == 64) {
+            double d;
+            std::memcpy(&d, p, 8);
+            return static_cast<float>(d);
+        }
+        float f;
+        std::memcpy(&f, p, 4);
+        return f;
+    }
+    switch (bits) {
+        case 8:
+            return (static_cast<float>(p[0]) - 128.0f) / 128.0f;
+        case 16:
+            return static_cast<float>(static_cast<std::int16_t>(ReadLE(p, 2))) / 32768.0f;
+        case 24: {
+            std::int32_t v = static_cast<std::int32_t>(ReadLE(p, 3) << 8) >> 8;
+            return static_cast<float>(v) / 8388608.0f;
+        }
+        default:
+            return static_cast<float>(static_cast<std::int32_t>(ReadLE(p, 4))) / 2147483648.0f;
+    }
+}
+}  // namespace
+
+// RIFF/WAVE with PCM (8, 16, 24, 32 bit) or float (32, 64 bit) samples, any channel count;
+// mono is spread over both channels, more than two channels keep the first two.
 std::shared_ptr<AudioClip> AudioClip::DecodeWav(const unsigned char* bytes, std::size_t size, std::string name,
                                                 std::string* error) {
-    SDL_AudioSpec spec{};
-    Uint8* buf = nullptr;
-    Uint32 len = 0;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
-    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) {
-        SetError(error, std::string("not a readable WAV file: ") + SDL_GetError());
+    if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) {
+        SetError(error, "not a readable WAV file: no RIFF/WAVE header");
         return nullptr;
     }
-    SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kChannels, spec.freq) < 0) {
-        SDL_FreeWAV(buf);
-        SetError(error, std::string("unsupported WAV format: ") + SDL_GetError());
+    int format = 0, channels = 0, bits = 0, rate = 0;
+    const unsigned char* data = nullptr;
+    std::size_t dataSize = 0;
+    for (std::size_t at = 12; at + 8 <= size;) {
+        const std::size_t chunk = ReadLE(bytes + at + 4, 4);
+        const unsigned char* body = bytes + at + 8;
+        const std::size_t avail = size - at - 8;
+        if (std::memcmp(bytes + at, "fmt ", 4) == 0 && chunk >= 16 && avail >= 16) {
+            format = static_cast<int>(ReadLE(body, 2));
+            channels = static_cast<int>(ReadLE(body + 2, 2));
+            rate = static_cast<int>(ReadLE(body + 4, 4));
+            bits = static_cast<int>(ReadLE(body + 14, 2));
+            if (format == 0xFFFE && chunk >= 26 && avail >= 26) format = static_cast<int>(ReadLE(body + 24, 2));
+        } else if (std::memcmp(bytes + at, "data", 4) == 0) {
+            data = body;
+            dataSize = std::min(chunk, avail);  // a cut-off file keeps what is there
+            break;
+        }
+        if (chunk > avail) break;
+        at += 8 + chunk + (chunk & 1);
+    }
+    if (!data || format == 0) {
+        SetError(error, "not a readable WAV file: no format or data chunk");
         return nullptr;
     }
-    std::vector<Uint8> work(static_cast<std::size_t>(len) * static_cast<std::size_t>(cvt.len_mult));
-    std::memcpy(work.data(), buf, len);
-    SDL_FreeWAV(buf);
-    cvt.buf = work.data();
-    cvt.len = static_cast<int>(len);
-    if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) {
-        SetError(error, std::string("cannot convert WAV: ") + SDL_GetError());
+    const bool isFloat = format == 3;
+    const bool supported = (format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) ||
+                           (isFloat && (bits == 32 || bits == 64));
+    if (!supported || channels < 1 || rate <= 0) {
+        SetError(error, "unsupported WAV format: format " + std::to_string(format) + ", " + std::to_string(bits) +
+                            " bits, " + std::to_string(channels) + " channels");
         return nullptr;
     }
-    const int outBytes = cvt.needed ? cvt.len_cvt : static_cast<int>(len);
-    std::vector<std::int16_t> pcm(static_cast<std::size_t>(outBytes) / sizeof(std::int16_t));
-    std::memcpy(pcm.data(), work.data(), pcm.size() * sizeof(std::int16_t));
-    if (pcm.empty()) {
+    const std::size_t frameBytes = static_cast<std::size_t>(channels) * static_cast<std::size_t>(bits / 8);
+    const std::size_t frames = dataSize / frameBytes;
+    if (frames == 0) {
         SetError(error, "WAV file without samples");
         return nullptr;
     }
-    return std::make_shared<AudioClip>(std::move(name), spec.freq, std::move(pcm));
+    std::vector<std::int16_t> pcm(frames * kChannels);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const unsigned char* f = data + i * frameBytes;
+        const float l = WavSample(f, bits, isFloat);
+        const float r = channels > 1 ? WavSample(f + bits / 8, bits, isFloat) : l;
+        pcm[i * 2] = ToPcm16(l);
+        pcm[i * 2 + 1] = ToPcm16(r);
+    }
+    return std::make_shared<AudioClip>(std::move(name), rate, std::move(pcm));
 }
 
 std::shared_ptr<AudioClip> AudioClip::Decode(const std::vector<unsigned char>& bytes, std::string name,

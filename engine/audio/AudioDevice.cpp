@@ -81,33 +81,10 @@ void AudioSystem::UpdatePulseClock() {
     clock_ = std::max(clock_, std::min(p.heardFrames, static_cast<double>(handed)));
 }
 
-std::int64_t AudioSystem::framesHandedOut() const {
-    std::lock_guard lock(mutex_);
-    return framesMixed_;
-}
-
 int AudioSystem::underruns() const {
     if (pulse_) return pulse_->underruns();
     std::lock_guard lock(mutex_);
     return sdlLateCallbacks_;
-}
-
-void AudioSystem::DelayOutput(float* out, int frames) {
-    const std::size_t n = delayLine_.size() / 2;
-    for (int i = 0; i < frames; ++i) {
-        std::swap(out[i * 2], delayLine_[delayPos_ * 2]);
-        std::swap(out[i * 2 + 1], delayLine_[delayPos_ * 2 + 1]);
-        delayPos_ = (delayPos_ + 1) % n;
-    }
-}
-
-void AudioSystem::WriteIdleReport() {
-    Settings s;
-    Report::Root()["audio"] = {{"device", "null"},
-                               {"sampleRate", s.sampleRate},
-                               {"bufferFrames", s.bufferFrames},
-                               {"outputLatencyMs", 0.0},
-                               {"underruns", 0}};
 }
 
 void AudioSystem::WriteReport() const {

@@ -609,4 +609,29 @@ void AudioSystem::GetSpectrumData(float* samples, int count, int channel, FFTWin
     }
 }
 
+// ---- shared by every output device ----
+
+std::int64_t AudioSystem::framesHandedOut() const {
+    std::lock_guard lock(mutex_);
+    return framesMixed_;
+}
+
+void AudioSystem::DelayOutput(float* out, int frames) {
+    const std::size_t n = delayLine_.size() / 2;
+    for (int i = 0; i < frames; ++i) {
+        std::swap(out[i * 2], delayLine_[delayPos_ * 2]);
+        std::swap(out[i * 2 + 1], delayLine_[delayPos_ * 2 + 1]);
+        delayPos_ = (delayPos_ + 1) % n;
+    }
+}
+
+void AudioSystem::WriteIdleReport() {
+    Settings s;
+    Report::Root()["audio"] = {{"device", "null"},
+                               {"sampleRate", s.sampleRate},
+                               {"bufferFrames", s.bufferFrames},
+                               {"outputLatencyMs", 0.0},
+                               {"underruns", 0}};
+}
+
 }  // namespace engine

@@ -8,32 +8,12 @@
 #include <cmath>
 
 #include "engine/net/HttpClient.h"
+#include "engine/net/HttpUrl.h"
 #include "engine/platform/AppIdentity.h"
 
 namespace engine {
 
 namespace {
-
-bool UnreservedInPath(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-           c == '.' || c == '~' || c == '/';
-}
-
-std::string Escape(std::string_view s, bool keepPercent) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (UnreservedInPath(c) || (keepPercent && c == '%') || c == ':' || c == '@' || c == '+' || c == ',' ||
-            c == '=' || c == '&' || c == '!' || c == '$' || c == '(' || c == ')' || c == '*' || c == ';' || c == '\'') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-        }
-    }
-    return out;
-}
 
 std::string Describe(int code, const char* detail) {
     const auto c = static_cast<CURLcode>(code);
@@ -81,10 +61,6 @@ std::string Describe(int code, const char* detail) {
 
 }  // namespace
 
-bool HttpRequest::IsFileUrl(std::string_view url) { return url.rfind("file://", 0) == 0; }
-
-std::string HttpRequest::FileUrl(std::string_view path) { return "file://" + Escape(path, false); }
-
 std::shared_ptr<HttpRequest> HttpRequest::Get(std::string url, double timeoutSeconds, std::int64_t maxBytes) {
     std::shared_ptr<HttpRequest> r(new HttpRequest());
     r->url_ = url;
@@ -92,7 +68,7 @@ std::shared_ptr<HttpRequest> HttpRequest::Get(std::string url, double timeoutSec
     std::string effective;
     if (IsFileUrl(url)) {
         r->file_ = true;
-        effective = "file://" + Escape(std::string_view(url).substr(7), true);
+        effective = "file://" + EscapeUrlPath(std::string_view(url).substr(7), true);
     } else if (url.find("://") == std::string::npos) {
         r->file_ = true;  // a plain path
         effective = FileUrl(url);
@@ -177,12 +153,6 @@ int HttpRequest::OnProgress(void* self, std::int64_t total, std::int64_t, std::i
     auto* r = static_cast<HttpRequest*>(self);
     if (total > 0) r->total_ = total;
     return 0;
-}
-
-float HttpRequest::downloadProgress() const {
-    if (done_ && error_.empty()) return 1.0f;
-    if (total_ <= 0) return 0.0f;
-    return std::clamp(static_cast<float>(static_cast<double>(body_.size()) / static_cast<double>(total_)), 0.0f, 1.0f);
 }
 
 void HttpRequest::Finish(int code) {

@@ -4,6 +4,10 @@
 #include <chrono>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/core/Log.h"
 #include "engine/core/Report.h"
 #include "engine/core/Time.h"
@@ -85,9 +89,31 @@ void FrameLoop::Step() {
     if (options_.until && Time::time() >= *options_.until - 1e-9) Quit(0);
 }
 
+#ifdef __EMSCRIPTEN__
+// In a browser the loop gives the page its turn after every frame: in a window until the
+// next animation frame (so frames follow the display and the canvas is shown), headless at
+// once through a message to itself (a zero time-out would be clamped to 4 ms).
+// clang-format off
+EM_ASYNC_JS(void, WaitForBrowser, (int animationFrame), {
+    if (!Module.zvFirstFrame) Module.zvFirstFrame = performance.now();  // since the page was opened
+    await new Promise(function(resolve) {
+        if (animationFrame) { requestAnimationFrame(function() { resolve(); }); return; }
+        var c = new MessageChannel();
+        c.port1.onmessage = function() { c.port1.close(); resolve(); };
+        c.port2.postMessage(0);
+    });
+});
+// clang-format on
+#endif
+
 int FrameLoop::Run() {
     quit_ = false;
-    while (!quit_) Step();
+    while (!quit_) {
+        Step();
+#ifdef __EMSCRIPTEN__
+        WaitForBrowser(options_.headless ? 0 : 1);
+#endif
+    }
     Report::Root()["frames"] = pacer_.ToJson();
     for (auto it = subsystems_.rbegin(); it != subsystems_.rend(); ++it) it->s->Shutdown();
     return exitCode_;

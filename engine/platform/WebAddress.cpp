@@ -1,7 +1,11 @@
 #include "engine/platform/WebAddress.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <cctype>
 #include <cstring>
@@ -12,7 +16,12 @@
 #include "engine/core/Time.h"
 #include "engine/platform/FrameLoop.h"
 
+#ifdef __EMSCRIPTEN__
+// In a browser the address opens in a new tab, with no access back to the game's page.
+EM_JS(int, OpenInBrowser, (const char* url), { return window.open(UTF8ToString(url), "_blank", "noopener") ? 1 : 0; });
+#else
 extern char** environ;
+#endif
 
 namespace engine {
 
@@ -40,6 +49,10 @@ bool WebAddress::Open(std::string_view address, std::string* error) {
         return false;
     }
     if (headless) return true;
+#ifdef __EMSCRIPTEN__
+    OpenInBrowser(url.c_str());  // null with noopener even when the tab opened
+    return true;
+#else
     std::vector<char*> argv = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ);
@@ -54,6 +67,7 @@ bool WebAddress::Open(std::string_view address, std::string* error) {
         waitpid(pid, &status, 0);
     }).detach();
     return true;
+#endif
 }
 
 }  // namespace engine

@@ -1,40 +1,83 @@
 #include "engine/render/TextMesh.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_ttf.h>
-
-#include <cstring>
-#include <map>
+#include <algorithm>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/Template.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Font.h"
 
 namespace engine {
 
-const char* TextMesh::kFontPath = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
-
 namespace {
-TTF_Font* OpenFont(int size, int face) {
-    static std::map<std::pair<int, int>, TTF_Font*> fonts;
-    static bool failed = false;
-    if (auto it = fonts.find({size, face}); it != fonts.end()) return it->second;
-    if (failed) return nullptr;
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        Log::Error(std::string("cannot start SDL2_ttf: ") + TTF_GetError());
-        failed = true;
-        return nullptr;
+FontFace* FaceFor(int face) { return FontLibrary::Get().Resolve("", static_cast<FontScript>(std::clamp(face, 0, 3))); }
+
+// Distance between two baselines at a pixel size.
+float LineSkip(const FontFace& f, int pixelSize) {
+    return (f.ascender() + f.descender() + f.lineGap()) * static_cast<float>(pixelSize) / f.unitsPerEm();
+}
+
+// The text as white pixels with coverage in alpha, one line per '\n', lines aligned to
+// each other; nullptr for text without visible glyphs.
+std::shared_ptr<Texture> Raster(const std::string& text, int pixelSize, int faceIndex, TextAlignment alignment) {
+    FontFace* face = FaceFor(faceIndex);
+    if (!face) return nullptr;
+    const float scale = static_cast<float>(pixelSize) / face->unitsPerEm();
+    struct Line {
+        const std::vector<ShapedGlyph>* glyphs;
+        float width;
+    };
+    std::vector<Line> lines;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        std::size_t to = text.find('\n', from);
+        if (to == std::string::npos) to = text.size();
+        const auto& g = face->Shape(std::string_view(text).substr(from, to - from), "");
+        float w = 0;
+        for (const auto& s : g) w += s.advance * scale;
+        lines.push_back({&g, w});
+        from = to + 1;
     }
-    TTF_Font* f = TTF_OpenFontIndex(TextMesh::kFontPath, size, face);
-    if (!f) {
-        Log::Error(std::string("cannot open the font ") + TextMesh::kFontPath + ": " + TTF_GetError());
-        failed = true;
-        return nullptr;
+    float widest = 0;
+    for (const auto& l : lines) widest = std::max(widest, l.width);
+    const float skip = LineSkip(*face, pixelSize);
+    const int w = static_cast<int>(std::ceil(widest)) + 2;
+    const int h = static_cast<int>(std::ceil(skip * static_cast<float>(lines.size()))) + 2;
+    if (widest <= 0 || w > 8192 || h > 8192) return nullptr;
+    std::vector<unsigned char> px(static_cast<std::size_t>(w) * h * 4, 0);
+    for (std::size_t i = 0; i < px.size(); i += 4) px[i] = px[i + 1] = px[i + 2] = 255;
+    const float ascent = face->ascender() * scale;
+    bool any = false;
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+        const Line& l = lines[li];
+        float pen = 1 + (alignment == TextAlignment::Left    ? 0
+                         : alignment == TextAlignment::Right ? widest - l.width
+                                                             : (widest - l.width) / 2);
+        const float baseline = 1 + ascent + skip * static_cast<float>(li);
+        for (const auto& s : *l.glyphs) {
+            const GlyphImage* g = face->Glyph(s.glyph, pixelSize);
+            if (g && g->page) {
+                const int gx = static_cast<int>(std::lround(pen + s.offsetX * scale)) + g->left;
+                const int gy = static_cast<int>(std::lround(baseline - s.offsetY * scale)) - g->top;
+                for (int y = 0; y < g->height; ++y) {
+                    const int ty = gy + y;
+                    if (ty < 0 || ty >= h) continue;
+                    for (int x = 0; x < g->width; ++x) {
+                        const int tx = gx + x;
+                        if (tx < 0 || tx >= w) continue;
+                        unsigned char& dst = px[(static_cast<std::size_t>(ty) * w + tx) * 4 + 3];
+                        dst = std::max(dst, g->page->Pixel(g->x + x, g->y + y)[3]);
+                        any = true;
+                    }
+                }
+            }
+            pen += s.advance * scale;
+        }
     }
-    fonts[{size, face}] = f;
-    return f;
+    return any ? Texture::FromRGBA(w, h, px.data()) : nullptr;
 }
 }  // namespace
 
@@ -67,30 +110,7 @@ void TextMesh::Rebuild() {
     if (!rasterChanged && anchor == builtAnchor_ && characterSize == builtCharSize_) return;
     if (rasterChanged) {
         texture_.reset();
-        if (!text_.empty()) {
-            if (TTF_Font* f = OpenFont(std::max(4, fontSize), fontFace)) {
-                TTF_SetFontWrappedAlign(f, alignment == TextAlignment::Left    ? TTF_WRAPPED_ALIGN_LEFT
-                                           : alignment == TextAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                               : TTF_WRAPPED_ALIGN_CENTER);
-                SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text_.c_str(), SDL_Color{255, 255, 255, 255}, 0);
-                if (s) {
-                    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
-                    SDL_FreeSurface(s);
-                    if (rgba) {
-                        std::vector<unsigned char> px(static_cast<size_t>(rgba->w) * rgba->h * 4);
-                        for (int y = 0; y < rgba->h; ++y)
-                            std::memcpy(
-                                &px[static_cast<size_t>(y) * rgba->w * 4],
-                                static_cast<unsigned char*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                                static_cast<size_t>(rgba->w) * 4);
-                        texture_ = Texture::FromRGBA(rgba->w, rgba->h, px.data());
-                        SDL_FreeSurface(rgba);
-                    }
-                } else {
-                    Log::Warning(std::string("cannot render text: ") + TTF_GetError());
-                }
-            }
-        }
+        if (!text_.empty()) texture_ = Raster(text_, std::max(4, fontSize), fontFace, alignment);
     }
     builtText_ = text_;
     builtSize_ = fontSize;
@@ -103,8 +123,8 @@ void TextMesh::Rebuild() {
     mesh_.indices.clear();
     size_ = {};
     if (!texture_) return;
-    TTF_Font* f = OpenFont(std::max(4, fontSize), fontFace);
-    const float line = f ? static_cast<float>(TTF_FontLineSkip(f)) : static_cast<float>(fontSize);
+    const FontFace* f = FaceFor(fontFace);
+    const float line = f ? LineSkip(*f, std::max(4, fontSize)) : static_cast<float>(fontSize);
     const float k = characterSize / std::max(1.0f, line);
     const float w = static_cast<float>(texture_->width()) * k, h = static_cast<float>(texture_->height()) * k;
     size_ = {w, h};

@@ -1,6 +1,7 @@
 #pragma once
 // Text in the 3D world (scores over the track, labels on scenery). The text is rasterised
-// with SDL2_ttf from Noto Sans CJK (so every language of the game renders) into a texture
+// with the UI's fonts (FreeType and HarfBuzz; the built-in Noto Sans CJK, so every
+// language of the game renders) into a texture
 // when it changes, and drawn as an alpha-blended quad in the object's XY plane facing -z.
 // `characterSize` is the world height of one line; `fontSize` the raster size in pixels.
 // `fontFace` picks the collection's face (0 JP, 1 KR, 2 SC, 3 TC) so CJK punctuation sits
@@ -43,7 +44,6 @@ public:
 
     void CollectDraws(const Vector3& cameraPosition, const Matrix4x4& view, std::vector<DrawItem>& out) override;
 
-    static const char* kFontPath;
     static std::shared_ptr<Material> DefaultMaterial();
     static void RegisterComponent();
 

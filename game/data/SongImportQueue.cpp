@@ -43,7 +43,9 @@ void SongImportQueue::Enqueue(const std::string& path, Source source) {
         const std::string k = std::filesystem::weakly_canonical(p, e).string();
         return (e ? p : k) == norm;
     };
-    if (busy_ && same(running_.path)) return;
+    // The running import counts unless it is being cancelled: a file dropped again
+    // after its cancel is imported again.
+    if (busy_ && !cancel_ && same(running_.path)) return;
     for (const auto& w : waiting_)
         if (same(w.path)) return;
     waiting_.push_back({path, source});

@@ -41,7 +41,7 @@ public:
         int waiting = 0;  // queued behind it
     };
 
-    // Queues a file; a file already queued or running is not queued twice.
+    // Queues a file; a file already queued, or running and not cancelled, is not queued twice.
     void Enqueue(const std::string& path, Source source);
     // Stops the running import (it ends as Cancelled, nothing kept) and keeps the rest.
     void Cancel();
@@ -70,7 +70,7 @@ private:
     // The worker's progress point: records the share and, in lockstep, waits for a frame.
     bool Checkpoint(double share);
 
-    static inline bool lockstep_ = false;
+    static inline std::atomic<bool> lockstep_{false};
     struct Pending {
         std::string path;
         Source source;

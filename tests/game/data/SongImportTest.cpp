@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "DataFixture.h"
 #include "TestAudio.h"
@@ -367,5 +369,26 @@ TEST_F(ImportedSongsTest, TheQueueRepeatsFrameByFrameAndCancels) {
     Run second = play(false);
     EXPECT_EQ(second.progress, first.progress);
     ASSERT_EQ(second.ended.size(), 2u);
+
+    // A window's queue runs free: the worker goes on between frames, the frame only
+    // collects what it finished.
     SongImportQueue::SetLockstep(false);
+    ImportedSongs::Instance().Remove(second.ended[0].songId);
+    fs::remove_all(ImportedSongs::CacheDir());
+    auto& q = SongImportQueue::Instance();
+    std::vector<SongImportQueue::Outcome> ended;
+    q.onEnded = [&ended](const SongImportQueue::Outcome& o) { ended.push_back(o); };
+    q.Enqueue(good.string(), SongImportQueue::Source::Drop);
+    q.OnUpdate();
+    q.Cancel();
+    q.Enqueue(good.string(), SongImportQueue::Source::Drop);  // queued again behind the cancelled one
+    for (int frame = 0; frame < 60000 && !q.Idle(); ++frame) {
+        q.OnUpdate();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(q.Idle());
+    ASSERT_EQ(ended.size(), 2u);
+    EXPECT_EQ(ended[0].error, ImportError::Cancelled);
+    EXPECT_EQ(ended[1].error, ImportError::None);
+    EXPECT_EQ(ImportedSongs::Instance().Songs().size(), 1u);
 }

@@ -1,0 +1,219 @@
+// HTTP in the web build: the browser's fetch (emscripten's fetch API, into memory) for
+// http(s) URLs, the page's file system for file:// URLs and plain paths. As on the desktop a
+// request advances only inside HttpClient::Poll: the browser's callbacks (which run on the
+// main thread between frames) only note what arrived, and Poll finishes the request.
+// Certificates, redirects and the transfer encoding are the browser's business; a body is
+// bounded by maxBytes as it arrives.
+#include <emscripten/fetch.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <unordered_map>
+
+#include "engine/net/HttpClient.h"
+#include "engine/net/HttpRequest.h"
+#include "engine/platform/FrameLoop.h"
+
+namespace engine {
+
+namespace {
+constexpr int kSubsystemOrder = 400;  // after audio: downloads see this frame's clock
+
+enum class Outcome { Pending, Success, Failed, TimedOut };
+// What the browser reported for each request in flight, read by Poll.
+std::unordered_map<const HttpRequest*, Outcome> outcomes;
+
+int Hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string Unescape(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() && Hex(s[i + 1]) >= 0 && Hex(s[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(Hex(s[i + 1]) * 16 + Hex(s[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(s[i]);
+        }
+    }
+    return out;
+}
+
+std::string FilePath(const std::string& url) {
+    return HttpRequest::IsFileUrl(url) ? Unescape(std::string_view(url).substr(7)) : url;
+}
+}  // namespace
+
+// ---- HttpClient ----
+
+HttpClient& HttpClient::Get() {
+    if (!instance_) {
+        instance_.reset(new HttpClient());
+        FrameLoop::AddSubsystem(instance_.get(), kSubsystemOrder);
+    }
+    return *instance_;
+}
+
+void HttpClient::Stop() {
+    if (!instance_) return;
+    FrameLoop::RemoveSubsystem(instance_.get());
+    instance_->Shutdown();
+    instance_.reset();
+}
+
+HttpClient::HttpClient() = default;
+
+HttpClient::~HttpClient() { Shutdown(); }
+
+void HttpClient::Shutdown() {
+    auto live = active_;
+    for (auto& r : live) r->Abort();
+    active_.clear();
+}
+
+void HttpClient::Add(const std::shared_ptr<HttpRequest>& r) { active_.push_back(r); }
+
+void HttpClient::Remove(HttpRequest* r) {
+    std::erase_if(active_, [r](const std::shared_ptr<HttpRequest>& p) { return p.get() == r; });
+}
+
+void HttpClient::Poll() {
+    if (active_.empty()) return;
+    auto live = active_;
+    for (auto& r : live) {
+        if (r->done_) continue;
+        if (r->file_) {
+            std::ifstream in(FilePath(r->url_), std::ios::binary);
+            if (!in) {
+                r->Finish(1);
+            } else {
+                r->body_.assign(std::istreambuf_iterator<char>(in), {});
+                r->tooLarge_ = static_cast<std::int64_t>(r->body_.size()) > r->maxBytes_;
+                r->Finish(in.bad() ? 1 : 0);
+            }
+        } else if (outcomes[r.get()] != Outcome::Pending) {
+            r->Finish(static_cast<int>(outcomes[r.get()]));
+        } else {
+            continue;
+        }
+        Remove(r.get());
+    }
+}
+
+// ---- HttpRequest ----
+
+std::shared_ptr<HttpRequest> HttpRequest::Get(std::string url, double timeoutSeconds, std::int64_t maxBytes) {
+    std::shared_ptr<HttpRequest> r(new HttpRequest());
+    r->url_ = url;
+    r->maxBytes_ = maxBytes > 0 ? maxBytes : maxBody_;
+    if (url.empty()) {
+        r->done_ = true;
+        r->error_ = "Malformed URL (empty)";
+        return r;
+    }
+    const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+    if (IsFileUrl(url) || url.find("://") == std::string::npos) {
+        r->file_ = true;
+    } else if (!web) {
+        r->done_ = true;
+        r->error_ = "Unsupported protocol (" + url.substr(0, url.find("://")) + ")";
+        return r;
+    }
+    if (!r->file_) {
+        emscripten_fetch_attr_t a;
+        emscripten_fetch_attr_init(&a);
+        std::strcpy(a.requestMethod, "GET");
+        a.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+        const double timeout = std::isfinite(timeoutSeconds) ? std::clamp(timeoutSeconds, 0.001, 86400.0) : 86400.0;
+        a.timeoutMSecs = static_cast<unsigned long>(timeout * 1000.0);
+        a.userData = r.get();
+        a.onsuccess = [](emscripten_fetch_t* f) {
+            outcomes[static_cast<HttpRequest*>(f->userData)] = Outcome::Success;
+        };
+        a.onerror = [](emscripten_fetch_t* f) {
+            // A time-out shows as readyState DONE with status 0 and no data.
+            outcomes[static_cast<HttpRequest*>(f->userData)] =
+                f->status == 0 && f->readyState == 4 && f->numBytes == 0 && f->totalBytes == 0 ? Outcome::TimedOut
+                                                                                               : Outcome::Failed;
+        };
+        a.onprogress = [](emscripten_fetch_t* f) {
+            auto* req = static_cast<HttpRequest*>(f->userData);
+            if (f->totalBytes > 0) req->total_ = static_cast<std::int64_t>(f->totalBytes);
+            if (static_cast<std::int64_t>(std::max(f->totalBytes, f->dataOffset + f->numBytes)) > req->maxBytes_) {
+                req->tooLarge_ = true;
+                outcomes[req] = Outcome::Failed;
+            }
+        };
+        outcomes[r.get()] = Outcome::Pending;
+        r->easy_ = emscripten_fetch(&a, url.c_str());
+        if (!r->easy_) {
+            outcomes.erase(r.get());
+            r->done_ = true;
+            r->error_ = "Cannot start the request";
+            return r;
+        }
+    }
+    HttpClient::Get().Add(r);
+    return r;
+}
+
+HttpRequest::~HttpRequest() {
+    if (easy_) emscripten_fetch_close(static_cast<emscripten_fetch_t*>(easy_));  // cancels, no more callbacks
+    easy_ = nullptr;
+    outcomes.erase(this);
+    if (HttpClient::IsStarted()) HttpClient::Get().Remove(this);
+}
+
+std::size_t HttpRequest::OnBody(char*, std::size_t, std::size_t, void*) { return 0; }
+std::size_t HttpRequest::OnHeader(char*, std::size_t, std::size_t, void*) { return 0; }
+int HttpRequest::OnProgress(void*, std::int64_t, std::int64_t, std::int64_t, std::int64_t) { return 0; }
+
+// `code`: for files 0 read / 1 not readable; for fetches the Outcome.
+void HttpRequest::Finish(int code) {
+    done_ = true;
+    if (file_) {
+        if (tooLarge_)
+            error_ = "The body is too large (more than " + std::to_string(maxBytes_) + " bytes)";
+        else if (code != 0)
+            error_ = "Cannot read the file (" + FilePath(url_) + ")";
+        responseCode_ = error_.empty() ? 200 : 0;
+        if (!error_.empty()) body_.clear();
+        return;
+    }
+    auto* f = static_cast<emscripten_fetch_t*>(easy_);
+    const auto outcome = static_cast<Outcome>(code);
+    responseCode_ = f ? f->status : 0;
+    if (tooLarge_) {
+        error_ = "The body is too large (more than " + std::to_string(maxBytes_) + " bytes)";
+    } else if (outcome == Outcome::TimedOut) {
+        error_ = "Request timeout (no answer from " + url_ + ")";
+    } else if (responseCode_ >= 400) {
+        error_ = "HTTP/1.1 " + std::to_string(responseCode_) +
+                 (f && f->statusText[0] ? std::string(" ") + f->statusText : "");
+    } else if (outcome == Outcome::Failed || responseCode_ == 0) {
+        error_ = "Cannot connect to destination host (the browser's request failed)";
+    } else if (f && f->data) {
+        body_.assign(f->data, f->data + f->numBytes);
+    }
+    if (f) emscripten_fetch_close(f);
+    easy_ = nullptr;
+    outcomes.erase(this);
+}
+
+void HttpRequest::Abort() {
+    if (done_) return;
+    if (easy_) emscripten_fetch_close(static_cast<emscripten_fetch_t*>(easy_));
+    easy_ = nullptr;
+    outcomes.erase(this);
+    if (HttpClient::IsStarted()) HttpClient::Get().Remove(this);
+    done_ = true;
+    error_ = "Request aborted";
+}
+
+}  // namespace engine
