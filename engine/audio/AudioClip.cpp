@@ -112,7 +112,7 @@ std::shared_ptr<AudioClip> AudioClip::DecodeMp3(const unsigned char* bytes, std:
     size_t rateCount = 0;
     mpg123_rates(&rates, &rateCount);
     for (size_t i = 0; i < rateCount; ++i)
-        mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+        mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
 
     MemorySource src{bytes, size, 0};
     mpg123_replace_reader_handle(mh, MemRead, MemSeek, nullptr);
@@ -132,23 +132,22 @@ std::shared_ptr<AudioClip> AudioClip::DecodeMp3(const unsigned char* bytes, std:
 
     std::vector<std::int16_t> out;
     if (announced > 0) out.reserve(static_cast<std::size_t>(announced) * kChannels);
-    std::vector<float> buf(8192);
+    std::vector<std::int16_t> buf(8192);
     for (;;) {
         if (cancel && cancel->load(std::memory_order_relaxed)) {
             SetError(error, "decode cancelled");
             return nullptr;
         }
         size_t got = 0;
-        const int r = mpg123_read(mh, buf.data(), buf.size() * sizeof(float), &got);
-        const std::size_t n = got / sizeof(float);
+        const int r = mpg123_read(mh, buf.data(), buf.size() * sizeof(std::int16_t), &got);
+        const std::size_t n = got / sizeof(std::int16_t);
         if (channels == 1) {
             for (std::size_t i = 0; i < n; ++i) {
-                const std::int16_t v = ToPcm16(buf[i]);
-                out.push_back(v);
-                out.push_back(v);
+                out.push_back(buf[i]);
+                out.push_back(buf[i]);
             }
         } else {
-            for (std::size_t i = 0; i < n; ++i) out.push_back(ToPcm16(buf[i]));
+            out.insert(out.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(n));
         }
         if (r == MPG123_DONE) break;
         if (r == MPG123_NEW_FORMAT) {

@@ -59,7 +59,7 @@ TEST_F(UITest, AnAtlasWithNumbersOutOfAFloatsRangeIsRefused) {
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("zimvora-atlas-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "Atlas");
-    const std::vector<unsigned char> pixels(64 * 64 * 3, 200);
+    const std::vector<unsigned char> pixels(64 * 64 * 4, 200);
     std::vector<unsigned char> png;
     ASSERT_TRUE(EncodePngRgb(64, 64, pixels.data(), png, nullptr));
     std::ofstream(root / "Atlas" / "T.png", std::ios::binary)
