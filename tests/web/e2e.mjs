@@ -8,6 +8,7 @@
 //  2. A new player's session in a window: the loading screen, the first run started and
 //     steered with a real press and drags of the mouse, the death, the results screen,
 //     each captured from the browser; the run must have landed tiles.
+//     A song that is not packaged is downloaded through the browser's fetch and played.
 //  3. A reload of the page: the save record written by that session is read back from
 //     IndexedDB.
 // Prints the figures it measured (download size, time to the first frame, frame times).
@@ -113,6 +114,21 @@ try {
           'the browser run report equals the native one (landings, score, stars, ...)');
     check(JSON.stringify(screens(web)) === JSON.stringify(screens(native)), 'the same screens opened at the same times');
     check(JSON.stringify(web.errors) === JSON.stringify(native.errors), `the same error lines (${web.errors.length})`);
+    await ctx.close();
+  }
+
+  // ---- 1b. a downloadable song comes through the browser's fetch ----
+  {
+    const ctx = await browser.newContext({ viewport: { width: 360, height: 780 } });
+    const log = [];
+    const page = await openGame(ctx, server.base, ['--headless', '--seed', '7', '--content-url', `${server.base}/content`,
+                                                   '--song', '1009', '--autoplay', 'perfect', '--until', '20',
+                                                   '--report', '/tmp/download.json'], log);
+    const r = await waitForReport(page, '/tmp/download.json', 120000);
+    const stored = await page.evaluate(
+      () => Module.FS.analyzePath('/home/web_user/.local/share/zimvora/mp3/1009.mp3').exists);
+    check(r.errors.length === 0 && r.runs.length > 0 && r.runs[0].song === 1009 && r.runs[0].tilesLanded > 0 && stored,
+          'song 1009 downloaded from the content folder, stored in the data folder and played');
     await ctx.close();
   }
 

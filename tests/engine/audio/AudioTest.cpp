@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "TestAudio.h"
@@ -83,6 +84,79 @@ TEST(AudioClip, WavDecodesToStereoFloat) {
         EXPECT_NEAR(clip->Sample(static_cast<std::int64_t>(i), 0), pcm[i], 1e-4);
         EXPECT_EQ(clip->Sample(static_cast<std::int64_t>(i), 0), clip->Sample(static_cast<std::int64_t>(i), 1));
     }
+}
+
+namespace {
+// A WAV file with a format chunk, optional chunks before the data, and the given data bytes.
+std::vector<unsigned char> Wav(int format, int channels, int bits, const std::vector<unsigned char>& data,
+                               bool extraChunk = false, std::size_t keepDataBytes = SIZE_MAX) {
+    std::vector<unsigned char> out;
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    auto u16 = [&](int v) {
+        out.push_back(static_cast<unsigned char>(v));
+        out.push_back(static_cast<unsigned char>(v >> 8));
+    };
+    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    tag("RIFF");
+    u32(0);  // readers must not rely on the RIFF size
+    tag("WAVE");
+    tag("fmt ");
+    u32(16);
+    u16(format);
+    u16(channels);
+    u32(8000);
+    u32(static_cast<std::uint32_t>(8000 * channels * bits / 8));
+    u16(channels * bits / 8);
+    u16(bits);
+    if (extraChunk) {
+        tag("LIST");
+        u32(3);  // odd size: padded to an even one
+        out.insert(out.end(), {'a', 'b', 'c', 0});
+    }
+    tag("data");
+    u32(static_cast<std::uint32_t>(data.size()));
+    out.insert(out.end(), data.begin(),
+               data.begin() + static_cast<std::ptrdiff_t>(std::min(keepDataBytes, data.size())));
+    return out;
+}
+
+std::vector<unsigned char> FloatBytes(std::initializer_list<float> v) {
+    std::vector<unsigned char> out(v.size() * 4);
+    std::memcpy(out.data(), std::data(v), out.size());
+    return out;
+}
+}  // namespace
+
+// Every sample layout the decoder takes, to the same values: first frame (left, right), and
+// the number of whole frames (a cut-off data chunk keeps the frames that are there).
+TEST(AudioClip, WavSampleLayoutsDecodeToTheSameValues) {
+    const struct {
+        const char* what;
+        std::vector<unsigned char> file;
+        float left, right;
+        std::int64_t frames;
+    } cases[] = {
+        {"8-bit unsigned mono", Wav(1, 1, 8, {192, 64}), 0.5f, 0.5f, 2},
+        {"16-bit stereo after a LIST chunk", Wav(1, 2, 16, {0x00, 0x40, 0x00, 0xC0}, true), 0.5f, -0.5f, 1},
+        {"24-bit mono", Wav(1, 1, 24, {0x00, 0x00, 0x40, 0x00, 0x00, 0xC0}), 0.5f, 0.5f, 2},
+        {"32-bit float stereo", Wav(3, 2, 32, FloatBytes({0.25f, -0.75f, 0.0f, 0.0f})), 0.25f, -0.75f, 2},
+        {"16-bit stereo cut inside the second frame", Wav(1, 2, 16, {0x00, 0x20, 0x00, 0xE0, 0x00, 0x10}, false, 6),
+         0.25f, -0.25f, 1},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto clip = AudioClip::Decode(c.file, "w", &error);
+        ASSERT_TRUE(clip) << c.what << ": " << error;
+        EXPECT_EQ(clip->frequency(), 8000) << c.what;
+        EXPECT_EQ(clip->samples(), c.frames) << c.what;
+        EXPECT_FLOAT_EQ(clip->Sample(0, 0), c.left) << c.what;
+        EXPECT_FLOAT_EQ(clip->Sample(0, 1), c.right) << c.what;
+    }
+    std::string error;
+    EXPECT_FALSE(AudioClip::Decode(Wav(2, 1, 4, {0, 0}), "adpcm", &error));  // compressed formats are refused
+    EXPECT_NE(error.find("unsupported WAV format"), std::string::npos) << error;
 }
 
 TEST(AudioClip, NonAudioIsRefusedWithAReason) {

@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include "RenderFixture.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -118,6 +120,25 @@ TEST_F(RenderTest, TextMeshRastersCjkAndLatin) {
     t->SetText("Score 完美 Ёж\nsecond line");
     EXPECT_GT(t->texture()->height(), 0);
     EXPECT_NEAR(t->size().y, 4.0f, 1.0f);
+    // A short line under a long one sits at the side the alignment names.
+    auto inkCentreOfLastLine = [&] {
+        const auto& px = t->texture()->pixels();
+        const int w = t->texture()->width(), h = t->texture()->height();
+        double sum = 0, n = 0;
+        for (int y = h * 3 / 4; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (px[(static_cast<size_t>(y) * w + x) * 4 + 3] > 128) sum += x, ++n;
+        return n > 0 ? sum / n / w : -1.0;
+    };
+    t->SetText("8888888888\n8");
+    for (const auto [align, lo, hi] :
+         {std::tuple{TextAlignment::Left, 0.0, 0.2}, std::tuple{TextAlignment::Center, 0.4, 0.6},
+          std::tuple{TextAlignment::Right, 0.8, 1.0}}) {
+        t->alignment = align;
+        const double c = inkCentreOfLastLine();
+        EXPECT_GE(c, lo) << static_cast<int>(align);
+        EXPECT_LE(c, hi) << static_cast<int>(align);
+    }
     t->SetText("");
     EXPECT_EQ(t->texture(), nullptr);
 }
