@@ -53,7 +53,8 @@ bool DecodePngByRows(const unsigned char* bytes, size_t size, int& width, int& h
         const size_t n = rowBytes - 1;
         const size_t bpp = static_cast<size_t>(channels);
         switch (row[0]) {
-            case 0: break;
+            case 0:
+                break;
             case 1:
                 for (size_t i = bpp; i < n; ++i) cur[i] = static_cast<std::uint8_t>(cur[i] + cur[i - bpp]);
                 break;
@@ -73,20 +74,29 @@ bool DecodePngByRows(const unsigned char* bytes, size_t size, int& width, int& h
                     cur[i] = static_cast<std::uint8_t>(cur[i] + Paeth(left, prev[i], upLeft));
                 }
                 break;
-            default: return false;
+            default:
+                return false;
         }
         std::uint8_t* dst = out.data() + static_cast<size_t>(rowsDone) * w * 4;
         for (std::uint32_t x = 0; x < w; ++x, dst += 4) {
             const std::uint8_t* s = cur + static_cast<size_t>(x) * bpp;
             switch (colourType) {
-                case 0: dst[0] = dst[1] = dst[2] = s[0], dst[3] = 255; break;
-                case 2: dst[0] = s[0], dst[1] = s[1], dst[2] = s[2], dst[3] = 255; break;
+                case 0:
+                    dst[0] = dst[1] = dst[2] = s[0], dst[3] = 255;
+                    break;
+                case 2:
+                    dst[0] = s[0], dst[1] = s[1], dst[2] = s[2], dst[3] = 255;
+                    break;
                 case 3:
                     if (s[0] >= paletteSize) return false;
                     std::memcpy(dst, &palette[static_cast<size_t>(s[0]) * 4], 4);
                     break;
-                case 4: dst[0] = dst[1] = dst[2] = s[0], dst[3] = s[1]; break;
-                default: std::memcpy(dst, s, 4); break;
+                case 4:
+                    dst[0] = dst[1] = dst[2] = s[0], dst[3] = s[1];
+                    break;
+                default:
+                    std::memcpy(dst, s, 4);
+                    break;
             }
         }
         std::swap(row, previous);
@@ -111,12 +121,23 @@ bool DecodePngByRows(const unsigned char* bytes, size_t size, int& width, int& h
             // Compression, filter method and interlacing: only the plain forms take this path.
             if (depth != 8 || data[10] != 0 || data[11] != 0 || data[12] != 0) return false;
             switch (colourType) {
-                case 0: channels = 1; break;
-                case 2: channels = 3; break;
-                case 3: channels = 1; break;
-                case 4: channels = 2; break;
-                case 6: channels = 4; break;
-                default: return false;
+                case 0:
+                    channels = 1;
+                    break;
+                case 2:
+                    channels = 3;
+                    break;
+                case 3:
+                    channels = 1;
+                    break;
+                case 4:
+                    channels = 2;
+                    break;
+                case 6:
+                    channels = 4;
+                    break;
+                default:
+                    return false;
             }
             if (w == 0 || h == 0 || w > 16384 || h > 16384) return false;
             rowBytes = 1 + static_cast<size_t>(w) * static_cast<size_t>(channels);
@@ -156,9 +177,12 @@ bool DecodePngByRows(const unsigned char* bytes, size_t size, int& width, int& h
                 inflater.z.next_out = full ? &spare : row.data() + rowFill;
                 inflater.z.avail_out = full ? 1u : static_cast<uInt>(rowBytes - rowFill);
                 const int r = inflate(&inflater.z, Z_NO_FLUSH);
-                if (r == Z_STREAM_END) streamEnded = true;
-                else if (r == Z_BUF_ERROR) break;  // wants the next chunk's input
-                else if (r != Z_OK) return false;
+                if (r == Z_STREAM_END)
+                    streamEnded = true;
+                else if (r == Z_BUF_ERROR)
+                    break;  // wants the next chunk's input
+                else if (r != Z_OK)
+                    return false;
                 if (full) {
                     if (inflater.z.avail_out == 0) return false;
                 } else {

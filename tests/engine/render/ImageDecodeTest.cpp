@@ -54,7 +54,11 @@ Bytes MakePng(int w, int h, const PngSpec& spec, const Bytes& samples, const Byt
         const std::uint8_t* up = y > 0 ? &samples[(y - 1) * stride] : nullptr;
         for (size_t i = 0; i < stride; ++i) {
             const int a = i >= bpp ? cur[i - bpp] : 0, b = up ? up[i] : 0, c = up && i >= bpp ? up[i - bpp] : 0;
-            const int pred = filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) / 2 : filter == 4 ? Paeth(a, b, c) : 0;
+            const int pred = filter == 1   ? a
+                             : filter == 2 ? b
+                             : filter == 3 ? (a + b) / 2
+                             : filter == 4 ? Paeth(a, b, c)
+                                           : 0;
             raw.push_back(static_cast<std::uint8_t>(cur[i] - pred));
         }
     }
@@ -74,8 +78,9 @@ Bytes MakePng(int w, int h, const PngSpec& spec, const Bytes& samples, const Byt
     if (!plte.empty()) Chunk(png, "PLTE", plte);
     if (!trns.empty()) Chunk(png, "tRNS", trns);
     for (size_t at = 0; at < z.size(); at += spec.idatPiece)
-        Chunk(png, "IDAT", Bytes(z.begin() + static_cast<long>(at),
-                                 z.begin() + static_cast<long>(std::min(z.size(), at + spec.idatPiece))));
+        Chunk(png, "IDAT",
+              Bytes(z.begin() + static_cast<long>(at),
+                    z.begin() + static_cast<long>(std::min(z.size(), at + spec.idatPiece))));
     Chunk(png, "IEND", {});
     return png;
 }
@@ -90,7 +95,8 @@ TEST(ImageDecodeTest, EveryColourTypeAndFilterDecodesByRowsToTheSameRgba) {
         int colourType;
         const char* what;
     };
-    for (const Case& c : {Case{0, "grey"}, Case{2, "rgb"}, Case{3, "palette"}, Case{4, "grey+alpha"}, Case{6, "rgba"}}) {
+    for (const Case& c :
+         {Case{0, "grey"}, Case{2, "rgb"}, Case{3, "palette"}, Case{4, "grey+alpha"}, Case{6, "rgba"}}) {
         SCOPED_TRACE(c.what);
         const int channels = c.colourType == 2 ? 3 : c.colourType == 4 ? 2 : c.colourType == 6 ? 4 : 1;
         Bytes samples, plte, trns, expected;
@@ -104,16 +110,24 @@ TEST(ImageDecodeTest, EveryColourTypeAndFilterDecodesByRowsToTheSameRgba) {
                     samples.push_back(c.colourType == 3 ? static_cast<std::uint8_t>((x + y * 3) % 20) : Noise(x, y, k));
                 const std::uint8_t* s = &samples[samples.size() - static_cast<size_t>(channels)];
                 switch (c.colourType) {
-                    case 0: expected.insert(expected.end(), {s[0], s[0], s[0], 255}); break;
-                    case 2: expected.insert(expected.end(), {s[0], s[1], s[2], 255}); break;
+                    case 0:
+                        expected.insert(expected.end(), {s[0], s[0], s[0], 255});
+                        break;
+                    case 2:
+                        expected.insert(expected.end(), {s[0], s[1], s[2], 255});
+                        break;
                     case 3: {
                         const int i = s[0];
                         expected.insert(expected.end(), {plte[i * 3], plte[i * 3 + 1], plte[i * 3 + 2],
                                                          static_cast<std::uint8_t>(i < 12 ? i * 20 : 255)});
                         break;
                     }
-                    case 4: expected.insert(expected.end(), {s[0], s[0], s[0], s[1]}); break;
-                    default: expected.insert(expected.end(), s, s + 4); break;
+                    case 4:
+                        expected.insert(expected.end(), {s[0], s[0], s[0], s[1]});
+                        break;
+                    default:
+                        expected.insert(expected.end(), s, s + 4);
+                        break;
                 }
             }
         for (size_t piece : {size_t{1}, size_t{7}, size_t{1 << 20}}) {
@@ -139,7 +153,8 @@ TEST(ImageDecodeTest, WrittenPngRoundTripsByRows) {
     auto b = engine::Bitmap::Create(257, 64);
     for (int y = 0; y < b->height; ++y)
         for (int x = 0; x < b->width; ++x)
-            for (int k = 0; k < 4; ++k) b->Pixel(x, y)[k] = y < 32 ? static_cast<std::uint8_t>(x + k * y) : Noise(x, y, k);
+            for (int k = 0; k < 4; ++k)
+                b->Pixel(x, y)[k] = y < 32 ? static_cast<std::uint8_t>(x + k * y) : Noise(x, y, k);
     const std::string path = ::testing::TempDir() + "decode_roundtrip.png";
     ASSERT_TRUE(b->WritePng(path));
     std::ifstream in(path, std::ios::binary);
@@ -167,7 +182,8 @@ TEST(ImageDecodeTest, DamagedFilesFailAndOtherFormsFallBack) {
         const char* what;
         Bytes png;
     };
-    for (const Bad& bad : {Bad{"rows missing", tooShort}, Bad{"half a file", truncated}, Bad{"not an image", Bytes(64, 7)}}) {
+    for (const Bad& bad :
+         {Bad{"rows missing", tooShort}, Bad{"half a file", truncated}, Bad{"not an image", Bytes(64, 7)}}) {
         SCOPED_TRACE(bad.what);
         int dw = 0, dh = 0;
         Bytes out;
