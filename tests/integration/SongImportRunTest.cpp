@@ -167,7 +167,7 @@ TEST(SongImportRun, AnImportedSongIsMappedPlayedKeptAndRemoved) {
     report = ReadJson(r3);
     std::vector<size_t> myRows;
     for (const auto& h : report["home"])
-        if (h["tab"] == "My") myRows.push_back(h["rows"]);
+        if (h.value("tab", "") == "My") myRows.push_back(h["rows"]);
     ASSERT_EQ(myRows.size(), 2u) << report["home"].dump();
     EXPECT_EQ(myRows[0], 1u) << "the imported song after the restart";
     EXPECT_EQ(myRows[1], 0u) << "after its removal";
