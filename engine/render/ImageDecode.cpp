@@ -207,6 +207,12 @@ bool DecodePngByRows(const unsigned char* bytes, size_t size, int& width, int& h
     return true;
 }
 
+bool ImageSize(const unsigned char* bytes, size_t size, int& width, int& height) {
+    int n = 0;
+    return bytes && stbi_info_from_memory(bytes, static_cast<int>(size), &width, &height, &n) == 1 && width > 0 &&
+           height > 0 && width <= 16384 && height <= 16384;
+}
+
 bool DecodeImageRGBA(const unsigned char* bytes, size_t size, int& width, int& height, std::vector<std::uint8_t>& out,
                      std::string* error) {
     if (bytes && DecodePngByRows(bytes, size, width, height, out)) return true;

@@ -13,6 +13,9 @@ namespace engine {
 
 bool DecodeImageRGBA(const unsigned char* bytes, size_t size, int& width, int& height, std::vector<std::uint8_t>& out,
                      std::string* error);
+// The picture's size from the file's header, without decoding it; false when the header is
+// not one of an image stb_image reads.
+bool ImageSize(const unsigned char* bytes, size_t size, int& width, int& height);
 // The row-by-row path alone: false (and `out` in any state) when the file is not an
 // eight-bit, non-interlaced PNG or is damaged in any way; DecodeImageRGBA then hands it to
 // stb_image, which reports the error in its own words.

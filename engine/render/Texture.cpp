@@ -29,7 +29,8 @@ std::shared_ptr<Texture> Texture::FromRGBA(int w, int h, const unsigned char* rg
     return t;
 }
 
-std::shared_ptr<Texture> Texture::FromSource(int w, int h, std::function<const unsigned char*()> source) {
+std::shared_ptr<Texture> Texture::FromSource(int w, int h, std::function<const unsigned char*()> source,
+                                             std::function<void()> uploaded) {
     if (w <= 0 || h <= 0 || w > 16384 || h > 16384 || !source) {
         lastError = "bad texture size " + std::to_string(w) + " x " + std::to_string(h);
         return nullptr;
@@ -38,6 +39,7 @@ std::shared_ptr<Texture> Texture::FromSource(int w, int h, std::function<const u
     t->width_ = w;
     t->height_ = h;
     t->source_ = std::move(source);
+    t->uploaded_ = std::move(uploaded);
     t->serial_ = nextSerial++;
     return t;
 }
@@ -136,6 +138,7 @@ void Texture::Bind() const {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
         dirty_ = false;
         uploadedFilter_ = static_cast<TextureFilter>(-1);
+        if (px && uploaded_) uploaded_();
     }
     if (uploadedFilter_ != filter || uploadedWrap_ != wrap) {
         const GLint f = filter == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR;

@@ -21,7 +21,9 @@ public:
     // A texture without a copy of its own: `source` gives the w * h * 4 bytes whenever they
     // are uploaded (first use, after Update, in a new context), so an image the owner keeps
     // anyway is not held twice. `source` returning null uploads nothing. pixels() is empty.
-    static std::shared_ptr<Texture> FromSource(int w, int h, std::function<const unsigned char*()> source);
+    // `uploaded`, when given, runs after each upload (the owner may drop its pixels then).
+    static std::shared_ptr<Texture> FromSource(int w, int h, std::function<const unsigned char*()> source,
+                                               std::function<void()> uploaded = {});
     // A PNG (or any format stb_image reads) from the built-in resources, by path without
     // extension ("Atlas/Song"). Cached: the same path gives the same texture. nullptr
     // when missing or undecodable (LastError says why).
@@ -58,6 +60,7 @@ private:
     int width_ = 0, height_ = 0;
     std::vector<unsigned char> pixels_;
     std::function<const unsigned char*()> source_;
+    std::function<void()> uploaded_;
     mutable unsigned glName_ = 0;
     mutable int glGeneration_ = 0;
     mutable bool dirty_ = true;

@@ -1,5 +1,6 @@
 #include "engine/ui/Bitmap.h"
 
+#include "engine/core/Log.h"
 #include "engine/render/ImageDecode.h"
 
 #include <stb/stb_image_write.h>
@@ -36,7 +37,26 @@ std::shared_ptr<Bitmap> Bitmap::Decode(const unsigned char* bytes, size_t size, 
     return b;
 }
 
+bool Bitmap::ReleasePixels() {
+    if (!reload || rgba.empty()) return false;
+    std::vector<std::uint8_t>().swap(rgba);
+    return true;
+}
+
+bool Bitmap::EnsurePixels() const {
+    const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    if (rgba.size() == size) return true;
+    // Reloading gives back the same picture, so a const bitmap may do it (bitmaps are
+    // always made through make_shared, never as const objects).
+    auto& self = const_cast<Bitmap&>(*this);
+    if (self.reload && self.reload(self) && self.rgba.size() == size) return true;
+    Log::Error("bitmap \"" + name + "\": its pixels could not be read again; drawn transparent");
+    self.rgba.assign(size, 0);
+    return false;
+}
+
 bool Bitmap::WritePng(const std::string& path) const {
+    EnsurePixels();
     return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
 }
 

@@ -2,7 +2,13 @@
 // CPU-side RGBA8 pixels (rows top to bottom, straight alpha) that UI drawing uploads to a
 // texture when it draws: atlas pages, the glyph cache, generated shapes. `version` grows on
 // every change so the drawing side knows when to upload again.
+//
+// A bitmap read from a file (an atlas page) can give its pixels up once they are on the GPU
+// and read them again when someone needs them: `reload` brings them back, ReleasePixels
+// drops them, and Pixel / EnsurePixels reload on demand. Bitmaps that are drawn into (the
+// glyph cache, generated shapes) have no `reload` and always keep their pixels.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +20,8 @@ struct Bitmap {
     std::vector<std::uint8_t> rgba;
     std::uint64_t version = 1;
     std::string name;
+    // Fills `rgba` with the width * height picture again; false when it cannot.
+    std::function<bool(Bitmap&)> reload;
 
     static std::shared_ptr<Bitmap> Create(int w, int h, std::uint32_t fill = 0);
     // A 1 x 1 opaque white bitmap shared by untextured quads.
@@ -22,8 +30,22 @@ struct Bitmap {
     static std::shared_ptr<Bitmap> Decode(const unsigned char* bytes, size_t size, std::string* error);
     bool WritePng(const std::string& path) const;
 
-    std::uint8_t* Pixel(int x, int y) { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
-    const std::uint8_t* Pixel(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+    // Drops the pixels when `reload` can bring them back; true when they were dropped.
+    bool ReleasePixels();
+    // Makes `rgba` hold the pixels, reloading dropped ones. False when they could not be read
+    // (logged once per attempt); `rgba` then holds transparent pixels of the right size, so
+    // readers never index an empty buffer.
+    bool EnsurePixels() const;
+    bool hasPixels() const { return !rgba.empty(); }
+
+    std::uint8_t* Pixel(int x, int y) {
+        if (rgba.empty()) EnsurePixels();
+        return &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    }
+    const std::uint8_t* Pixel(int x, int y) const {
+        if (rgba.empty()) EnsurePixels();
+        return &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    }
     void Touch() { ++version; }
 };
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/Log.h"
+#include "engine/render/ImageDecode.h"
 #include "engine/resources/Resources.h"
 
 namespace engine {
@@ -44,12 +46,24 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::Load(std::string_view name, std::strin
         if (!(*j)["image"].is_string()) return fail("\"image\" must be a file name");
         image = (*j)["image"].get<std::string>();
     }
-    const auto bytes = Resources::LoadBytes("Atlas/" + image);
+    auto bytes = Resources::LoadBytes("Atlas/" + image);
     if (!bytes) return fail("missing image \"" + image + "\"");
-    std::string why;
-    auto bitmap = Bitmap::Decode(bytes->data(), bytes->size(), &why);
-    if (!bitmap) return fail("cannot decode \"" + image + "\": " + why);
+    // The picture is decoded when it is first drawn or read, not here: a headless run that
+    // draws nothing never decodes it, and a drawn one gives the pixels up once they are on the
+    // GPU. The file's bytes (a fraction of the decoded size) stay to decode from again.
+    auto bitmap = std::make_shared<Bitmap>();
+    if (!ImageSize(bytes->data(), bytes->size(), bitmap->width, bitmap->height))
+        return fail("cannot decode \"" + image + "\": not an image file of a readable size");
     bitmap->name = base;
+    auto file = std::make_shared<const std::vector<unsigned char>>(std::move(*bytes));
+    bitmap->reload = [file](Bitmap& b) {
+        int w = 0, h = 0;
+        std::string why;
+        if (DecodeImageRGBA(file->data(), file->size(), w, h, b.rgba, &why) && w == b.width && h == b.height)
+            return true;
+        Log::Error("atlas picture \"" + b.name + "\" cannot be decoded: " + why);
+        return false;
+    };
 
     auto atlas = std::make_shared<SpriteAtlas>();
     atlas->name_ = std::string(name);

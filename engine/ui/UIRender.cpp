@@ -30,13 +30,21 @@ const Texture* TextureFor(const std::shared_ptr<Bitmap>& b) {
     CachedTexture& e = cache[b.get()];
     if (e.source.lock() != b || !e.texture || e.texture->width() != b->width || e.texture->height() != b->height) {
         e.source = b;
-        // The bitmap keeps its pixels; the texture reads them from it when it uploads.
+        // The texture reads the bitmap's pixels when it uploads (reloading them if the bitmap
+        // gave them up), and a bitmap that can read them again gives them up once they are on
+        // the GPU: a new context or a change uploads from a fresh read.
         std::weak_ptr<Bitmap> weak = b;
-        const auto size = static_cast<size_t>(b->width) * static_cast<size_t>(b->height) * 4;
-        e.texture = Texture::FromSource(b->width, b->height, [weak, size]() -> const unsigned char* {
-            auto bitmap = weak.lock();
-            return bitmap && bitmap->rgba.size() >= size ? bitmap->rgba.data() : nullptr;
-        });
+        e.texture = Texture::FromSource(
+            b->width, b->height,
+            [weak]() -> const unsigned char* {
+                auto bitmap = weak.lock();
+                if (!bitmap) return nullptr;
+                bitmap->EnsurePixels();  // transparent when they cannot be read again
+                return bitmap->rgba.data();
+            },
+            [weak] {
+                if (auto bitmap = weak.lock()) bitmap->ReleasePixels();
+            });
         if (e.texture) e.texture->name = b->name;
         e.version = b->version;
     } else if (e.version != b->version) {

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/platform/Window.h"
 #include "engine/render/PngEncoder.h"
+#include "engine/render/Renderer.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/SpriteAtlas.h"
@@ -142,4 +144,41 @@ TEST_F(UITest, PreserveAspectFitsTheSpriteInsideTheRectangle) {
     std::set<float> ys;
     for (const auto& v : UISystem::Get().BuildDrawList().vertices()) ys.insert(v.position.y);
     EXPECT_EQ(ys, (std::set<float>{150, 250})) << "a 2:1 sprite in a square: 200 x 100, centred";
+}
+
+// An atlas picture is decoded when it is first drawn or read, gives its pixels up once they
+// are on the GPU, and reads them again for whoever needs them later: the software
+// rasteriser, and the upload into a new GL context (a lost context must not draw garbage).
+TEST_F(UITest, AnAtlasPictureOnTheGpuIsReadAgainWhenNeeded) {
+    SpriteAtlas::ClearCache();
+    auto atlas = SpriteAtlas::Find("Shapes");
+    ASSERT_NE(atlas, nullptr);
+    const std::shared_ptr<Bitmap> bitmap = atlas->texture();
+    EXPECT_FALSE(bitmap->hasPixels()) << "decoded before anything drew it";
+    const auto file = Resources::LoadBytes("Atlas/Shapes.png");
+    ASSERT_TRUE(file);
+    const auto reference = Bitmap::Decode(file->data(), file->size(), nullptr);
+    ASSERT_NE(reference, nullptr);
+
+    Canvas(ImageNode({{"sprite", "Shapes/rounded"}, {"imageType", "sliced"}}, 400, 300));
+    std::vector<unsigned char> first, second;
+    std::string error;
+    ASSERT_TRUE(Renderer::RenderToPixels(720, 1560, first, &error)) << error;
+    EXPECT_FALSE(bitmap->hasPixels()) << "kept on the CPU after the upload";
+    long lit = 0;  // the rounded box is drawn white over the 400 x 300 rectangle at (100, 100)
+    for (int y = 150; y < 350; ++y)
+        for (int x = 150; x < 450; ++x) lit += first[(static_cast<size_t>(1559 - y) * 720 + x) * 4] > 127;
+    EXPECT_GT(lit, 200 * 300 * 9 / 10);
+
+    auto soft = Bitmap::Create(720, 1560, 0x000000FFu);
+    RasterizeDrawList(UISystem::Get().BuildDrawList(), *soft);
+    EXPECT_EQ(bitmap->rgba, reference->rgba);
+    EXPECT_GT(soft->Pixel(300, 1559 - 250)[0], 127);
+
+    // A new context: the texture uploads again from a fresh read of the file.
+    EXPECT_TRUE(bitmap->ReleasePixels());
+    Window::Get().Shutdown();
+    ASSERT_TRUE(Renderer::RenderToPixels(720, 1560, second, &error)) << error;
+    EXPECT_TRUE(first == second) << "the picture drawn in a new context differs";
+    EXPECT_FALSE(bitmap->hasPixels());
 }
