@@ -454,8 +454,8 @@ for sid, (top, horizon, acc, acc2, ga, gb, body, neon, kind, ground, base) in TH
         pieces = [deco_piece(kind, i, -1 if i % 2 == 0 else 1, mat) for i in range(10)]
         groups.append(node("Group%d" % (g + 1), active=(g == 0), children=pieces))
     bg_variants = [
-        node("Variant1", pos=[0, -6, -2], comps=[mesh("quad", size=[150, 8]), rend(decal(5, acc + "66"))]),
-        node("Variant2", pos=[0, -6, -2], active=False, comps=[mesh("quad", size=[150, 8]), rend(decal(5, acc2 + "66"))]),
+        node("Variant1", pos=[0, -29, -2], comps=[mesh("quad", size=[150, 8]), rend(decal(5, acc + "66"))]),
+        node("Variant2", pos=[0, -29, -2], active=False, comps=[mesh("quad", size=[150, 8]), rend(decal(5, acc2 + "66"))]),
     ]
     env_children = [
         node("TH_Road_001", pos=[0, -3.0, 120], comps=[
