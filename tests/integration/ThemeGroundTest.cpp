@@ -28,8 +28,8 @@ std::array<int, 3> GroundColour(const engine::Texture& img) {
     std::array<std::vector<int>, 3> ch;
     const int w = img.width();
     for (int y = 1000; y < 1500; y += 10)
-        for (int x : {20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 580, 590, 600, 610, 620, 630, 640, 650,
-                      660, 670, 680, 690}) {
+        for (int x : {20,  30,  40,  50,  60,  70,  80,  90,  100, 110, 120, 130,
+                      580, 590, 600, 610, 620, 630, 640, 650, 660, 670, 680, 690}) {
             const unsigned char* p = &img.pixels()[(static_cast<size_t>(y) * w + x) * 4];
             for (int c = 0; c < 3; ++c) ch[c].push_back(p[c]);
         }
@@ -46,12 +46,13 @@ TEST(ThemeGround, TheLakeStaysDarkBlueGreenWaterAcrossItsColourSwitch) {
     fs::create_directories(dir.path / "data" / "json");
     std::ofstream(dir.path / "data" / "json" / "userData.json")
         << R"({"NewPlayer": 0, "totalGameNum": 0, "sceneList": [1, 7], "sceneID": 7})";
-    std::ofstream(dir.path / "shots.txt") << At(6, "shot " + (dir.path / "before.png").string())
-                                          << At(30, "shot " + (dir.path / "after.png").string()) << At(30.2, "quit");
+    std::ofstream(dir.path / "shots.txt")
+        << walkthrough::At(6, "shot " + (dir.path / "before.png").string())
+        << walkthrough::At(30, "shot " + (dir.path / "after.png").string()) << walkthrough::At(30.2, "quit");
     const fs::path report = dir.path / "report.json";
-    const RunResult r = RunGame({"--headless", "--data-dir", (dir.path / "data").string(), "--report", report.string(),
-                                 "--song", "1062", "--seed", "3", "--autoplay", "perfect", "--script",
-                                 (dir.path / "shots.txt").string()});
+    const RunResult r =
+        RunGame({"--headless", "--data-dir", (dir.path / "data").string(), "--report", report.string(), "--song",
+                 "1062", "--seed", "3", "--autoplay", "perfect", "--script", (dir.path / "shots.txt").string()});
     ASSERT_EQ(r.exitCode, 0) << r.output.substr(0, 2000);
     const auto j = ReadJson(report);
     ASSERT_EQ(j["runs"].size(), 1u);
