@@ -29,9 +29,11 @@ layout(location = 2) in vec2 a_UV;
 uniform mat4 u_Model;
 uniform mat4 u_ViewProj;
 out vec2 v_UV;
+out vec3 v_Clip;
 void main() {
     v_UV = a_UV;
     gl_Position = u_ViewProj * (u_Model * vec4(a_Position, 1.0));
+    v_Clip = gl_Position.xyw;
     gl_Position.z = gl_Position.w;
 }
 #endif
@@ -49,6 +51,7 @@ uniform float _Pulse;
 uniform float _Fading;
 uniform float u_Time;
 in vec2 v_UV;
+in vec3 v_Clip;
 out vec4 o_Color;
 float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 float Stars(vec2 uv) {
@@ -58,14 +61,16 @@ float Stars(vec2 uv) {
 // One motif of the theme (_Style) in variant k: the variants put the motif on the left or
 // the right and swap the accents. uv.y is the height above the horizon, the row where the
 // floor's far edge meets the sky in the run camera's view; the camera shows the sky from
-// there up to about uv.y 0.39 at the top of the screen, the progress bar crossing it near
-// 0.18. So the motifs sit in the upper part of that band, to a side of the bar's ends.
-vec3 Motif(int k, vec2 uv) {
+// there to the top of the screen, and the HUD's progress bar crosses that band. So the
+// round motifs (sun, moon, mirror ball) are placed on the screen itself (q: position in
+// screen heights from the top left), above the bar near a top corner, the same on every
+// screen shape; the rest of the sky keeps to the horizon.
+vec3 Motif(int k, vec2 uv, vec2 q, float aspect) {
     vec3 sky = mix(_ColorB.rgb, _ColorA.rgb, pow(clamp(uv.y * 2.7, 0.0, 1.0), 0.7));
     vec3 accA = k == 2 ? _ColorD.rgb : _ColorC.rgb;
     vec3 accB = k == 2 ? _ColorC.rgb : _ColorD.rgb;
-    vec2 c = vec2(k == 1 ? 0.79 : 0.21, 0.29);
-    vec2 d = (uv - c) * vec2(1.9, 1.0) * 1.4;
+    vec2 cq = vec2((k == 1 ? 0.88 : 0.12) * aspect, 0.045);
+    vec2 d = vec2(q.x - cq.x, cq.y - q.y) * 4.0;  // up is positive; a radius of 0.13 is 3 % of the height
     float r = length(d);
     float beat = 1.0 + _Pulse * 0.5;
     int style = int(_Style + 0.5);
@@ -113,7 +118,7 @@ vec3 Motif(int k, vec2 uv) {
         sky = mix(sky, vec3(0.9, 0.88, 1.0), min(cloud, 1.0) * 0.85);
     } else if (style == 5) {
         // A mirror ball throwing coloured beams across the club.
-        vec2 m = (uv - vec2(c.x, 0.26)) * vec2(1.9, 1.0);
+        vec2 m = d * 0.7;
         float ang = atan(m.y, m.x);
         float beams = pow(max(sin(ang * 7.0 + u_Time * 0.8), 0.0), 12.0) * step(m.y, 0.0);
         sky += mix(accA, accB, 0.5 + 0.5 * sin(ang * 3.0 + u_Time)) * beams * 0.6 * beat;
@@ -133,13 +138,16 @@ vec3 Motif(int k, vec2 uv) {
 void main() {
     // The quad's v runs down the screen; the floor's far edge meets it at v 0.87.
     vec2 uv = vec2(v_UV.x, 0.87 - v_UV.y);
+    vec2 ndc = v_Clip.xy / v_Clip.z;
+    float aspect = abs(dFdy(ndc.y)) / max(abs(dFdx(ndc.x)), 1e-6);  // width / height
+    vec2 q = vec2((ndc.x * 0.5 + 0.5) * aspect, 0.5 - ndc.y * 0.5);
     vec3 c;
     if (_Fading > 0.5) {
-        vec3 a = Motif(int(_TextureChoice + 0.5), uv);
-        vec3 b = Motif(int(_TextureChoiceEnd + 0.5), uv);
+        vec3 a = Motif(int(_TextureChoice + 0.5), uv, q, aspect);
+        vec3 b = Motif(int(_TextureChoiceEnd + 0.5), uv, q, aspect);
         c = mix(a, b, clamp(_Switch, 0.0, 1.0));
     } else {
-        c = Motif(int((_Switch > 0.5 ? _TextureChoiceEnd : _TextureChoice) + 0.5), uv);
+        c = Motif(int((_Switch > 0.5 ? _TextureChoiceEnd : _TextureChoice) + 0.5), uv, q, aspect);
     }
     if (_IsHit == 2) c *= 1.2;
     o_Color = vec4(c, 1.0);
