@@ -8,6 +8,14 @@
 #include "engine/platform/AppIdentity.h"
 #include "engine/platform/Options.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// A page knows the device's memory only roughly (navigator.deviceMemory: gigabytes, rounded
+// and capped by the browser); 0 when the browser does not tell.
+EM_JS(int, BrowserMemoryMB, (), { return navigator.deviceMemory ? Math.round(navigator.deviceMemory * 1024) : 0; });
+#endif
+
 namespace engine {
 
 int Device::screenWidth_ = 720, Device::screenHeight_ = 1560, Device::memoryMB_ = 0;
@@ -48,6 +56,9 @@ void Device::SetScreenSize(int w, int h) {
 }
 
 namespace {
+#ifdef __EMSCRIPTEN__
+int ReadMemoryMB() { return BrowserMemoryMB(); }
+#else
 int ReadMemoryMB() {
     std::ifstream in("/proc/meminfo");
     std::string key;
@@ -59,6 +70,7 @@ int ReadMemoryMB() {
     }
     return 0;
 }
+#endif
 
 std::string DefaultDataDir() {
     const std::string& folder = AppIdentity::Get().folder;

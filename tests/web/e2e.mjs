@@ -112,8 +112,12 @@ try {
     check(native.runs.length > 0 && native.runs[0].tilesLanded > 20, 'the native bot run landed tiles');
     check(JSON.stringify(runFacts(web)) === JSON.stringify(runFacts(native)),
           'the browser run report equals the native one (landings, score, stars, ...)');
-    check(JSON.stringify(screens(web)) === JSON.stringify(screens(native)), 'the same screens opened at the same times');
-    check(JSON.stringify(web.errors) === JSON.stringify(native.errors), `the same error lines (${web.errors.length})`);
+    // The rest of the session too (screens, analytics, ads, the save, start-up, frames
+    // drawn), but the measured frame times.
+    const session = (r) => JSON.stringify({ ...r, runs: runFacts(r), frames: null });
+    const differ = Object.keys(web).filter((k) => JSON.stringify({ [k]: web[k] }) !== JSON.stringify({ [k]: native[k] }) &&
+                                                 !['runs', 'frames'].includes(k));
+    check(session(web) === session(native), `the rest of the session report is the same too (differing: ${differ.join(', ') || 'none'})`);
     await ctx.close();
   }
 
