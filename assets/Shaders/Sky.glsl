@@ -56,29 +56,31 @@ float Stars(vec2 uv) {
     return step(0.993, Hash(cell)) * (0.6 + 0.4 * sin(u_Time * 3.0 + Hash(cell) * 20.0));
 }
 // One motif of the theme (_Style) in variant k: the variants put the motif on the left or
-// the right of the horizon and swap the accents. The sky shows only a band above the
-// horizon (uv.y 0 .. about 0.4) under the HUD's top row, so the motifs sit low and to a
-// side, clear of the progress bar in the middle.
+// the right and swap the accents. uv.y is the height above the horizon, the row where the
+// floor's far edge meets the sky in the run camera's view; the camera shows the sky from
+// there up to about uv.y 0.39 at the top of the screen, the progress bar crossing it near
+// 0.18. So the motifs sit in the upper part of that band, to a side of the bar's ends.
 vec3 Motif(int k, vec2 uv) {
-    vec3 sky = mix(_ColorB.rgb, _ColorA.rgb, pow(clamp(uv.y * 2.2, 0.0, 1.0), 0.7));
+    vec3 sky = mix(_ColorB.rgb, _ColorA.rgb, pow(clamp(uv.y * 2.7, 0.0, 1.0), 0.7));
     vec3 accA = k == 2 ? _ColorD.rgb : _ColorC.rgb;
     vec3 accB = k == 2 ? _ColorC.rgb : _ColorD.rgb;
-    vec2 c = vec2(k == 1 ? 0.74 : 0.26, 0.03);
-    vec2 d = (uv - c) * vec2(1.9, 1.0);
+    vec2 c = vec2(k == 1 ? 0.79 : 0.21, 0.29);
+    vec2 d = (uv - c) * vec2(1.9, 1.0) * 1.4;
     float r = length(d);
     float beat = 1.0 + _Pulse * 0.5;
     int style = int(_Style + 0.5);
     if (style == 0) {
         // A banded neon sun setting into the grid, stars above.
         float sun = smoothstep(0.13, 0.125, r);
-        float bands = step(0.35, fract(uv.y * 40.0 - u_Time * 0.2)) + step(0.08, uv.y);
-        sky += mix(accA, vec3(1.0, 0.85, 0.35), clamp(uv.y * 8.0, 0.0, 1.0)) * sun * min(bands, 1.0);
+        float sy = d.y;  // height on the sun, -0.13 at its foot to 0.13 at its top
+        float bands = step(0.35, fract(uv.y * 40.0 - u_Time * 0.2)) + step(-0.02, sy);
+        sky += mix(accA, vec3(1.0, 0.85, 0.35), clamp(sy * 4.0 + 0.5, 0.0, 1.0)) * sun * min(bands, 1.0);
         sky += accA * 0.45 * exp(-r * 9.0) * beat + vec3(Stars(uv)) * smoothstep(0.06, 0.2, uv.y);
     } else if (style == 1) {
         // Aurora ribbons waving over the fields.
         float w = sin(uv.x * 9.0 + u_Time * 0.4) * 0.03 + sin(uv.x * 23.0 - u_Time * 0.7) * 0.01;
-        sky += accB * exp(-pow((uv.y - 0.2 - w) * 22.0, 2.0)) * 0.8 * beat;
-        sky += accA * exp(-pow((uv.y - 0.11 + w) * 30.0, 2.0)) * 0.6 * beat;
+        sky += accB * exp(-pow((uv.y - 0.31 - w) * 22.0, 2.0)) * 0.8 * beat;
+        sky += accA * exp(-pow((uv.y - 0.25 + w) * 30.0, 2.0)) * 0.6 * beat;
         sky += vec3(Stars(uv)) * 0.8;
     } else if (style == 2) {
         // Under water: light shafts slanting down from the surface, bubbles rising.
@@ -129,7 +131,8 @@ vec3 Motif(int k, vec2 uv) {
     return sky;
 }
 void main() {
-    vec2 uv = vec2(v_UV.x, v_UV.y * 1.25 - 0.25);
+    // The quad's v runs down the screen; the floor's far edge meets it at v 0.87.
+    vec2 uv = vec2(v_UV.x, 0.87 - v_UV.y);
     vec3 c;
     if (_Fading > 0.5) {
         vec3 a = Motif(int(_TextureChoice + 0.5), uv);

@@ -3,9 +3,8 @@
 #include <cstring>
 #include <map>
 
-#include <stb_image.h>
-
 #include "engine/render/GL.h"
+#include "engine/render/ImageDecode.h"
 #include "engine/resources/Resources.h"
 
 namespace engine {
@@ -44,15 +43,13 @@ std::shared_ptr<Texture> Texture::FromSource(int w, int h, std::function<const u
 }
 
 std::shared_ptr<Texture> Texture::Decode(const unsigned char* bytes, size_t size, std::string* error) {
-    int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &n, 4);
-    if (!data) {
-        if (error) *error = std::string("cannot decode image: ") + stbi_failure_reason();
+    std::shared_ptr<Texture> t(new Texture());
+    std::string why;
+    if (!DecodeImageRGBA(bytes, size, t->width_, t->height_, t->pixels_, &why)) {
+        if (error) *error = "cannot decode image: " + why;
         return nullptr;
     }
-    auto t = FromRGBA(w, h, data);
-    stbi_image_free(data);
-    if (!t && error) *error = lastError;
+    t->serial_ = nextSerial++;
     return t;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/ui/Bitmap.h"
 
-#include <stb/stb_image.h>
+#include "engine/render/ImageDecode.h"
+
 #include <stb/stb_image_write.h>
 
 namespace engine {
@@ -30,17 +31,8 @@ const std::shared_ptr<Bitmap>& Bitmap::White() {
 }
 
 std::shared_ptr<Bitmap> Bitmap::Decode(const unsigned char* bytes, size_t size, std::string* error) {
-    int w = 0, h = 0, n = 0;
-    unsigned char* px = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &n, 4);
-    if (!px) {
-        if (error) *error = stbi_failure_reason() ? stbi_failure_reason() : "cannot decode the image";
-        return nullptr;
-    }
     auto b = std::make_shared<Bitmap>();
-    b->width = w;
-    b->height = h;
-    b->rgba.assign(px, px + static_cast<size_t>(w) * h * 4);
-    stbi_image_free(px);
+    if (!DecodeImageRGBA(bytes, size, b->width, b->height, b->rgba, error)) return nullptr;
     return b;
 }
 
