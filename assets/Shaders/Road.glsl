@@ -6,6 +6,7 @@
 //          6 lake (water with spreading ripples)
 //   _ColorA, _ColorB  neon colours before and after a transfer; _Switch 0..1 blends them
 //   _Pulse  0..1, set on every landing and fading: the ground brightens to the beat
+//   _Fog    the night colour the ground fades into with distance
 //@default _ColorA 0.49 0.30 1.0 1
 //@default _ColorB 0.0 0.9 1.0 1
 //@default _Base 0.04 0.035 0.09 1
@@ -14,6 +15,7 @@
 //@default _Style 0
 //@variant _Style 0 6
 //@default _Pulse 0
+//@default _Fog 0.043 0.039 0.10 1
 #ifdef VERTEX
 layout(location = 0) in vec3 a_Position;
 uniform mat4 u_Model;
@@ -35,6 +37,7 @@ uniform float _Switch;
 uniform float _Cell;
 uniform float _Style;
 uniform float _Pulse;
+uniform vec4 _Fog;
 in vec3 v_World;
 out vec4 o_Color;
 float Line(float v, float w) { return smoothstep(0.5 - w * 1.5, 0.5, abs(fract(v) - 0.5)); }
@@ -45,6 +48,7 @@ void main() {
     vec3 base = _Base.rgb;
     float glow = 0.0;
     vec3 extra = vec3(0.0);
+    vec3 lineColor = neon;
     int style = int(_Style + 0.5);
     if (style == 0) {
         vec2 g = p / _Cell;
@@ -90,20 +94,36 @@ void main() {
         base = mix(base, col * 0.28, lit * smoothstep(0.5, 0.42, max(f.x, f.y)));
         glow = smoothstep(0.45, 0.5, max(f.x, f.y)) * 0.5;
     } else {
-        // Lake: dark water, rings spreading from a few points, a glinting sheen.
-        vec2 c1 = vec2(-9.0, floor(p.y / 30.0) * 30.0 + 12.0);
-        vec2 c2 = vec2(10.0, floor((p.y + 15.0) / 30.0) * 30.0 - 3.0);
-        float r1 = length(p - c1), r2 = length(p - c2);
-        float rings = smoothstep(0.2, 0.0, abs(fract(r1 * 0.25 - u_Time * 0.4) - 0.5) - 0.35) * exp(-r1 * 0.12)
-                    + smoothstep(0.2, 0.0, abs(fract(r2 * 0.25 - u_Time * 0.4) - 0.5) - 0.35) * exp(-r2 * 0.12);
-        float sheen = pow(0.5 + 0.5 * sin(p.x * 0.7 + sin(p.y * 0.3 + u_Time) * 2.0), 8.0) * 0.12;
-        base = mix(base, neon * 0.08, 0.5);
-        glow = rings * 0.45 + sheen;
+        // Lake: still dark water. Thin broken ripple streaks drift across it (the lines of
+        // the theme's thumbnail), rings spread from a few points on either side of the
+        // track, and the water takes up the sky's horizon colour toward the far shore. The
+        // ripples keep the water's own colour (_ColorA) and only lean toward the colour
+        // the theme switches to, so the lake stays water after every switch.
+        float wob = sin(p.x * 0.15 + u_Time * 0.5) * 0.6 + sin(p.x * 0.05 - u_Time * 0.2) * 1.2;
+        float v = (p.y + wob) / 5.0;
+        float w = fwidth(v);
+        float dash = smoothstep(0.3, 0.45, fract(p.x * 0.06 + fract(floor(v) * 0.618) + u_Time * 0.03)) * smoothstep(0.95, 0.8, fract(p.x * 0.06 + fract(floor(v) * 0.618) + u_Time * 0.03));
+        float streak = Line(v, w) * dash;
+        // Each ring source repeats every 30 units along the track; the sources of the
+        // neighbouring stretches are summed too, so the rings cross stretch borders whole.
+        float rings = 0.0;
+        for (int k = -1; k <= 1; ++k) {
+            vec2 c1 = vec2(-9.0, (floor(p.y / 30.0) + float(k)) * 30.0 + 12.0);
+            vec2 c2 = vec2(10.0, (floor((p.y + 15.0) / 30.0) + float(k)) * 30.0 - 3.0);
+            float r1 = length(p - c1), r2 = length(p - c2);
+            float f1 = abs(fract(r1 * 0.25 - u_Time * 0.4) - 0.5), f2 = abs(fract(r2 * 0.25 - u_Time * 0.4) - 0.5);
+            float w1 = fwidth(r1 * 0.25) + 0.02, w2 = fwidth(r2 * 0.25) + 0.02;
+            rings += smoothstep(0.5 - w1 * 1.5, 0.5, f1) * exp(-r1 * 0.12) + smoothstep(0.5 - w2 * 1.5, 0.5, f2) * exp(-r2 * 0.12);
+        }
+        float far = smoothstep(30.0, 170.0, length(p - u_CameraPos.xz));
+        base = mix(base, _Fog.rgb * 1.6, far * 0.6);
+        lineColor = mix(_ColorA.rgb, neon, 0.3);
+        glow = (streak * 0.5 + min(rings, 1.0) * 0.35) * (1.0 - far * 0.5);
     }
     float dist = length(p - u_CameraPos.xz);
     float fade = clamp(1.0 - dist / 180.0, 0.0, 1.0);
-    vec3 c = base * (1.0 + _Pulse * 0.6) + (neon * glow + extra) * fade * (1.0 + _Pulse * 0.8);
-    c = mix(vec3(0.043, 0.039, 0.10), c, 0.25 + 0.75 * fade);
+    vec3 c = base * (1.0 + _Pulse * 0.6) + (lineColor * glow + extra) * fade * (1.0 + _Pulse * 0.8);
+    c = mix(_Fog.rgb, c, 0.25 + 0.75 * fade);
     o_Color = vec4(c, 1.0);
 }
 #endif

@@ -29,9 +29,11 @@ layout(location = 2) in vec2 a_UV;
 uniform mat4 u_Model;
 uniform mat4 u_ViewProj;
 out vec2 v_UV;
+out vec3 v_Clip;
 void main() {
     v_UV = a_UV;
     gl_Position = u_ViewProj * (u_Model * vec4(a_Position, 1.0));
+    v_Clip = gl_Position.xyw;
     gl_Position.z = gl_Position.w;
 }
 #endif
@@ -49,6 +51,7 @@ uniform float _Pulse;
 uniform float _Fading;
 uniform float u_Time;
 in vec2 v_UV;
+in vec3 v_Clip;
 out vec4 o_Color;
 float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 float Stars(vec2 uv) {
@@ -56,29 +59,33 @@ float Stars(vec2 uv) {
     return step(0.993, Hash(cell)) * (0.6 + 0.4 * sin(u_Time * 3.0 + Hash(cell) * 20.0));
 }
 // One motif of the theme (_Style) in variant k: the variants put the motif on the left or
-// the right of the horizon and swap the accents. The sky shows only a band above the
-// horizon (uv.y 0 .. about 0.4) under the HUD's top row, so the motifs sit low and to a
-// side, clear of the progress bar in the middle.
-vec3 Motif(int k, vec2 uv) {
-    vec3 sky = mix(_ColorB.rgb, _ColorA.rgb, pow(clamp(uv.y * 2.2, 0.0, 1.0), 0.7));
+// the right and swap the accents. uv.y is the height above the horizon, the row where the
+// floor's far edge meets the sky in the run camera's view; the camera shows the sky from
+// there to the top of the screen, and the HUD's progress bar crosses that band. So the
+// round motifs (sun, moon, mirror ball) are placed on the screen itself (q: position in
+// screen heights from the top left), above the bar near a top corner, the same on every
+// screen shape; the rest of the sky keeps to the horizon.
+vec3 Motif(int k, vec2 uv, vec2 q, float aspect) {
+    vec3 sky = mix(_ColorB.rgb, _ColorA.rgb, pow(clamp(uv.y * 2.7, 0.0, 1.0), 0.7));
     vec3 accA = k == 2 ? _ColorD.rgb : _ColorC.rgb;
     vec3 accB = k == 2 ? _ColorC.rgb : _ColorD.rgb;
-    vec2 c = vec2(k == 1 ? 0.74 : 0.26, 0.03);
-    vec2 d = (uv - c) * vec2(1.9, 1.0);
+    vec2 cq = vec2((k == 1 ? 0.88 : 0.12) * aspect, 0.045);
+    vec2 d = vec2(q.x - cq.x, cq.y - q.y) * 4.0;  // up is positive; a radius of 0.13 is 3 % of the height
     float r = length(d);
     float beat = 1.0 + _Pulse * 0.5;
     int style = int(_Style + 0.5);
     if (style == 0) {
         // A banded neon sun setting into the grid, stars above.
         float sun = smoothstep(0.13, 0.125, r);
-        float bands = step(0.35, fract(uv.y * 40.0 - u_Time * 0.2)) + step(0.08, uv.y);
-        sky += mix(accA, vec3(1.0, 0.85, 0.35), clamp(uv.y * 8.0, 0.0, 1.0)) * sun * min(bands, 1.0);
+        float sy = d.y;  // height on the sun, -0.13 at its foot to 0.13 at its top
+        float bands = step(0.35, fract(uv.y * 40.0 - u_Time * 0.2)) + step(-0.02, sy);
+        sky += mix(accA, vec3(1.0, 0.85, 0.35), clamp(sy * 4.0 + 0.5, 0.0, 1.0)) * sun * min(bands, 1.0);
         sky += accA * 0.45 * exp(-r * 9.0) * beat + vec3(Stars(uv)) * smoothstep(0.06, 0.2, uv.y);
     } else if (style == 1) {
         // Aurora ribbons waving over the fields.
         float w = sin(uv.x * 9.0 + u_Time * 0.4) * 0.03 + sin(uv.x * 23.0 - u_Time * 0.7) * 0.01;
-        sky += accB * exp(-pow((uv.y - 0.2 - w) * 22.0, 2.0)) * 0.8 * beat;
-        sky += accA * exp(-pow((uv.y - 0.11 + w) * 30.0, 2.0)) * 0.6 * beat;
+        sky += accB * exp(-pow((uv.y - 0.31 - w) * 22.0, 2.0)) * 0.8 * beat;
+        sky += accA * exp(-pow((uv.y - 0.25 + w) * 30.0, 2.0)) * 0.6 * beat;
         sky += vec3(Stars(uv)) * 0.8;
     } else if (style == 2) {
         // Under water: light shafts slanting down from the surface, bubbles rising.
@@ -111,7 +118,7 @@ vec3 Motif(int k, vec2 uv) {
         sky = mix(sky, vec3(0.9, 0.88, 1.0), min(cloud, 1.0) * 0.85);
     } else if (style == 5) {
         // A mirror ball throwing coloured beams across the club.
-        vec2 m = (uv - vec2(c.x, 0.26)) * vec2(1.9, 1.0);
+        vec2 m = d * 0.7;
         float ang = atan(m.y, m.x);
         float beams = pow(max(sin(ang * 7.0 + u_Time * 0.8), 0.0), 12.0) * step(m.y, 0.0);
         sky += mix(accA, accB, 0.5 + 0.5 * sin(ang * 3.0 + u_Time)) * beams * 0.6 * beat;
@@ -129,14 +136,18 @@ vec3 Motif(int k, vec2 uv) {
     return sky;
 }
 void main() {
-    vec2 uv = vec2(v_UV.x, v_UV.y * 1.25 - 0.25);
+    // The quad's v runs down the screen; the floor's far edge meets it at v 0.87.
+    vec2 uv = vec2(v_UV.x, 0.87 - v_UV.y);
+    vec2 ndc = v_Clip.xy / v_Clip.z;
+    float aspect = abs(dFdy(ndc.y)) / max(abs(dFdx(ndc.x)), 1e-6);  // width / height
+    vec2 q = vec2((ndc.x * 0.5 + 0.5) * aspect, 0.5 - ndc.y * 0.5);
     vec3 c;
     if (_Fading > 0.5) {
-        vec3 a = Motif(int(_TextureChoice + 0.5), uv);
-        vec3 b = Motif(int(_TextureChoiceEnd + 0.5), uv);
+        vec3 a = Motif(int(_TextureChoice + 0.5), uv, q, aspect);
+        vec3 b = Motif(int(_TextureChoiceEnd + 0.5), uv, q, aspect);
         c = mix(a, b, clamp(_Switch, 0.0, 1.0));
     } else {
-        c = Motif(int((_Switch > 0.5 ? _TextureChoiceEnd : _TextureChoice) + 0.5), uv);
+        c = Motif(int((_Switch > 0.5 ? _TextureChoiceEnd : _TextureChoice) + 0.5), uv, q, aspect);
     }
     if (_IsHit == 2) c *= 1.2;
     o_Color = vec4(c, 1.0);

@@ -394,6 +394,9 @@ THEMES = {
     6: ("#0A0616", "#25104A", "#D65CFF", "#00E5FF", "#D65CFF", "#00E5FF", "#1A0E30", "#D65CFF", "club", 5, "#0E0820"),
     7: ("#05121A", "#0E3340", "#FF8FC8", "#3DFFC8", "#3DFFC8", "#FF8FC8", "#0C2A30", "#FF8FC8", "lotus", 6, "#06222A"),
 }
+# The night colour a ground fades into far off, where it differs from the floor shader's
+# own (the lake fades into its teal horizon, not the violet night of the other themes).
+GROUND_FOG = {7: "#071C24"}
 
 
 def deco_piece(kind, i, side, material):
@@ -444,20 +447,21 @@ for sid, (top, horizon, acc, acc2, ga, gb, body, neon, kind, ground, base) in TH
     deco_mat2 = "Materials/Scene%dDecoB" % sid
     write(deco_mat2, {"shader": "Shaders/Deco", "properties": {"_Color": body, "_EmissionColor": acc2, "_Slider": 0,
                                                                 "_Lines": lines}})
-    sky = {"shader": "Shaders/Sky", "queue": 1000, "zWrite": False,
+    sky = {"shader": "Shaders/Sky", "queue": 2450, "zWrite": False,
            "properties": {"_ColorA": top, "_ColorB": horizon, "_ColorC": acc, "_ColorD": acc2, "_Style": ground}}
     groups = []
     for g, mat in ((0, deco_mat), (1, deco_mat2)):
         pieces = [deco_piece(kind, i, -1 if i % 2 == 0 else 1, mat) for i in range(10)]
         groups.append(node("Group%d" % (g + 1), active=(g == 0), children=pieces))
     bg_variants = [
-        node("Variant1", pos=[0, -6, -2], comps=[mesh("quad", size=[150, 8]), rend(decal(5, acc + "66"))]),
-        node("Variant2", pos=[0, -6, -2], active=False, comps=[mesh("quad", size=[150, 8]), rend(decal(5, acc2 + "66"))]),
+        node("Variant1", pos=[0, -29, -2], comps=[mesh("quad", size=[150, 8]), rend(decal(5, acc + "66"))]),
+        node("Variant2", pos=[0, -29, -2], active=False, comps=[mesh("quad", size=[150, 8]), rend(decal(5, acc2 + "66"))]),
     ]
     env_children = [
         node("TH_Road_001", pos=[0, -3.0, 120], comps=[
             mesh("plane", size=[80, 300]),
-            rend({"shader": "Shaders/Road", "properties": {"_ColorA": ga, "_ColorB": gb, "_Style": ground, "_Base": base}})]),
+            rend({"shader": "Shaders/Road", "properties": dict({"_ColorA": ga, "_ColorB": gb, "_Style": ground, "_Base": base},
+                                                               **({"_Fog": GROUND_FOG[sid]} if sid in GROUND_FOG else {}))})]),
         node("Motion", children=groups),
         node("Effect_Bomb", pos=[0, 0, 8], children=[
             particles("Burst", loop=False, playOnAwake=False, rate=0, bursts=[[0, 60]], lifetime=[0.6, 1.1],

@@ -131,7 +131,7 @@ TEST_F(RenderTest, TextMeshRastersCjkAndLatin) {
         return n > 0 ? sum / n / w : -1.0;
     };
     t->SetText("8888888888\n8");
-    for (const auto [align, lo, hi] :
+    for (const auto& [align, lo, hi] :
          {std::tuple{TextAlignment::Left, 0.0, 0.2}, std::tuple{TextAlignment::Center, 0.4, 0.6},
           std::tuple{TextAlignment::Right, 0.8, 1.0}}) {
         t->alignment = align;
