@@ -2,6 +2,8 @@
 // A scratch world for the data tests: a resources root holding small fixture tables, an
 // empty writable data folder for the save file, and fresh table managers and save
 // controller bound to them through the catalogue's ownership lookups.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -46,8 +48,10 @@ class DataFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = std::filesystem::temp_directory_path() /
-                (std::string("zimvora_data_") + info->test_suite_name() + "_" + info->name());
+        // The process id keeps two runs of the suite at once (two checkouts, or a test
+        // repeated in parallel) out of each other's data folder.
+        root_ = std::filesystem::temp_directory_path() / (std::string("zimvora_data_") + info->test_suite_name() + "_" +
+                                                          info->name() + "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "assets" / "CSV");
         std::filesystem::create_directories(root_ / "save");
