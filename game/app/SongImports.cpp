@@ -9,12 +9,14 @@
 #include "core/AudioGameLinks.h"
 #include "core/GameOptions.h"
 #include "data/SongImportQueue.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Report.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/FrameLoop.h"
+#include "engine/storage/AtomicFile.h"
 #include "frame/GameMessages.h"
 #include "frame/UIPanelManager.h"
 #include "gameplay/GameCtrl.h"
@@ -49,6 +51,51 @@ TextId NoticeFor(const SongImportQueue::Outcome& o) {
 
 std::deque<std::string>& PendingNotices();
 
+// Files of import/ that were refused, by name, size and modification time: the next start
+// leaves them alone (no second notice, no second analysis) until they change.
+std::string RefusedPath() { return engine::Device::persistentDataPath() + "/json/importRefused.json"; }
+
+std::string FileKey(const std::string& path) {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec) return {};
+    const auto time = fs::last_write_time(path, ec);
+    if (ec) return {};
+    return fs::path(path).filename().string() + "|" + std::to_string(size) + "|" +
+           std::to_string(time.time_since_epoch().count());
+}
+
+std::vector<std::string>& RefusedKeys() {
+    static std::vector<std::string> keys;
+    return keys;
+}
+
+void LoadRefused() {
+    RefusedKeys().clear();
+    bool missing = false;
+    std::string error;
+    const auto text = engine::AtomicFile::Read(RefusedPath(), &error, &missing);
+    if (!text) {
+        if (!missing) engine::Log::Error("import: cannot read " + RefusedPath() + ": " + error);
+        return;
+    }
+    const auto j = engine::JsonText::Parse(*text, &error);
+    if (!j.is_array()) {
+        engine::Log::Error("import: " + RefusedPath() + " is unreadable; every file of import/ is tried again");
+        return;
+    }
+    for (const auto& k : j)
+        if (k.is_string()) RefusedKeys().push_back(k.get<std::string>());
+}
+
+void SaveRefused() {
+    std::string error;
+    std::error_code ec;
+    fs::create_directories(fs::path(RefusedPath()).parent_path(), ec);
+    if (!engine::AtomicFile::Write(RefusedPath(), nlohmann::json(RefusedKeys()).dump(), &error))
+        engine::Log::Error("import: cannot write " + RefusedPath() + ": " + error);
+}
+
 void OnEnded(const SongImportQueue::Outcome& o) {
     const char* sources[] = {"drop", "folder", "command-line"};
     engine::Report::Append("imports", {{"t", engine::Time::time()},
@@ -62,6 +109,14 @@ void OnEnded(const SongImportQueue::Outcome& o) {
     Messages::SongImported.BroadcastIfHeard(o.songId);
     // A file found again in import/ at the next start is no news.
     if (o.source == SongImportQueue::Source::Folder && o.already) return;
+    if (o.source == SongImportQueue::Source::Folder && o.error != ImportError::None &&
+        o.error != ImportError::Cancelled) {
+        const std::string key = FileKey(o.path);
+        if (!key.empty() && std::find(RefusedKeys().begin(), RefusedKeys().end(), key) == RefusedKeys().end()) {
+            RefusedKeys().push_back(key);
+            SaveRefused();
+        }
+    }
     std::string text = AudioGameLinks::GetText(NoticeFor(o));
     const std::string name = o.error == ImportError::None ? o.title : fs::path(o.path).filename().string();
     if (!name.empty()) text = name + ": " + text;
@@ -102,8 +157,22 @@ void SongImports::Install() {
     SongImportQueue::SetLockstep(engine::FrameLoop::headless());
     auto& queue = SongImportQueue::Instance();
     queue.onEnded = OnEnded;
-    for (const std::string& f : Mp3sIn(engine::Device::persistentDataPath() + "/import"))
+    LoadRefused();
+    std::vector<std::string> stillThere;
+    for (const std::string& f : Mp3sIn(engine::Device::persistentDataPath() + "/import")) {
+        const std::string key = FileKey(f);
+        if (std::find(RefusedKeys().begin(), RefusedKeys().end(), key) != RefusedKeys().end()) {
+            stillThere.push_back(key);
+            engine::Log::Info("import: " + f + " was refused before; left alone until it changes");
+            continue;
+        }
         queue.Enqueue(f, SongImportQueue::Source::Folder);
+    }
+    // Forget the files that were changed or taken away.
+    if (stillThere.size() != RefusedKeys().size()) {
+        RefusedKeys() = stillThere;
+        SaveRefused();
+    }
     for (const std::string& f : GameOptions::Current().imports) queue.Enqueue(f, SongImportQueue::Source::CommandLine);
     engine::FrameLoop::AddSubsystem(imports.get(), 87);
 }

@@ -185,3 +185,35 @@ TEST(SongImportRun, AnImportedSongIsMappedPlayedKeptAndRemoved) {
     run = RunGame({"--headless", "--data-dir", data.string(), "--song", std::to_string(id), "--until", "1"});
     EXPECT_EQ(run.exitCode, 2) << run.output;
 }
+
+// A file of import/ that was refused is left alone at the next start (no second analysis,
+// no second notice) until it changes; a changed file is tried again.
+TEST(SongImportRun, ARefusedFileOfTheImportFolderIsTriedAgainOnlyOnceItChanges) {
+    TempDir dir;
+    const fs::path data = dir.path / "data";
+    fs::create_directories(data / "import");
+    const fs::path bad = data / "import" / "notes.mp3";
+    std::ofstream(bad) << "not music at all";
+    auto refusals = [&](const std::string& name) {
+        const fs::path r = dir.path / (name + ".json");
+        const RunResult run =
+            RunGame({"--headless", "--data-dir", data.string(), "--until", "2", "--report", r.string()});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        int n = 0;
+        const auto report = ReadJson(r);
+        if (report.contains("imports"))
+            for (const auto& i : report["imports"])
+                if (i.value("file", "") == "notes.mp3" && i.value("outcome", "") != "added") ++n;
+        return n;
+    };
+    EXPECT_EQ(refusals("first"), 1);
+    EXPECT_EQ(refusals("second"), 0) << "a refused file unchanged is left alone";
+    std::ofstream(bad, std::ios::app) << " and more";
+    EXPECT_EQ(refusals("changed"), 1) << "a changed file is tried again";
+    fs::remove(bad);
+    EXPECT_EQ(refusals("gone"), 0);
+    // The record forgets a file that went away.
+    std::ifstream in(data / "json" / "importRefused.json");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "[]");
+}
