@@ -67,6 +67,24 @@ TEST_F(RunScreens, ANewPlayersHudHasNoSettingsSkinsOrPauseButtonAndKeepsTheScore
     EXPECT_EQ(Events("start_tap"), 2);  // one per analytics service
 }
 
+// The progress bar's first two stars mark its thirds on any width (a tablet's bar is wider
+// than a phone's), as the death card's bar draws them.
+TEST_F(RunScreens, TheProgressStarsStayAtTheBarsThirdsWhenItIsWider) {
+    ToFirstRun();
+    auto* stars = dynamic_cast<engine::RectTransform*>(hud->starTrans);
+    ASSERT_NE(stars, nullptr);
+    ASSERT_GE(hud->starArr.size(), 3u);
+    for (float extra : {0.f, 600.f}) {
+        stars->SetSizeDelta({-216 + extra, stars->sizeDelta().y});
+        const engine::Rect bar = stars->rect();  // about the bar's pivot, as its stars' positions are
+        for (size_t i = 0; i < 2; ++i) {
+            const float centre = hud->starArr[i]->transform()->localPosition().x;
+            EXPECT_NEAR((centre - bar.xMin()) / bar.width, (i + 1) / 3.0f, 0.01f)
+                << "star " << i + 1 << ", bar " << bar.width;
+        }
+    }
+}
+
 TEST_F(RunScreens, AReturningPlayersRunningLayoutShowsPauseAndMovesTheScore) {
     ToFirstRun();
     UserDataCtrl::Instance().UpdateNewPlayer();
