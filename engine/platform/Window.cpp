@@ -10,6 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/AppIdentity.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/FingerIds.h"
 #include "engine/platform/Options.h"
 #include "engine/platform/WindowPlacement.h"
 #include "engine/render/GL.h"
@@ -212,21 +213,7 @@ KeyCode FromSdl(SDL_Keycode k) {
     }
 }
 
-// SDL finger ids are 64-bit and arbitrary; the game sees small ids from 1 up.
-struct FingerMap {
-    SDL_FingerID sdl;
-    int id;
-};
-std::vector<FingerMap> fingerMap;
-int MapFinger(SDL_FingerID f, bool create) {
-    for (const auto& m : fingerMap)
-        if (m.sdl == f) return m.id;
-    if (!create) return -1;
-    int id = 1;
-    while (std::any_of(fingerMap.begin(), fingerMap.end(), [id](const FingerMap& m) { return m.id == id; })) ++id;
-    fingerMap.push_back({f, id});
-    return id;
-}
+FingerIds<SDL_FingerID> fingerIds;
 }  // namespace
 
 Window& Window::Get() {
@@ -405,7 +392,7 @@ void Window::PollEvents() {
                 int ww = 0, wh = 0;
                 SDL_GetWindowSize(window, &ww, &wh);
                 const Vector2 p = ToScreen(e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh));
-                const int id = MapFinger(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+                const int id = fingerIds.Map(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
                 if (id < 0) break;
                 const double at = Input::TimeFromTicks(e.tfinger.timestamp, SDL_GetTicks());
                 if (e.type == SDL_FINGERDOWN)
@@ -414,7 +401,7 @@ void Window::PollEvents() {
                     Input::InjectPointerMove(p.x, p.y, id, at);
                 else {
                     Input::InjectPointerUp(p.x, p.y, id, at);
-                    std::erase_if(fingerMap, [&](const FingerMap& m) { return m.sdl == e.tfinger.fingerId; });
+                    fingerIds.Release(e.tfinger.fingerId);
                 }
                 break;
             }

@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/FingerIds.h"
 #include "engine/platform/Options.h"
 #include "engine/platform/Window.h"
 #include "engine/render/GL.h"
@@ -84,21 +85,7 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
     return EM_TRUE;
 }
 
-// Browser touch identifiers are arbitrary; the game sees small ids from 1 up.
-struct FingerMap {
-    long browser;
-    int id;
-};
-std::vector<FingerMap> fingers;
-int MapFinger(long t, bool create) {
-    for (const auto& m : fingers)
-        if (m.browser == t) return m.id;
-    if (!create) return -1;
-    int id = 1;
-    while (std::any_of(fingers.begin(), fingers.end(), [id](const FingerMap& m) { return m.id == id; })) ++id;
-    fingers.push_back({t, id});
-    return id;
-}
+FingerIds<long> fingerIds;
 
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
     for (int i = 0; i < e->numTouches; ++i) {
@@ -108,10 +95,9 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
                  : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? Kind::Move
                  : type == EMSCRIPTEN_EVENT_TOUCHEND  ? Kind::Up
                                                       : Kind::Cancel};
-        const int id = MapFinger(t.identifier, ev.kind == Kind::Down);
+        const int id = fingerIds.Map(t.identifier, ev.kind == Kind::Down);
         if (id < 0) continue;
-        if (ev.kind == Kind::Up || ev.kind == Kind::Cancel)
-            std::erase_if(fingers, [&](const FingerMap& m) { return m.browser == t.identifier; });
+        if (ev.kind == Kind::Up || ev.kind == Kind::Cancel) fingerIds.Release(t.identifier);
         ev.finger = id;
         ev.x = static_cast<float>(t.targetX);
         ev.y = static_cast<float>(t.targetY);

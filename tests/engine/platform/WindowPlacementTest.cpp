@@ -1,10 +1,11 @@
-// Window placement on the desktop and frame pacing, without a display.
+// Window placement on the desktop, frame pacing and touch ids, without a display.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "TestAudio.h"
+#include "engine/platform/FingerIds.h"
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/WindowPlacement.h"
 
@@ -99,3 +100,17 @@ TEST(FramePacer, PercentilesOfTheFrameTimes) {
 }
 
 }  // namespace
+
+// Touch ids: a platform's arbitrary finger ids become small ones from 1, and a lifted
+// finger's id goes to the next finger down, never to a finger still on the screen.
+TEST(FingerIds, SmallIdsFromOneReusedOnlyOnceFree) {
+    engine::FingerIds<long long> ids;
+    EXPECT_EQ(ids.Map(900000000001LL, false), -1) << "a finger that never went down";
+    EXPECT_EQ(ids.Map(900000000001LL, true), 1);
+    EXPECT_EQ(ids.Map(-7, true), 2);
+    EXPECT_EQ(ids.Map(900000000001LL, false), 1) << "a move keeps its id";
+    ids.Release(900000000001LL);
+    EXPECT_EQ(ids.Map(900000000001LL, false), -1);
+    EXPECT_EQ(ids.Map(42, true), 1) << "the freed id, while 2 is still down";
+    EXPECT_EQ(ids.Map(43, true), 3);
+}
