@@ -62,7 +62,7 @@ std::string FileKey(const std::string& path) {
     const auto time = fs::last_write_time(path, ec);
     if (ec) return {};
     return fs::path(path).filename().string() + "|" + std::to_string(size) + "|" +
-           std::to_string(time.time_since_epoch().count());
+           std::to_string(static_cast<long long>(time.time_since_epoch().count()));
 }
 
 std::vector<std::string>& RefusedKeys() {
