@@ -10,24 +10,8 @@
 namespace engine {
 
 namespace {
-constexpr int kSubsystemOrder = 400;  // after audio: downloads see this frame's clock
 std::once_flag curlOnce;
 }  // namespace
-
-HttpClient& HttpClient::Get() {
-    if (!instance_) {
-        instance_.reset(new HttpClient());
-        FrameLoop::AddSubsystem(instance_.get(), kSubsystemOrder);
-    }
-    return *instance_;
-}
-
-void HttpClient::Stop() {
-    if (!instance_) return;
-    FrameLoop::RemoveSubsystem(instance_.get());
-    instance_->Shutdown();
-    instance_.reset();
-}
 
 HttpClient::HttpClient() {
     std::call_once(curlOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -38,12 +22,6 @@ HttpClient::~HttpClient() {
     Shutdown();
     if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
     multi_ = nullptr;
-}
-
-void HttpClient::Shutdown() {
-    auto live = active_;  // Abort removes from active_
-    for (auto& r : live) r->Abort();
-    active_.clear();
 }
 
 void HttpClient::Add(const std::shared_ptr<HttpRequest>& r) {

@@ -167,6 +167,9 @@ struct FontLibrary::Impl {
     std::set<std::string, std::less<>> warned;
     // Resolved faces by font name and script (what texts ask every frame).
     std::map<std::string, FontFace*, std::less<>> resolved[4];
+    std::function<void(const std::string&)> fetcher;
+    std::set<std::string, std::less<>> fetchAsked;
+    int filesSerial = 0;
     // Atlas pages: shelf packing, left to right, top to bottom.
     struct Page {
         std::shared_ptr<Bitmap> bitmap;
@@ -278,7 +281,10 @@ FontFace* FontLibrary::ResolveUncached(std::string_view fontName, FontScript scr
     const Impl::Spec spec = impl_->SpecFor(fontName);
     for (const auto& file : spec.files) {
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(file, ec)) continue;
+        if (!std::filesystem::is_regular_file(file, ec)) {
+            if (impl_->fetcher && impl_->fetchAsked.insert(file).second) impl_->fetcher(file);
+            continue;
+        }
         if (FontFace* f = impl_->Open(file, spec.faces[static_cast<int>(script)])) return f;
     }
     std::string key(1, '\x1f');  // its own key: the "not found" warning is another
@@ -303,6 +309,20 @@ void FontLibrary::ClearGlyphCache() {
         p.x = p.y = p.shelf = 0;
     }
 }
+
+void FontLibrary::SetFileFetcher(std::function<void(const std::string& path)> fetcher) {
+    impl_->fetcher = std::move(fetcher);
+    impl_->fetchAsked.clear();
+}
+
+// Faces already opened stay alive (laid-out texts point at them); only the choice of face
+// per name is made again.
+void FontLibrary::FilesChanged() {
+    for (auto& r : impl_->resolved) r.clear();
+    ++impl_->filesSerial;
+}
+
+int FontLibrary::filesSerial() const { return impl_->filesSerial; }
 
 int FontLibrary::atlasPages() const { return static_cast<int>(impl_->pages.size()); }
 

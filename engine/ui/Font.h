@@ -11,6 +11,7 @@
 // text's language so that Japanese, Korean and both Chinese scripts look right.
 // Glyphs are rasterised once per pixel size into shared atlas pages.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,6 +75,14 @@ public:
     static constexpr const char* kDefaultFont = "Arial.ttf";
     // Forgets shaped runs and glyph images (the atlas pages are rebuilt on demand).
     void ClearGlyphCache();
+    // A listed font file that is not there may be fetched by the platform (the web build
+    // fetches its large CJK collection when a text first asks for it, and draws with the
+    // next file of the list meanwhile). The fetcher hears of each missing path once; when
+    // the file is in place, FilesChanged() makes texts resolve their font and lay out again.
+    void SetFileFetcher(std::function<void(const std::string& path)> fetcher);
+    void FilesChanged();
+    // Changes with each FilesChanged (part of a text's layout key).
+    int filesSerial() const;
     int atlasPages() const;
 
     // Shared atlas pages.

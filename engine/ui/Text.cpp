@@ -38,7 +38,8 @@ FontFace* Text::Face() {
 std::string Text::KeyFor(Vector2 e) const {
     std::string k = text_;
     k += '\x1f';
-    k += font_ + '\x1f' + language + '\x1f' + std::to_string(languageSerial);
+    k += font_ + '\x1f' + language + '\x1f' + std::to_string(languageSerial) + '\x1f' +
+         std::to_string(FontLibrary::Get().filesSerial());
     const float nums[] = {fontSize,
                           e.x,
                           e.y,

@@ -11,9 +11,15 @@
 //     A song that is not packaged is downloaded through the browser's fetch and played.
 //  3. A reload of the page: the save record written by that session is read back from
 //     IndexedDB.
+//  4. Downloads that fail, in that player's page: a 404, a refused connection, a body over
+//     --max-download-mb and a time-out each end in the game's notice, with no crash, no
+//     song stored, and the save record as it was.
+//  5. A new player's first run steered by touch events (the DevTools protocol's
+//     Input.dispatchTouchEvent): the run must have landed tiles.
 // Prints the figures it measured (download size, time to the first frame, frame times).
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import net from 'node:net';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
@@ -27,6 +33,8 @@ const pageDir = path.resolve(arg('--page', path.join(top, 'build/web/bin')));
 const nativeBin = path.resolve(arg('--native', path.join(top, 'build/dev/bin/zimvora')));
 const outDir = path.resolve(arg('--out', path.join(top, 'build/web/e2e')));
 const browserPath = arg('--browser', '/usr/bin/chromium');
+// The downloadable songs the content server offers: the native build's content folder.
+const contentDir = path.resolve(arg('--content', path.join(path.dirname(nativeBin), '..', 'content')));
 fs.mkdirSync(outDir, { recursive: true });
 
 const failures = [];
@@ -38,7 +46,7 @@ function check(ok, what) {
 // ---- the page's server ----
 function startServer() {
   return new Promise((resolve, reject) => {
-    const p = spawn(path.join(top, 'scripts/web-serve'), ['--root', pageDir, '--port', '0'],
+    const p = spawn(path.join(top, 'scripts/web-serve'), ['--root', pageDir, '--content', contentDir, '--port', '0'],
                     { stdio: ['ignore', 'pipe', 'inherit'] });
     p.stdout.on('data', (d) => {
       const m = /listening on 127\.0\.0\.1:(\d+)/.exec(String(d));
@@ -92,6 +100,11 @@ try {
   }
   figures.downloadBytes = raw;
   figures.downloadGzipBytes = gz;
+  // Fetched when first needed: each packaged song when it is readied, the font when a text
+  // first asks for it.
+  const gzipOf = (dir) => fs.readdirSync(dir, { recursive: true }).map((f) => path.join(dir, f))
+    .filter((f) => fs.statSync(f).isFile()).reduce((n, f) => n + zlib.gzipSync(fs.readFileSync(f), { level: 9 }).length, 0);
+  figures.fetchedLaterGzipBytes = { songs: gzipOf(path.join(pageDir, 'streaming')), font: gzipOf(path.join(pageDir, 'fonts')) };
 
   // ---- 1. the same bot run as the native build ----
   const botArgs = ['--headless', '--seed', '7', '--autoplay', 'perfect', '--until', '70'];
@@ -200,8 +213,105 @@ try {
         `the save record read back after the reload is the one written (${before.length} bytes)`);
   check(JSON.parse(before).totalGameNum >= 1 && JSON.parse(before).lastSongID === 1004,
         'the save record holds the first run (song 1004)');
+  await again.close();
+
+  // ---- 4. downloads that fail: the game's notice, no crash, nothing stored, the save intact ----
+  const log3 = [];
+  {
+    // A server that takes connections and never answers, and a port nobody listens on.
+    const stall = net.createServer(() => {});
+    await new Promise((r) => stall.listen(0, '127.0.0.1', r));
+    const closed = net.createServer();
+    await new Promise((r) => closed.listen(0, '127.0.0.1', r));
+    const closedPort = closed.address().port;
+    await new Promise((r) => closed.close(r));
+    const dataDir = '/home/web_user/.local/share/zimvora';
+    const cases = [
+      { name: 'a 404', args: ['--content-url', `${server.base}/content/missing`], says: '404' },
+      { name: 'a refused connection', args: ['--content-url', `http://127.0.0.1:${closedPort}/`], says: 'connect' },
+      { name: 'a body over --max-download-mb', args: ['--content-url', `${server.base}/content`, '--max-download-mb', '1'],
+        says: 'too large' },
+      // The loading screen shows the time-out and stays until its close button (top right).
+      { name: 'a time-out', args: ['--content-url', `http://127.0.0.1:${stall.address().port}/`,
+                                   '--script', `${dataDir}/close.txt`], timeOut: true },
+    ];
+    for (const c of cases) {
+      const report = '/tmp/fail.json';
+      // The session ends by itself once the failure is told (the bot waits for no press).
+      const ends = c.timeOut ? [] : ['--autoplay', 'perfect', '--until', '600'];
+      const page = await openGame(ctx, server.base, ['--headless', '--song', '1009', ...ends, ...c.args, '--report', report],
+                                  log3);
+      let r = null;
+      try {
+        r = await waitForReport(page, report, 120000);
+      } catch (e) {
+        log3.push(`${c.name}: ${e.message}`);
+      }
+      const stored = await page.evaluate((f) => Module.FS.analyzePath(f).exists, `${dataDir}/mp3/1009.mp3`).catch(() => null);
+      const crashed = log3.some((l) => l.startsWith('pageerror'));
+      const tip = r && r.screens.some((e) => e.open === 'TipPanel');
+      const told = c.timeOut ? r && r.loadingTips && r.loadingTips[0].text === 39 && !tip
+                             : tip && r.errors.some((e) => e.includes(c.says));
+      check(r && !crashed && told && r.runs.length === 0 && stored === false,
+            `${c.name} ends in the game's notice, with no crash and no song stored (${r ? r.errors.join(' | ') : 'no report'})`);
+      await page.close();
+      if (c.timeOut === undefined && cases[cases.indexOf(c) + 1].timeOut) {
+        // The time-out case's settings: a transfer gives up after a tenth of a second of
+        // silence, and the close button is pressed long after (in game seconds).
+        const setup = await openGame(ctx, server.base, ['--headless', '--until', '1', '--report', '/tmp/setup.json'], log3);
+        await waitForReport(setup, '/tmp/setup.json', 60000);
+        await setup.evaluate((d) => {
+          Module.FS.writeFile(d + '/config.json', '{"downloadTimeout": 0.1}');
+          Module.FS.writeFile(d + '/close.txt', 'at 60000 tap 648 72\nat 60002 quit\n');
+        }, dataDir);
+        const n = await setup.evaluate(() => Module.zvSync.done);
+        await setup.evaluate(() => Module.zvPersist());
+        await setup.waitForFunction((k) => Module.zvSync.done > k && !Module.zvSync.busy, n, { timeout: 10000 });
+        await setup.close();
+      }
+    }
+    stall.close();
+    // The save record after all of them.
+    const last = await openGame(ctx, server.base, ['--headless', '--until', '1', '--report', '/tmp/last.json'], log3);
+    await waitForReport(last, '/tmp/last.json', 60000);
+    const kept = await last.evaluate((f) => new TextDecoder().decode(Module.FS.readFile(f)), saveFile);
+    check(comparable(kept) === comparable(before), 'the save record is intact after the failed downloads');
+    await last.close();
+  }
   await ctx.close();
-  fs.writeFileSync(path.join(outDir, 'console.txt'), log.concat(['--- reload ---'], log2).join('\n'));
+
+  // ---- 5. a new player's first run steered by touch (DevTools protocol touch events) ----
+  const log4 = [];
+  {
+    const tctx = await browser.newContext({ viewport: { width: 360, height: 780 }, deviceScaleFactor: 2, hasTouch: true });
+    const tuntil = 25;
+    const page = await openGame(tctx, server.base, ['--seed', '3', '--until', String(tuntil), '--report', '/tmp/touch.json'],
+                                log4);
+    await page.waitForFunction(() => typeof Module !== 'undefined' && Module.zvFirstFrame, null,
+                               { timeout: 60000, polling: 50 });
+    await page.waitForTimeout(5200);
+    const cdp = await tctx.newCDPSession(page);
+    const touch = (type, x, y) => cdp.send('Input.dispatchTouchEvent',
+                                           { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }] });
+    const x0 = 180, y0 = 590;
+    await touch('touchStart', x0, y0);
+    for (let i = 0; i < 40; ++i) {
+      await touch('touchMove', x0 + 60 * Math.sin(i / 4), y0);
+      await page.waitForTimeout(50);
+      if (i === 20) await page.screenshot({ path: path.join(outDir, 'run-touch.png') });
+    }
+    await touch('touchMove', x0 + 170, y0);
+    await page.waitForTimeout(3000);
+    await touch('touchEnd');
+    const t = await waitForReport(page, '/tmp/touch.json', (tuntil + 60) * 1000);
+    fs.writeFileSync(path.join(outDir, 'touch-web.json'), JSON.stringify(t, null, 2));
+    check(t.runs.length > 0 && t.runs[0].tilesLanded > 0,
+          `the touches steered the run (${t.runs.length ? t.runs[0].tilesLanded : 0} tiles landed)`);
+    check(t.errors.length === 0 && !log4.some((l) => l.startsWith('pageerror')), `no error lines (${t.errors.join(' | ')})`);
+    await tctx.close();
+  }
+  fs.writeFileSync(path.join(outDir, 'console.txt'),
+                   log.concat(['--- reload ---'], log2, ['--- failed downloads ---'], log3, ['--- touch ---'], log4).join('\n'));
 } finally {
   console.log('figures: ' + JSON.stringify(figures));
   fs.writeFileSync(path.join(outDir, 'figures.json'), JSON.stringify(figures, null, 2));

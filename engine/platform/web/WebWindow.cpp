@@ -5,21 +5,31 @@
 // callbacks and handed to engine/input in PollEvents, in the order they came; the page
 // being hidden pauses the app. Headless runs get the context the first time a frame has to
 // be drawn for a capture, as on the desktop.
+//
+// The CJK font collection (most of what the page would download) is not in the preloaded
+// package: it is fetched from beside the page (fonts/<name>) the first time a text asks for
+// it, while texts are drawn with the next font of the built-in list (DejaVu Sans,
+// preloaded); once it is in place the texts lay out again with it.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/net/HttpRequest.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/FingerIds.h"
 #include "engine/platform/Options.h"
 #include "engine/platform/Window.h"
+#include "engine/platform/web/Page.h"
 #include "engine/render/GL.h"
+#include "engine/ui/Font.h"
 
 namespace engine {
 
@@ -160,6 +170,64 @@ void InstallCallbacks() {
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);
 }
 
+// ---- the fetched font ----
+constexpr int kFontAttempts = 3;
+constexpr double kFontRetryMs = 5000;
+constexpr double kFontTimeoutSeconds = 300;
+constexpr std::int64_t kFontMaxBytes = 64ll << 20;
+
+struct FontFetch {
+    std::string path;
+    std::shared_ptr<HttpRequest> request;
+    int attempts = 0;
+    double retryAtMs = 0;
+};
+std::vector<FontFetch> fontFetches;
+
+void StartFontFetch(FontFetch& f) {
+    ++f.attempts;
+    f.request = HttpRequest::Get(web::PageUrl("fonts/" + std::filesystem::path(f.path).filename().string()),
+                                 kFontTimeoutSeconds, kFontMaxBytes);
+}
+
+void FetchFont(const std::string& path) {
+    if (path != ZIMVORA_WEB_FETCHED_FONT) return;  // the only font served beside the page
+    Log::Info("font: fetching " + path);
+    fontFetches.push_back({path});
+    StartFontFetch(fontFetches.back());
+}
+
+void PollFontFetches() {
+    for (auto it = fontFetches.begin(); it != fontFetches.end();) {
+        FontFetch& f = *it;
+        if (!f.request) {
+            if (emscripten_get_now() >= f.retryAtMs) StartFontFetch(f);
+            ++it;
+            continue;
+        }
+        if (!f.request->isDone()) {
+            ++it;
+            continue;
+        }
+        if (!f.request->isError() && web::KeepFile(f.path, f.request->data())) {
+            Log::Info("font: " + f.path + " is in place (" + std::to_string(f.request->data().size()) + " bytes)");
+            FontLibrary::Get().FilesChanged();
+            it = fontFetches.erase(it);
+            continue;
+        }
+        const std::string why = f.request->isError() ? f.request->error() : "it cannot be stored";
+        if (f.attempts >= kFontAttempts) {
+            Log::Error("font: " + f.path + " cannot be fetched, texts keep the fallback font (" + why + ")");
+            it = fontFetches.erase(it);
+            continue;
+        }
+        Log::Warning("font: fetching " + f.path + " failed, trying again in 5 s (" + why + ")");
+        f.request.reset();
+        f.retryAtMs = emscripten_get_now() + kFontRetryMs;
+        ++it;
+    }
+}
+
 bool MakeContext(std::string* error) {
     EmscriptenWebGLContextAttributes a;
     emscripten_webgl_init_context_attributes(&a);
@@ -190,6 +258,7 @@ Window& Window::Get() {
 
 bool Window::Start(const Options& o, std::string* error) {
     FrameLoop::AddSubsystem(&Get(), -100);
+    FontLibrary::Get().SetFileFetcher(FetchFont);
     fixedScreen = o.screenWidth > 0 && o.screenHeight > 0;
     if (o.headless) return true;
     if (fixedScreen)
@@ -247,6 +316,7 @@ void Window::UpdateScreenSize() {
 }
 
 void Window::PollEvents() {
+    PollFontFetches();
     if (!visible) return;
     const std::uint32_t now = NowMs();
     auto events = std::move(queue);
@@ -288,6 +358,8 @@ void Window::PollEvents() {
 }
 
 void Window::Shutdown() {
+    FontLibrary::Get().SetFileFetcher(nullptr);
+    fontFetches.clear();
     if (context) {
         emscripten_webgl_destroy_context(context);
         context = 0;

@@ -1,3 +1,8 @@
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "UITestUtil.h"
 
 #include "engine/ui/CanvasGroup.h"
@@ -82,6 +87,46 @@ TEST_F(TextLayoutTest, BuiltInAndGameFontsResolveToRealFaces) {
     };
     for (const auto& c : cases) EXPECT_EQ(ScriptForLanguage(c.language, c.text, "en"), c.want) << c.text;
     EXPECT_EQ(ScriptForLanguage("", "中文", "zh-Hant"), FontScript::TraditionalChinese) << "default language";
+}
+
+// A font file that is not there yet (the web build fetches its CJK collection on first
+// use): the fetcher hears of it once, texts get the next file of the list meanwhile, and
+// once the file is in place FilesChanged brings it in and changes the texts' layout key.
+TEST_F(TextLayoutTest, AMissingFontFileIsAskedForOnceAndUsedOnceItHasCome) {
+    char tmpl[] = "/tmp/zimvora-font-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::filesystem::path dir = tmpl;
+    const std::string late = (dir / "Late.ttc").string();
+    const std::string fallback = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const std::string collection = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+    {
+        std::ofstream spec(dir / "Late.json");
+        spec << json{{"files", {late, fallback}}}.dump();
+    }
+    const std::string name = (dir / "Late").string();
+    std::vector<std::string> asked;
+    FontLibrary& lib = FontLibrary::Get();
+    lib.SetFileFetcher([&asked](const std::string& path) { asked.push_back(path); });
+
+    ASSERT_NE(lib.Resolve(name, FontScript::Japanese), nullptr);
+    EXPECT_EQ(lib.Resolve(name, FontScript::Japanese)->file(), fallback);
+    EXPECT_EQ(lib.Resolve(name, FontScript::Korean)->file(), fallback);
+    EXPECT_EQ(asked, std::vector<std::string>{late}) << "asked once, for the missing file only";
+
+    const int serial = lib.filesSerial();
+    std::filesystem::create_symlink(collection, late);
+    EXPECT_EQ(lib.Resolve(name, FontScript::Korean)->file(), fallback) << "kept until the platform says so";
+    lib.FilesChanged();
+    EXPECT_NE(lib.filesSerial(), serial);
+    FontFace* korean = lib.Resolve(name, FontScript::Korean);
+    ASSERT_NE(korean, nullptr);
+    EXPECT_EQ(korean->file(), late);
+    EXPECT_EQ(korean->index(), 1) << "the collection's face for the script";
+    EXPECT_EQ(asked.size(), 1u);
+
+    lib.SetFileFetcher(nullptr);
+    lib.FilesChanged();
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(TextLayoutTest, WrapsLatinAtSpacesAndCJKBetweenCharacters) {
