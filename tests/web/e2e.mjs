@@ -250,19 +250,20 @@ try {
       const stored = await page.evaluate((f) => Module.FS.analyzePath(f).exists, `${dataDir}/mp3/1009.mp3`).catch(() => null);
       const crashed = log3.some((l) => l.startsWith('pageerror'));
       const tip = r && r.screens.some((e) => e.open === 'TipPanel');
-      const told = c.timeOut ? r && r.loadingTips && r.loadingTips[0].text === 39 && !tip
+      const told = c.timeOut ? r && r.loadingTips && r.loadingTips[0].text === 39 && r.loadingTips[0].t < 600 && !tip
                              : tip && r.errors.some((e) => e.includes(c.says));
       check(r && !crashed && told && r.runs.length === 0 && stored === false,
             `${c.name} ends in the game's notice, with no crash and no song stored (${r ? r.errors.join(' | ') : 'no report'})`);
       await page.close();
       if (c.timeOut === undefined && cases[cases.indexOf(c) + 1].timeOut) {
         // The time-out case's settings: a transfer gives up after a tenth of a second of
-        // silence, and the close button is pressed long after (in game seconds).
+        // silence, and the close button is pressed long after, at 600 game seconds (a
+        // headless page runs some 50 game seconds per wall second or more).
         const setup = await openGame(ctx, server.base, ['--headless', '--until', '1', '--report', '/tmp/setup.json'], log3);
         await waitForReport(setup, '/tmp/setup.json', 60000);
         await setup.evaluate((d) => {
           Module.FS.writeFile(d + '/config.json', '{"downloadTimeout": 0.1}');
-          Module.FS.writeFile(d + '/close.txt', 'at 60000 tap 648 72\nat 60002 quit\n');
+          Module.FS.writeFile(d + '/close.txt', 'at 600 tap 648 72\nat 602 quit\n');
         }, dataDir);
         const n = await setup.evaluate(() => Module.zvSync.done);
         await setup.evaluate(() => Module.zvPersist());
@@ -275,7 +276,11 @@ try {
     const last = await openGame(ctx, server.base, ['--headless', '--until', '1', '--report', '/tmp/last.json'], log3);
     await waitForReport(last, '/tmp/last.json', 60000);
     const kept = await last.evaluate((f) => new TextDecoder().decode(Module.FS.readFile(f)), saveFile);
-    check(comparable(kept) === comparable(before), 'the save record is intact after the failed downloads');
+    fs.writeFileSync(path.join(outDir, 'save-after-failures.json'), kept);
+    const [a, b] = [JSON.parse(before), JSON.parse(kept)];
+    const changed = Object.keys({ ...a, ...b }).filter((k) => JSON.stringify(a[k]) !== JSON.stringify(b[k]));
+    check(comparable(kept) === comparable(before),
+          `the save record is intact after the failed downloads (changed: ${changed.join(', ') || 'none'})`);
     await last.close();
   }
   await ctx.close();
