@@ -14,6 +14,8 @@ set(ZIMVORA_WEB_FONT "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc" CA
     "The built-in font, fetched by the page when a text first needs it, kept at the same path")
 set(ZIMVORA_WEB_FALLBACK_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" CACHE FILEPATH
     "The font texts are drawn with until the built-in one has come, preloaded at the same path")
+option(ZIMVORA_WEB_PRELOAD_ALL
+  "Preload every packaged song and the built-in font with the page instead of fetching them when first needed" OFF)
 set(ZIMVORA_WEB_PRELOADED_SONGS "1004" CACHE STRING
     "Packaged songs preloaded with the page (a new player's first song: the first run starts at once); the others are fetched when readied")
 # The window's font fetcher asks the page's server for this one file.
@@ -80,10 +82,15 @@ function(zimvora_web_package target)
     "SHELL:--pre-js ${web}/pre.js" "SHELL:--js-library ${web}/library.js" "SHELL:--shell-file ${web}/shell.html"
     "SHELL:--preload-file ${ZIMVORA_WEB_CONTENT}/assets@/assets"
     "SHELL:--preload-file ${ZIMVORA_WEB_FALLBACK_FONT}@${ZIMVORA_WEB_FALLBACK_FONT}")
-  foreach(song ${ZIMVORA_WEB_PRELOADED_SONGS})
-    target_link_options(${target} PRIVATE
-      "SHELL:--preload-file ${ZIMVORA_WEB_CONTENT}/streaming/mp3/${song}.mp3@/streaming/mp3/${song}.mp3")
-  endforeach()
+  if(ZIMVORA_WEB_PRELOAD_ALL)
+    target_link_options(${target} PRIVATE "SHELL:--preload-file ${ZIMVORA_WEB_CONTENT}/streaming@/streaming"
+      "SHELL:--preload-file ${ZIMVORA_WEB_FONT}@${ZIMVORA_WEB_FONT}")
+  else()
+    foreach(song ${ZIMVORA_WEB_PRELOADED_SONGS})
+      target_link_options(${target} PRIVATE
+        "SHELL:--preload-file ${ZIMVORA_WEB_CONTENT}/streaming/mp3/${song}.mp3@/streaming/mp3/${song}.mp3")
+    endforeach()
+  endif()
   get_filename_component(font_name ${ZIMVORA_WEB_FONT} NAME)
   set(bin ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
   add_custom_target(${target}_fetched_files

@@ -248,6 +248,10 @@ try {
         log3.push(`${c.name}: ${e.message}`);
       }
       const stored = await page.evaluate((f) => Module.FS.analyzePath(f).exists, `${dataDir}/mp3/1009.mp3`).catch(() => null);
+      const tag = c.name.replace(/[^a-z0-9]+/gi, '-');
+      if (r) fs.writeFileSync(path.join(outDir, `fail${tag}.json`), JSON.stringify(r, null, 2));
+      await page.evaluate((f) => new TextDecoder().decode(Module.FS.readFile(f)), saveFile)
+        .then((t) => fs.writeFileSync(path.join(outDir, `save-after${tag}.json`), t)).catch(() => {});
       const crashed = log3.some((l) => l.startsWith('pageerror'));
       const tip = r && r.screens.some((e) => e.open === 'TipPanel');
       const told = c.timeOut ? r && r.loadingTips && r.loadingTips[0].text === 39 && r.loadingTips[0].t < 600 && !tip
@@ -277,9 +281,15 @@ try {
     await waitForReport(last, '/tmp/last.json', 60000);
     const kept = await last.evaluate((f) => new TextDecoder().decode(Module.FS.readFile(f)), saveFile);
     fs.writeFileSync(path.join(outDir, 'save-after-failures.json'), kept);
-    const [a, b] = [JSON.parse(before), JSON.parse(kept)];
+    // The sessions asked for song 1009 (--song), which picks its scene as the current one;
+    // everything else of the record, the first run's progress included, must be as it was.
+    const progress = (text) => {
+      const { sceneID, sceneList, ...rest } = JSON.parse(comparable(text));
+      return rest;
+    };
+    const [a, b] = [progress(before), progress(kept)];
     const changed = Object.keys({ ...a, ...b }).filter((k) => JSON.stringify(a[k]) !== JSON.stringify(b[k]));
-    check(comparable(kept) === comparable(before),
+    check(changed.length === 0 && b.totalGameNum >= 1 && b.lastSongID === 1004,
           `the save record is intact after the failed downloads (changed: ${changed.join(', ') || 'none'})`);
     await last.close();
   }

@@ -11,7 +11,7 @@
 namespace {
 // Resolved against the document (the main thread) or the worker's script, which sit side by side.
 EM_JS(char*, ZvPageUrl, (const char* relative), {
-    var base = typeof document != = "undefined" ? document.baseURI : self.location.href;
+    var base = self.document ? self.document.baseURI : self.location.href;
     return allocateUTF8(new URL(UTF8ToString(relative), base).href);
 });
 }  // namespace
