@@ -170,6 +170,7 @@ struct FontLibrary::Impl {
     std::function<void(const std::string&)> fetcher;
     std::set<std::string, std::less<>> fetchAsked;
     int filesSerial = 0;
+    bool awaiting = false;
     // Atlas pages: shelf packing, left to right, top to bottom.
     struct Page {
         std::shared_ptr<Bitmap> bitmap;
@@ -282,7 +283,10 @@ FontFace* FontLibrary::ResolveUncached(std::string_view fontName, FontScript scr
     for (const auto& file : spec.files) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) {
-            if (impl_->fetcher && impl_->fetchAsked.insert(file).second) impl_->fetcher(file);
+            if (impl_->fetcher && impl_->fetchAsked.insert(file).second) {
+                impl_->awaiting = true;
+                impl_->fetcher(file);
+            }
             continue;
         }
         if (FontFace* f = impl_->Open(file, spec.faces[static_cast<int>(script)])) return f;
@@ -320,9 +324,11 @@ void FontLibrary::SetFileFetcher(std::function<void(const std::string& path)> fe
 void FontLibrary::FilesChanged() {
     for (auto& r : impl_->resolved) r.clear();
     ++impl_->filesSerial;
+    impl_->awaiting = false;
 }
 
 int FontLibrary::filesSerial() const { return impl_->filesSerial; }
+bool FontLibrary::awaitingFiles() const { return impl_->awaiting; }
 
 int FontLibrary::atlasPages() const { return static_cast<int>(impl_->pages.size()); }
 

@@ -83,6 +83,9 @@ public:
     void FilesChanged();
     // Changes with each FilesChanged (part of a text's layout key).
     int filesSerial() const;
+    // A missing file was handed to the fetcher and FilesChanged has not come since: texts
+    // leave out the characters the fallback cannot draw (rather than show boxes) until then.
+    bool awaitingFiles() const;
     int atlasPages() const;
 
     // Shared atlas pages.

@@ -118,8 +118,11 @@ void Text::Populate(UIMeshBuilder& mesh) {
     const Matrix4x4& m = mesh.matrix();
     const bool axisAligned = std::fabs(m.m[1]) < 1e-5f && std::fabs(m.m[4]) < 1e-5f;
 
+    // Glyph 0 is the face's box for a character it lacks.
+    const bool hideMissing = FontLibrary::Get().awaitingFiles();
     auto emit = [&](Vector2 offset, const Color* fixed) {
         for (const LaidGlyph& g : lay.glyphs) {
+            if (hideMissing && g.glyph == 0) continue;
             const int px = static_cast<int>(std::lround(g.size * scale));
             const GlyphImage* img = face->Glyph(g.glyph, px);
             if (!img || !img->page) continue;

@@ -9,7 +9,8 @@
 // The CJK font collection (most of what the page would download) is not in the preloaded
 // package: it is fetched from beside the page (fonts/<name>) the first time a text asks for
 // it, while texts are drawn with the next font of the built-in list (DejaVu Sans,
-// preloaded); once it is in place the texts lay out again with it.
+// preloaded), leaving out the characters it lacks; once it is in place the texts lay out
+// again with it.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -218,6 +219,7 @@ void PollFontFetches() {
         const std::string why = f.request->isError() ? f.request->error() : "it cannot be stored";
         if (f.attempts >= kFontAttempts) {
             Log::Error("font: " + f.path + " cannot be fetched, texts keep the fallback font (" + why + ")");
+            FontLibrary::Get().FilesChanged();  // texts stop waiting for it
             it = fontFetches.erase(it);
             continue;
         }

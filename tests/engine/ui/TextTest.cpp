@@ -112,12 +112,14 @@ TEST_F(TextLayoutTest, AMissingFontFileIsAskedForOnceAndUsedOnceItHasCome) {
     EXPECT_EQ(lib.Resolve(name, FontScript::Japanese)->file(), fallback);
     EXPECT_EQ(lib.Resolve(name, FontScript::Korean)->file(), fallback);
     EXPECT_EQ(asked, std::vector<std::string>{late}) << "asked once, for the missing file only";
+    EXPECT_TRUE(lib.awaitingFiles());
 
     const int serial = lib.filesSerial();
     std::filesystem::create_symlink(collection, late);
     EXPECT_EQ(lib.Resolve(name, FontScript::Korean)->file(), fallback) << "kept until the platform says so";
     lib.FilesChanged();
     EXPECT_NE(lib.filesSerial(), serial);
+    EXPECT_FALSE(lib.awaitingFiles());
     FontFace* korean = lib.Resolve(name, FontScript::Korean);
     ASSERT_NE(korean, nullptr);
     EXPECT_EQ(korean->file(), late);
