@@ -258,6 +258,8 @@ Window& Window::Get() {
     return w;
 }
 
+void Window::PrepareGL(const Options&) {}
+
 bool Window::Start(const Options& o, std::string* error) {
     FrameLoop::AddSubsystem(&Get(), -100);
     FontLibrary::Get().SetFileFetcher(FetchFont);
