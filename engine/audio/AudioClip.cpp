@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
 
 namespace engine {
@@ -54,7 +55,138 @@ bool LooksLikeWav(const unsigned char* b, std::size_t n) {
 
 std::once_flag mpg123Once;
 
+// Longest read a reader serves from its window at once, and the window's size: reads on
+// decode ahead until the window is full, so a stream decodes in batches of MP3 frames.
+constexpr int kReadFrames = 4096;
+constexpr int kWindowFrames = 3 * kReadFrames;
+// A read this far past the decoded position decodes on to it rather than seeking.
+constexpr std::int64_t kDecodeOnFrames = 4 * 1152;
+// Idle decoders a streamed clip keeps for its next readers.
+constexpr std::size_t kIdleDecoders = 3;
+
 }  // namespace
+
+// libmpg123 on a clip's compressed bytes, with the window of decoded stereo frames a
+// reader serves from.
+struct Mp3Decoder {
+    mpg123_handle* mh = nullptr;
+    MemorySource src{};
+    long rate = 0;
+    int channels = 2;
+    std::vector<std::int16_t> window;  // interleaved stereo
+    std::vector<std::int16_t> mono;    // a mono file's samples before they are doubled
+    std::int64_t winStart = 0;         // clip frame of window[0]
+    std::int64_t winFrames = 0;        // frames in the window; the decoder is at their end
+    bool positioned = false;           // false: the next read seeks
+    bool warned = false;               // a damaged stretch has been logged
+
+    Mp3Decoder() = default;
+    Mp3Decoder(const Mp3Decoder&) = delete;
+    Mp3Decoder& operator=(const Mp3Decoder&) = delete;
+    ~Mp3Decoder() {
+        if (mh) {
+            mpg123_close(mh);
+            mpg123_delete(mh);
+        }
+    }
+
+    // Opens the stream (16-bit output at its own rate) and scans it, which gives the exact
+    // length and the frame index that seeks go through. nullptr with the reason on failure.
+    static std::unique_ptr<Mp3Decoder> Open(const unsigned char* bytes, std::size_t size, std::string* error) {
+        std::call_once(mpg123Once, [] { mpg123_init(); });
+        auto d = std::make_unique<Mp3Decoder>();
+        int err = MPG123_OK;
+        d->mh = mpg123_new(nullptr, &err);
+        if (!d->mh) {
+            SetError(error, std::string("cannot start the MP3 decoder: ") + mpg123_plain_strerror(err));
+            return nullptr;
+        }
+        mpg123_handle* mh = d->mh;
+        // Quiet: a broken download must not spray the console; the caller logs one line.
+        mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0);
+        mpg123_format_none(mh);
+        const long* rates = nullptr;
+        size_t rateCount = 0;
+        mpg123_rates(&rates, &rateCount);
+        for (size_t i = 0; i < rateCount; ++i)
+            mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+        d->src = MemorySource{bytes, size, 0};
+        mpg123_replace_reader_handle(mh, MemRead, MemSeek, nullptr);
+        if (mpg123_open_handle(mh, &d->src) != MPG123_OK) {
+            SetError(error, std::string("not MPEG audio: ") + mpg123_strerror(mh));
+            return nullptr;
+        }
+        int encoding = 0;
+        if (mpg123_getformat(mh, &d->rate, &d->channels, &encoding) != MPG123_OK || d->rate <= 0 || d->channels < 1) {
+            SetError(error, std::string("not MPEG audio: ") + mpg123_strerror(mh));
+            return nullptr;
+        }
+        mpg123_scan(mh);
+        return d;
+    }
+
+    // Decodes the whole stream from the start, handing each piece of interleaved samples (in
+    // the file's channel count) to `sink`. False with the reason when the stream is broken,
+    // changes format or the decode is cancelled.
+    template <class Sink>
+    bool DecodeAll(Sink&& sink, std::string* error, const std::atomic<bool>* cancel) {
+        std::vector<std::int16_t> buf(8192);
+        for (;;) {
+            if (cancel && cancel->load(std::memory_order_relaxed)) {
+                SetError(error, "decode cancelled");
+                return false;
+            }
+            size_t got = 0;
+            const int r = mpg123_read(mh, buf.data(), buf.size() * sizeof(std::int16_t), &got);
+            sink(buf.data(), got / sizeof(std::int16_t));
+            if (r == MPG123_DONE) return true;
+            if (r == MPG123_NEW_FORMAT) {
+                long r2 = 0;
+                int c2 = 0, e2 = 0;
+                mpg123_getformat(mh, &r2, &c2, &e2);
+                if (r2 != rate || c2 != channels) {
+                    SetError(error, "MPEG audio changes format midway");
+                    return false;
+                }
+                continue;
+            }
+            if (r != MPG123_OK) {
+                SetError(error, std::string("broken MPEG audio: ") + mpg123_strerror(mh));
+                return false;
+            }
+        }
+    }
+
+    // Decodes on at the end of the window, at most `frames` stereo frames (fewer at the
+    // end of the stream). Returns the frames added, or -1 on a decode error.
+    std::int64_t DecodeOn(std::int64_t frames) {
+        const std::size_t room = window.size() / 2 - static_cast<std::size_t>(winFrames);
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(frames, static_cast<std::int64_t>(room)));
+        std::int16_t* at = window.data() + winFrames * 2;
+        std::int16_t* into = at;
+        std::size_t bytes = want * 2 * sizeof(std::int16_t);
+        if (channels == 1) {
+            mono.resize(want);
+            into = mono.data();
+            bytes = want * sizeof(std::int16_t);
+        }
+        std::size_t total = 0;
+        int r = MPG123_OK;
+        while (total < bytes) {
+            size_t got = 0;
+            r = mpg123_read(mh, reinterpret_cast<unsigned char*>(into) + total, bytes - total, &got);
+            total += got;
+            if (r == MPG123_NEW_FORMAT) continue;  // the load refused format changes
+            if (r != MPG123_OK) break;
+        }
+        const std::size_t n = total / sizeof(std::int16_t) / static_cast<std::size_t>(channels);
+        if (channels == 1)
+            for (std::size_t i = 0; i < n; ++i) at[i * 2] = at[i * 2 + 1] = mono[i];
+        winFrames += static_cast<std::int64_t>(n);
+        if (r != MPG123_OK && r != MPG123_DONE && r != MPG123_NEW_FORMAT) return -1;
+        return static_cast<std::int64_t>(n);
+    }
+};
 
 std::int16_t AudioClip::ToPcm16(float v) {
     if (!(v == v)) return 0;  // NaN
@@ -77,99 +209,233 @@ AudioClip::AudioClip(std::string name, int frequency, std::vector<std::int16_t> 
     data_.resize(static_cast<std::size_t>(frames_) * kChannels);
 }
 
+AudioClip::AudioClip(std::string name, int frequency, std::int64_t frames, std::vector<unsigned char> mp3)
+    : name_(std::move(name)),
+      frequency_(frequency > 0 ? frequency : 44100),
+      frames_(std::max<std::int64_t>(frames, 0)),
+      mp3_(std::move(mp3)) {}
+
+AudioClip::~AudioClip() {
+    shared_.reset();  // hands its decoder back to idle_ before that goes
+}
+
 void AudioClip::Read(std::int64_t frame, int count, float* out) const {
+    if (streamed()) {
+        std::lock_guard lock(sharedMutex_);
+        if (!shared_) shared_ = std::make_unique<AudioClipReader>();
+        shared_->clip_raw_ = this;
+        shared_->Read(frame, count, out);
+        return;
+    }
     const std::int16_t* s = data_.data() + frame * kChannels;
     for (int i = 0; i < count * kChannels; ++i) out[i] = static_cast<float>(s[i]) * kToFloat;
 }
 
 void AudioClip::MixInto(std::int64_t frame, int count, float gain, float* out) const {
+    if (streamed()) {
+        std::lock_guard lock(sharedMutex_);
+        if (!shared_) shared_ = std::make_unique<AudioClipReader>();
+        shared_->clip_raw_ = this;
+        shared_->MixInto(frame, count, gain, out);
+        return;
+    }
     const std::int16_t* s = data_.data() + frame * kChannels;
     const float g = gain * kToFloat;
     for (int i = 0; i < count * kChannels; ++i) out[i] += static_cast<float>(s[i]) * g;
 }
 
+float AudioClip::SampleStreamed(std::int64_t frame, int channel) const {
+    float two[2] = {0, 0};
+    Read(frame, 1, two);
+    return two[channel & 1];
+}
+
+std::unique_ptr<Mp3Decoder> AudioClip::TakeDecoder() const {
+    {
+        std::lock_guard lock(poolMutex_);
+        if (!idle_.empty()) {
+            auto d = std::move(idle_.back());
+            idle_.pop_back();
+            return d;
+        }
+    }
+    std::string error;
+    auto d = Mp3Decoder::Open(mp3_.data(), mp3_.size(), &error);
+    if (!d) Log::Warning("audio: cannot reopen the stream of " + name_ + ": " + error);
+    return d;
+}
+
+void AudioClip::ReturnDecoder(std::unique_ptr<Mp3Decoder> d) const {
+    if (!d) return;
+    std::lock_guard lock(poolMutex_);
+    if (idle_.size() < kIdleDecoders) idle_.push_back(std::move(d));
+}
+
+// ---- readers ----
+
+AudioClipReader::AudioClipReader() = default;
+AudioClipReader::AudioClipReader(std::shared_ptr<const AudioClip> clip) { Reset(std::move(clip)); }
+AudioClipReader::~AudioClipReader() { Reset(nullptr); }
+
+void AudioClipReader::Reset(std::shared_ptr<const AudioClip> clip) {
+    if (clip.get() == target()) {
+        clip_ = std::move(clip);
+        return;
+    }
+    if (dec_ && target()) target()->ReturnDecoder(std::move(dec_));
+    dec_.reset();
+    noDecoder_ = false;
+    clip_ = std::move(clip);
+    clip_raw_ = nullptr;
+}
+
+void AudioClipReader::Read(std::int64_t frame, int count, float* out) {
+    const AudioClip* c = target();
+    while (c && count > 0) {
+        const int n = std::min(count, kReadFrames);
+        if (const std::int16_t* s = Frames(frame, n))
+            for (int i = 0; i < n * 2; ++i) out[i] = static_cast<float>(s[i]) * AudioClip::kToFloat;
+        else
+            std::fill(out, out + n * 2, 0.0f);
+        frame += n;
+        count -= n;
+        out += n * 2;
+    }
+}
+
+void AudioClipReader::MixInto(std::int64_t frame, int count, float gain, float* out) {
+    const AudioClip* c = target();
+    const float g = gain * AudioClip::kToFloat;
+    while (c && count > 0) {
+        const int n = std::min(count, kReadFrames);
+        if (const std::int16_t* s = Frames(frame, n))
+            for (int i = 0; i < n * 2; ++i) out[i] += static_cast<float>(s[i]) * g;
+        frame += n;
+        count -= n;
+        out += n * 2;
+    }
+}
+
+bool AudioClipReader::Seek(std::int64_t frame) {
+    Mp3Decoder& d = *dec_;
+    ++seeks_;
+    d.winStart = frame;
+    d.winFrames = 0;
+    const off_t at = mpg123_seek(d.mh, static_cast<off_t>(frame), SEEK_SET);
+    if (at < 0 || at > frame) {
+        if (!d.warned)
+            Log::Warning("audio: " + target()->name() + ": cannot seek to " +
+                         std::to_string(static_cast<double>(frame) / target()->frequency()) + " s (" +
+                         mpg123_strerror(d.mh) + "); silence there");
+        d.warned = true;
+        return false;
+    }
+    d.winStart = at;  // before `frame` at worst: Frames decodes on to it
+    d.positioned = true;
+    return true;
+}
+
+const std::int16_t* AudioClipReader::Frames(std::int64_t frame, int count) {
+    const AudioClip* c = target();
+    if (!c->streamed()) {
+        if (frame < 0 || frame + count > c->samples()) return nullptr;
+        return c->data_.data() + frame * AudioClip::kChannels;
+    }
+    if (frame < 0 || frame >= c->samples()) return nullptr;
+    if (!dec_ && !noDecoder_) {
+        dec_ = c->TakeDecoder();
+        noDecoder_ = !dec_;
+    }
+    if (!dec_) return nullptr;
+    Mp3Decoder& d = *dec_;
+    if (d.window.empty()) d.window.assign(static_cast<std::size_t>(kWindowFrames) * 2, 0);
+    const std::int64_t end = frame + count;
+    if (d.positioned && frame >= d.winStart && end <= d.winStart + d.winFrames)
+        return d.window.data() + (frame - d.winStart) * 2;
+    if (!d.positioned || frame < d.winStart || frame > d.winStart + d.winFrames + kDecodeOnFrames) {
+        if (!Seek(frame)) return nullptr;
+    }
+    // Drop what lies before `frame`, then decode on until the window holds the whole read.
+    for (;;) {
+        const std::int64_t drop = std::min(frame - d.winStart, d.winFrames);
+        if (drop > 0) {
+            std::copy(d.window.begin() + drop * 2, d.window.begin() + d.winFrames * 2, d.window.begin());
+            d.winStart += drop;
+            d.winFrames -= drop;
+        }
+        if (d.winStart + d.winFrames >= end) break;
+        // Reading on fills the whole window (the lead); skipping ahead decodes only to `frame`.
+        const std::int64_t got = d.DecodeOn(kWindowFrames);
+        if (got < 0) {
+            if (!d.warned)
+                Log::Warning("audio: " + c->name() + ": damaged MPEG data near " +
+                             std::to_string(static_cast<double>(d.winStart + d.winFrames) / c->frequency()) + " s (" +
+                             mpg123_strerror(d.mh) + "); silence there");
+            d.warned = true;
+            break;
+        }
+        if (got == 0) break;  // the stream ended early
+    }
+    if (d.winStart > frame || d.winStart + d.winFrames < end) {
+        // A damaged stretch or an early end: what is missing reads as silence, and the next
+        // read seeks afresh (past the damage).
+        d.positioned = false;
+        if (d.winStart > frame || d.winStart + d.winFrames <= frame) return nullptr;
+        std::fill(d.window.begin() + d.winFrames * 2, d.window.begin() + (end - d.winStart) * 2, 0);
+        d.winFrames = end - d.winStart;
+    }
+    return d.window.data() + (frame - d.winStart) * 2;
+}
+
 std::shared_ptr<AudioClip> AudioClip::DecodeMp3(const unsigned char* bytes, std::size_t size, std::string name,
                                                 std::string* error, const std::atomic<bool>* cancel) {
-    std::call_once(mpg123Once, [] { mpg123_init(); });
-    int err = MPG123_OK;
-    mpg123_handle* mh = mpg123_new(nullptr, &err);
-    if (!mh) {
-        SetError(error, std::string("cannot start the MP3 decoder: ") + mpg123_plain_strerror(err));
-        return nullptr;
-    }
-    struct Closer {
-        mpg123_handle* h;
-        ~Closer() {
-            mpg123_close(h);
-            mpg123_delete(h);
-        }
-    } closer{mh};
-
-    // Quiet: a broken download must not spray the console; the caller logs one line.
-    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0);
-    mpg123_format_none(mh);
-    const long* rates = nullptr;
-    size_t rateCount = 0;
-    mpg123_rates(&rates, &rateCount);
-    for (size_t i = 0; i < rateCount; ++i)
-        mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-
-    MemorySource src{bytes, size, 0};
-    mpg123_replace_reader_handle(mh, MemRead, MemSeek, nullptr);
-    if (mpg123_open_handle(mh, &src) != MPG123_OK) {
-        SetError(error, std::string("not MPEG audio: ") + mpg123_strerror(mh));
-        return nullptr;
-    }
-    long rate = 0;
-    int channels = 0, encoding = 0;
-    if (mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels < 1) {
-        SetError(error, std::string("not MPEG audio: ") + mpg123_strerror(mh));
-        return nullptr;
-    }
+    auto d = Mp3Decoder::Open(bytes, size, error);
+    if (!d) return nullptr;
     // The exact length (encoder delay and padding removed) lets us reserve once.
-    mpg123_scan(mh);
-    const off_t announced = mpg123_length(mh);
-
+    const off_t announced = mpg123_length(d->mh);
     std::vector<std::int16_t> out;
     if (announced > 0) out.reserve(static_cast<std::size_t>(announced) * kChannels);
-    std::vector<std::int16_t> buf(8192);
-    for (;;) {
-        if (cancel && cancel->load(std::memory_order_relaxed)) {
-            SetError(error, "decode cancelled");
-            return nullptr;
-        }
-        size_t got = 0;
-        const int r = mpg123_read(mh, buf.data(), buf.size() * sizeof(std::int16_t), &got);
-        const std::size_t n = got / sizeof(std::int16_t);
-        if (channels == 1) {
-            for (std::size_t i = 0; i < n; ++i) {
-                out.push_back(buf[i]);
-                out.push_back(buf[i]);
+    const bool mono = d->channels == 1;
+    const bool ok = d->DecodeAll(
+        [&](const std::int16_t* s, std::size_t n) {
+            if (mono) {
+                for (std::size_t i = 0; i < n; ++i) {
+                    out.push_back(s[i]);
+                    out.push_back(s[i]);
+                }
+            } else {
+                out.insert(out.end(), s, s + n);
             }
-        } else {
-            out.insert(out.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(n));
-        }
-        if (r == MPG123_DONE) break;
-        if (r == MPG123_NEW_FORMAT) {
-            long r2 = 0;
-            int c2 = 0, e2 = 0;
-            mpg123_getformat(mh, &r2, &c2, &e2);
-            if (r2 != rate || c2 != channels) {
-                SetError(error, "MPEG audio changes format midway");
-                return nullptr;
-            }
-            continue;
-        }
-        if (r != MPG123_OK) {
-            SetError(error, std::string("broken MPEG audio: ") + mpg123_strerror(mh));
-            return nullptr;
-        }
-    }
+        },
+        error, cancel);
+    if (!ok) return nullptr;
     if (out.empty()) {
         SetError(error, "not MPEG audio: no samples decoded");
         return nullptr;
     }
-    return std::make_shared<AudioClip>(std::move(name), static_cast<int>(rate), std::move(out));
+    return std::make_shared<AudioClip>(std::move(name), static_cast<int>(d->rate), std::move(out));
+}
+
+std::shared_ptr<AudioClip> AudioClip::StreamMp3(std::vector<unsigned char> bytes, std::string name, std::string* error,
+                                                const std::atomic<bool>* cancel) {
+    auto d = Mp3Decoder::Open(bytes.data(), bytes.size(), error);
+    if (!d) return nullptr;
+    std::int64_t samples = 0;
+    if (!d->DecodeAll([&](const std::int16_t*, std::size_t n) { samples += static_cast<std::int64_t>(n); }, error,
+                      cancel))
+        return nullptr;
+    const std::int64_t frames = samples / d->channels;
+    if (frames == 0) {
+        SetError(error, "not MPEG audio: no samples decoded");
+        return nullptr;
+    }
+    const int rate = static_cast<int>(d->rate);
+    // The bytes move into the clip; the vector's buffer stays where it is, so the checked
+    // decoder (pointing into it) becomes the clip's first idle one.
+    const unsigned char* before = bytes.data();
+    auto clip = std::make_shared<AudioClip>(std::move(name), rate, frames, std::move(bytes));
+    if (clip->mp3_.data() == before) clip->ReturnDecoder(std::move(d));
+    return clip;
 }
 
 namespace {
@@ -264,14 +530,22 @@ std::shared_ptr<AudioClip> AudioClip::DecodeWav(const unsigned char* bytes, std:
     return std::make_shared<AudioClip>(std::move(name), rate, std::move(pcm));
 }
 
-std::shared_ptr<AudioClip> AudioClip::Decode(const std::vector<unsigned char>& bytes, std::string name,
-                                             std::string* error) {
+std::shared_ptr<AudioClip> AudioClip::Decode(std::vector<unsigned char> bytes, std::string name, std::string* error,
+                                             const std::atomic<bool>* cancel) {
     if (bytes.empty()) {
         SetError(error, "empty audio data");
         return nullptr;
     }
     if (LooksLikeWav(bytes.data(), bytes.size())) return DecodeWav(bytes.data(), bytes.size(), std::move(name), error);
-    return DecodeMp3(bytes.data(), bytes.size(), std::move(name), error);
+    // Music streams; an effect is decoded whole (the scan's length tells which).
+    {
+        auto probe = Mp3Decoder::Open(bytes.data(), bytes.size(), error);
+        if (!probe) return nullptr;
+        const off_t announced = mpg123_length(probe->mh);
+        if (announced > 0 && static_cast<std::int64_t>(announced) * kChannels * 2 > kStreamAboveBytes)
+            return StreamMp3(std::move(bytes), std::move(name), error, cancel);
+    }
+    return DecodeMp3(bytes.data(), bytes.size(), std::move(name), error, cancel);
 }
 
 namespace {
@@ -302,7 +576,7 @@ std::string StemOf(const std::string& path) {
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& path, std::string* error) {
     std::vector<unsigned char> bytes;
     if (!ReadFile(path, bytes, error)) return nullptr;
-    return Decode(bytes, StemOf(path), error);
+    return Decode(std::move(bytes), StemOf(path), error);
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadResource(std::string_view path, std::string* error) {
@@ -339,12 +613,7 @@ void AudioClipLoad::Run(std::vector<unsigned char> bytes, std::string name, std:
     std::string error;
     std::shared_ptr<AudioClip> clip;
     if (path.empty() || ReadFile(path, bytes, &error)) {
-        if (bytes.empty())
-            error = "empty audio data";
-        else if (LooksLikeWav(bytes.data(), bytes.size()))
-            clip = AudioClip::DecodeWav(bytes.data(), bytes.size(), std::move(name), &error);
-        else
-            clip = AudioClip::DecodeMp3(bytes.data(), bytes.size(), std::move(name), &error, &cancel_);
+        clip = AudioClip::Decode(std::move(bytes), std::move(name), &error, &cancel_);
     }
     {
         std::lock_guard lock(mutex_);

@@ -23,9 +23,11 @@ constexpr int kSubsystemOrder = 300;  // after window and input, before download
 constexpr int kChunk = 1024;          // frames fed to the resampler at a time
 }  // namespace
 
-// A clip being read, with the resampler that changes its rate (and so its pitch).
+// A clip being read, with the resampler that changes its rate (and so its pitch). The
+// reader decodes a streamed clip as it goes (and reads a decoded one in place).
 struct AudioSystem::Stream {
     std::shared_ptr<AudioClip> clip;
+    AudioClipReader reader;
     std::int64_t cursor = 0;  // next clip frame to read
     SRC_STATE* src = nullptr;
     double lastRatio = 0;
@@ -51,8 +53,15 @@ struct AudioSystem::Stream {
     }
 
     // Adds `frames` output frames x gain into `out`. `ratio` = output rate / input rate.
+    // Points the stream (and its reader) at `c`.
+    void SetClip(const std::shared_ptr<AudioClip>& c) {
+        clip = c;
+        reader.Reset(c);
+    }
+
     void Render(float* out, int frames, double ratio, float gain, bool loop, std::vector<float>& scratch) {
         if (!clip || ended || frames <= 0) return;
+        if (reader.clip() != clip.get()) reader.Reset(clip);
         const std::int64_t n = clip->samples();
         if (std::abs(ratio - 1.0) < 1e-12) {
             int done = 0;
@@ -66,7 +75,7 @@ struct AudioSystem::Stream {
                     }
                 }
                 const int take = static_cast<int>(std::min<std::int64_t>(frames - done, n - cursor));
-                clip->MixInto(cursor, take, gain, out + static_cast<std::ptrdiff_t>(done) * 2);
+                reader.MixInto(cursor, take, gain, out + static_cast<std::ptrdiff_t>(done) * 2);
                 cursor += take;
                 done += take;
             }
@@ -95,7 +104,7 @@ struct AudioSystem::Stream {
                     inputEnded = true;
                 else {
                     const std::int64_t take = std::min<std::int64_t>(kChunk, n - cursor);
-                    clip->Read(cursor, static_cast<int>(take), in.data());
+                    reader.Read(cursor, static_cast<int>(take), in.data());
                     cursor += take;
                     inPos = 0;
                     inLen = static_cast<std::size_t>(take);
@@ -302,7 +311,7 @@ void AudioSystem::RenderRecent(int count) const {
             // Silent before the segment began; from there on, the clip where the clock puts it.
             const int skip = static_cast<int>(std::clamp(std::ceil(v.segFrame - from), 0.0, static_cast<double>(n)));
             Stream st;
-            st.clip = v.clip;
+            st.SetClip(v.clip);
             st.Reset(std::llround(MapTime(v, from + skip) * v.clip->frequency()));
             const double ratio = static_cast<double>(rate_) / v.clip->frequency() / v.segPitch;
             st.Render(out + static_cast<std::ptrdiff_t>(skip) * 2, n - skip, ratio, v.mute ? 0.0f : v.volume, v.loop,
@@ -315,7 +324,7 @@ void AudioSystem::RenderRecent(int count) const {
             const int skip =
                 static_cast<int>(std::clamp(std::ceil(os->startFrame - from), 0.0, static_cast<double>(n)));
             Stream st;
-            st.clip = os->stream.clip;
+            st.SetClip(os->stream.clip);
             st.Reset(std::llround((from + skip - os->startFrame) / r));
             st.Render(out + static_cast<std::ptrdiff_t>(skip) * 2, n - skip, r, v.mute ? 0.0f : v.volume * os->scale,
                       false, scratch_);
@@ -384,7 +393,7 @@ void AudioSystem::VoicePlay(int id, const std::shared_ptr<AudioClip>& clip, doub
     if (v.clip != clip) {
         old = std::move(v.clip);
         v.clip = clip;
-        v.main.clip = clip;
+        v.main.SetClip(clip);
     }
     if (!clip) {
         v.state = VoiceState::Stopped;
@@ -459,7 +468,7 @@ void AudioSystem::VoiceSetClip(int id, const std::shared_ptr<AudioClip>& clip) {
     if (v.clip == clip) return;
     old = std::move(v.clip);
     v.clip = clip;
-    v.main.clip = clip;
+    v.main.SetClip(clip);
     v.main.Reset(0);
     v.state = VoiceState::Stopped;
     v.heldPos = 0;
@@ -489,7 +498,7 @@ void AudioSystem::VoiceOneShot(int id, const std::shared_ptr<AudioClip>& clip, f
     auto it = voices_.find(id);
     if (it == voices_.end()) return;
     auto os = std::make_unique<Voice::OneShot>();
-    os->stream.clip = clip;
+    os->stream.SetClip(clip);
     os->scale = volumeScale;
     it->second->oneShots.push_back(std::move(os));
 }

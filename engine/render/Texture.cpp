@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 
+#include "engine/core/Log.h"
 #include "engine/render/GL.h"
 #include "engine/render/ImageDecode.h"
 #include "engine/resources/Resources.h"
@@ -69,8 +70,27 @@ std::shared_ptr<Texture> Texture::Load(std::string_view path) {
         return nullptr;
     }
     t->name = std::string(path);
+    t->file_ = std::make_shared<const std::vector<unsigned char>>(std::move(*bytes));
     cache.emplace(std::string(path), t);
     return t;
+}
+
+const std::vector<unsigned char>& Texture::pixels() const {
+    EnsurePixels();
+    return pixels_;
+}
+
+bool Texture::EnsurePixels() const {
+    if (!pixels_.empty() || !file_) return !pixels_.empty();
+    int w = 0, h = 0;
+    std::vector<unsigned char> px;
+    std::string why = "another size";
+    if (!DecodeImageRGBA(file_->data(), file_->size(), w, h, px, &why) || w != width_ || h != height_) {
+        Log::Error("texture \"" + name + "\" cannot be decoded again: " + why);
+        return false;
+    }
+    pixels_ = std::move(px);
+    return true;
 }
 
 const std::string& Texture::LastError() { return lastError; }
@@ -99,7 +119,9 @@ void Texture::Update(const unsigned char* rgba) {
         return;
     }
     if (!rgba) return;
+    pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
     std::memcpy(pixels_.data(), rgba, pixels_.size());
+    file_.reset();  // changed: the file no longer holds these pixels
     dirty_ = true;
 }
 
@@ -109,6 +131,8 @@ void Texture::UpdateRegion(int x, int y, int w, int h, const unsigned char* rgba
         return;
     }
     if (!rgba || x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > width_ || y + h > height_) return;
+    if (!EnsurePixels()) pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
+    file_.reset();
     for (int row = 0; row < h; ++row)
         std::memcpy(&pixels_[(static_cast<size_t>(y + row) * width_ + x) * 4], rgba + static_cast<size_t>(row) * w * 4,
                     static_cast<size_t>(w) * 4);
@@ -134,11 +158,13 @@ void Texture::Bind() const {
         // Rows are stored top to bottom; texture coordinate v = 0 is the first row, which is
         // how atlas rectangles are written.
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        const unsigned char* px = source_ ? source_() : pixels_.data();
+        const unsigned char* px = source_ ? source_() : EnsurePixels() ? pixels_.data() : nullptr;
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
         dirty_ = false;
         uploadedFilter_ = static_cast<TextureFilter>(-1);
         if (px && uploaded_) uploaded_();
+        // A loaded texture decodes its file again when it needs its pixels.
+        if (px && file_) std::vector<unsigned char>().swap(pixels_);
     }
     if (uploadedFilter_ != filter || uploadedWrap_ != wrap) {
         const GLint f = filter == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR;

@@ -2,6 +2,9 @@
 // A 2D RGBA texture. The pixels live on the CPU side and are uploaded to GL on first use
 // (and again after an Update or when the GL context was recreated), so textures can be
 // made before any context exists: headless runs without captures never create one.
+// A texture loaded from a resource gives its CPU pixels up once they are on the GPU and keeps
+// the file's bytes (a fraction of the decoded size) to decode again when they are needed
+// (pixels(), an update, a new context).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,7 +43,10 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    const std::vector<unsigned char>& pixels() const { return pixels_; }
+    // The CPU pixels; on a loaded texture that gave them up, decoded again.
+    const std::vector<unsigned char>& pixels() const;
+    // The CPU pixels are held now (false on a loaded texture after its upload).
+    bool hasPixels() const { return !pixels_.empty(); }
     // Replaces all pixels (w * h * 4 bytes, same size); re-uploaded on next use. On a
     // texture made FromSource, `rgba` is not read: the source is read again at upload.
     void Update(const unsigned char* rgba);
@@ -58,7 +64,12 @@ public:
 private:
     Texture() = default;
     int width_ = 0, height_ = 0;
-    std::vector<unsigned char> pixels_;
+    // Fills pixels_ from the file again (loaded textures); false when it cannot.
+    bool EnsurePixels() const;
+
+    mutable std::vector<unsigned char> pixels_;
+    // A loaded texture's file, while its pixels are still the file's: they can be read again.
+    std::shared_ptr<const std::vector<unsigned char>> file_;
     std::function<const unsigned char*()> source_;
     std::function<void()> uploaded_;
     mutable unsigned glName_ = 0;

@@ -30,7 +30,7 @@ void ResettableGlobals::ResetAll() {
     list.erase(
         std::remove_if(list.begin(), list.end(), [](const Entry& e) { return e.lifetime == Lifetime::Instance; }),
         list.end());
-    for (int p = 0; p <= static_cast<int>(Phase::Last); ++p)
+    for (int p = 0; p <= static_cast<int>(Phase::Messages); ++p)
         for (auto it = todo.rbegin(); it != todo.rend(); ++it)
             if (static_cast<int>(it->phase) == p && it->reset) it->reset();
 }

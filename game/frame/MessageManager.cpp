@@ -7,6 +7,7 @@ size_t MessageManager::ListenerCount(const std::string& messageName) {
 }
 
 namespace {
-const bool registered = ResettableGlobals::Add("MessageManager", ResettableGlobals::Phase::Services,
+// Cleared after every other global: a service's Dispose unlistens from it.
+const bool registered = ResettableGlobals::Add("MessageManager", ResettableGlobals::Phase::Messages,
                                                [] { MessageManager::ClearAllMessage(); });
 }  // namespace

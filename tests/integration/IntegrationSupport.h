@@ -132,6 +132,30 @@ struct GameProcess {
     ~GameProcess() { Kill(); }
 };
 
+// Polls `done` until it holds or `seconds` of wall time pass; whether it held. Tests of the
+// game in real time wait for what they need with generous deadlines: a sanitizer build on a
+// loaded machine starts and draws many times slower, and a condition that holds ends the
+// wait at once.
+inline bool WaitUntil(const std::function<bool()>& done, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// Whether the analytics log of data folder `data` holds `event` (the desktop service writes
+// one JSON line per event and flushes it at once). A running game shows through it what it
+// has reached: "start_enter" when a run is readied under the HUD.
+inline bool AnalyticsLogged(const std::filesystem::path& data, const std::string& event) {
+    std::ifstream in(data / "analytics" / "tracking.jsonl");
+    const std::string needle = "\"event\":\"" + event + "\"";
+    for (std::string line; std::getline(in, line);)
+        if (line.find(needle) != std::string::npos) return true;
+    return false;
+}
+
 // Waits until `file` exists, at most `seconds` of wall time; whether it does.
 inline bool WaitForFile(const std::filesystem::path& file, double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

@@ -112,14 +112,18 @@ TEST_F(RealTimeAudio, AWholeSongWithTheBotLandsOnTheBeatAsTheSinkPlaysIt) {
 }
 
 TEST_F(RealTimeAudio, ASinkThatStartsLateHoldsTheRunInsteadOfLandingEarly) {
-    // The sink is suspended before the game starts and woken 8 s later, well after the bot
-    // has started the run: until then nothing is heard.
+    // The sink is suspended before the game starts and woken only once the run is readied
+    // (the bot starts it at once) and 3 s more have passed, in which a run on a free clock
+    // would have landed several tiles: until then nothing is heard.
     ASSERT_TRUE(server.SuspendSink(true));
     const std::string log = (data.path / "game.log").string();
-    const int code = RunRealTime(server, Args(22), log, [this] {
-        std::this_thread::sleep_for(8s);
+    bool readied = false;
+    const int code = RunRealTime(server, Args(30), log, [&] {
+        readied = WaitUntil([&] { return AnalyticsLogged(data.path, "start_enter"); }, 180);
+        std::this_thread::sleep_for(3s);
         server.SuspendSink(false);
     });
+    ASSERT_TRUE(readied) << "no run readied; see " << log;
     ASSERT_EQ(code, 0) << "see " << log;
     const auto r = ReadJson(data.path / "report.json");
     ASSERT_TRUE(r.is_object());

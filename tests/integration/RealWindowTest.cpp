@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
+#include <functional>
 #include <thread>
 
 #include "IntegrationSupport.h"
@@ -36,6 +38,10 @@ std::string ShotDir() {
 }
 
 bool IsDark(long rgb) { return rgb >= 0 && ((rgb >> 16) & 0xff) < 24 && ((rgb >> 8) & 0xff) < 24 && (rgb & 0xff) < 24; }
+// The pause card's Resume button, bright cyan.
+bool IsResumeCyan(long rgb) {
+    return rgb >= 0 && ((rgb >> 16) & 0xff) < 100 && ((rgb >> 8) & 0xff) > 180 && (rgb & 0xff) > 200;
+}
 
 TEST(RealWindow, StartSteerResizeLoseFocusAndCloseAsAPlayerWould) {
     testaudio::XDisplay x(1366, 768);  // a common laptop screen
@@ -44,7 +50,7 @@ TEST(RealWindow, StartSteerResizeLoseFocusAndCloseAsAPlayerWould) {
     const auto report = data.path / "report.json";
     const std::string log = (data.path / "game.log").string();
     GameProcess game({"--data-dir", data.path.string(), "--report", report.string()}, log, OnDisplay(x.name()));
-    const unsigned long win = x.WaitForWindow("Zimvora", 30);
+    const unsigned long win = x.WaitForWindow("Zimvora", 120);
     ASSERT_NE(win, 0u) << "no window; see " << log;
 
     // Start-up: the window fits the screen with room for a title bar, at the game's aspect.
@@ -54,8 +60,10 @@ TEST(RealWindow, StartSteerResizeLoseFocusAndCloseAsAPlayerWould) {
     EXPECT_NEAR(static_cast<double>(g.w) / g.h, 720.0 / 1560.0, 0.01);
     EXPECT_GT(g.h, 600) << "as large as the screen allows";
 
-    // A new player's first run is readied after the loading screen.
-    std::this_thread::sleep_for(6s);
+    // A new player's first run is readied after the loading screen: the HUD's opening sends
+    // "start_enter", and from then on the first press starts the run.
+    ASSERT_TRUE(WaitUntil([&] { return AnalyticsLogged(data.path, "start_enter"); }, 180))
+        << "no run readied; see " << log;
     ASSERT_TRUE(x.Screenshot(ShotDir() + "/1-ready.png"));
 
     // A drag-steered run: press in the lower part of the window, sway left and right.
@@ -71,30 +79,45 @@ TEST(RealWindow, StartSteerResizeLoseFocusAndCloseAsAPlayerWould) {
     x.Xdotool("mouseup 1");
 
     // A resize to a wide window: the picture is letterboxed with bars at the sides.
-    x.Xdotool("windowsize " + std::to_string(win) + " 700 600");
-    std::this_thread::sleep_for(1500ms);
+    x.Xdotool("windowsize --sync " + std::to_string(win) + " 700 600");
     g = x.WindowGeometry(win);
     EXPECT_EQ(g.w, 700);
     EXPECT_EQ(g.h, 600);
-    ASSERT_TRUE(x.Screenshot(ShotDir() + "/3-resized.png"));
     const int picW = static_cast<int>(std::lround(600 * 720.0 / 1560.0));
     const int barW = (700 - picW) / 2;
-    EXPECT_TRUE(IsDark(x.Pixel(g.x + barW / 2, g.y + 300))) << "left bar";
-    EXPECT_TRUE(IsDark(x.Pixel(g.x + 700 - barW / 2, g.y + 300))) << "right bar";
+    // Once the game has drawn at the new size, the picture reaches its own edges (the scene
+    // is nowhere black) and the bars beside it stay dark; a picture stretched over the
+    // window, or one still drawn at the old size, fails until the deadline.
+    const auto letterboxed = [&] {
+        bool leftEdge = false, rightEdge = false;
+        for (int y : {150, 300, 450}) {
+            if (!IsDark(x.Pixel(g.x + barW / 2, g.y + y)) || !IsDark(x.Pixel(g.x + 700 - barW / 2, g.y + y)))
+                return false;
+            for (int d = 2; d < picW / 6; d += 4) {
+                leftEdge = leftEdge || !IsDark(x.Pixel(g.x + barW + d, g.y + y));
+                rightEdge = rightEdge || !IsDark(x.Pixel(g.x + barW + picW - d, g.y + y));
+            }
+        }
+        return leftEdge && rightEdge;
+    };
+    EXPECT_TRUE(WaitUntil(letterboxed, 60)) << "no letterboxed picture at 700x600";
+    ASSERT_TRUE(x.Screenshot(ShotDir() + "/3-resized.png"));
 
     // Focus moves to another window: the run pauses.
     const std::string other = "DISPLAY=" + x.name() + " xmessage -geometry +10+10 other >/dev/null 2>&1 &";
     ASSERT_EQ(std::system(other.c_str()), 0);
-    const unsigned long msg = x.WaitForWindow("xmessage", 10);
+    const unsigned long msg = x.WaitForWindow("xmessage", 60);
     ASSERT_NE(msg, 0u);
     x.Xdotool("windowfocus --sync " + std::to_string(msg));
-    std::this_thread::sleep_for(1500ms);
+    // The pause card comes up in the middle of the picture, its Resume button there.
+    EXPECT_TRUE(WaitUntil([&] { return IsResumeCyan(x.Pixel(g.x + 350, g.y + g.h / 2)); }, 60))
+        << "no pause card on screen";
     ASSERT_TRUE(x.Screenshot(ShotDir() + "/4-focus-lost.png"));
     x.Xdotool("windowkill " + std::to_string(msg));
 
     // Closed as a window manager's close button does.
     ASSERT_TRUE(x.RequestClose(win));
-    EXPECT_EQ(game.Wait(20), 0) << "see " << log;
+    EXPECT_EQ(game.Wait(120), 0) << "see " << log;
 
     const auto r = ReadJson(report);
     ASSERT_TRUE(r.is_object()) << "no report";
@@ -119,12 +142,12 @@ TEST(RealWindow, StartSteerResizeLoseFocusAndCloseAsAPlayerWould) {
 
     // The next start comes back where the player left it.
     GameProcess again({"--data-dir", data.path.string(), "--until", "3"}, log + ".2", OnDisplay(x.name()));
-    const unsigned long win2 = x.WaitForWindow("Zimvora", 30);
+    const unsigned long win2 = x.WaitForWindow("Zimvora", 120);
     ASSERT_NE(win2, 0u);
     const auto g2 = x.WindowGeometry(win2);
     EXPECT_EQ(g2.w, 700);
     EXPECT_EQ(g2.h, 600);
-    EXPECT_EQ(again.Wait(30), 0);
+    EXPECT_EQ(again.Wait(180), 0);
 }
 
 }  // namespace

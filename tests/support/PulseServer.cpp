@@ -44,8 +44,10 @@ PulseServer::PulseServer() {
         error_ = "cannot start pulseaudio";
         return;
     }
-    // Ready when pactl can talk to it.
-    for (int i = 0; i < 200 && !ready_; ++i) {
+    // Ready when pactl can talk to it. A loaded machine starts it slowly: the deadline is
+    // generous, and a server that answers ends the wait at once.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ready_ && std::chrono::steady_clock::now() < deadline) {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
@@ -55,7 +57,7 @@ PulseServer::PulseServer() {
         ready_ = Pactl("info");
         if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
-    if (!ready_) error_ = "pulseaudio did not answer within 5 s";
+    if (!ready_) error_ = "pulseaudio did not answer within 60 s";
 }
 
 PulseServer::~PulseServer() {

@@ -73,6 +73,14 @@ std::vector<int> MyTabIds(const std::vector<int>& imported, const std::vector<in
     return out;
 }
 
+std::vector<int> FollowingInList(const std::vector<int>& ids, int played) {
+    const auto at = std::find(ids.begin(), ids.end(), played);
+    if (at == ids.end()) return ids;
+    std::vector<int> out(at + 1, ids.end());
+    out.insert(out.end(), ids.begin(), at);
+    return out;
+}
+
 std::string EntryWordForKind(int kind) {
     switch (kind) {
         case 0:

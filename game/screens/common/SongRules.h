@@ -64,6 +64,9 @@ std::vector<int> ListedFavourites(const std::vector<const SongList*>& listed, co
 // The "my" tab: the player's imported songs, newest first (`imported` is in the order they
 // were added), then the listed favourites that are not among them.
 std::vector<int> MyTabIds(const std::vector<int>& imported, const std::vector<int>& listedFavourites);
+// The songs of a list after `played`, wrapping round to those before it, without `played`
+// itself; the whole list when `played` is not in it.
+std::vector<int> FollowingInList(const std::vector<int>& ids, int played);
 
 // The entry word a row's callback kind starts a run with (0 play "normal", 1 bought with
 // gold "money", 2 unlocked by video "ad"); empty for kinds that start nothing.

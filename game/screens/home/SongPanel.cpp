@@ -239,7 +239,7 @@ void SongPanel::RemoveListeners() {
 
 void SongPanel::RefreshLanguage() {
     BasePanel::RefreshLanguage();
-    static constexpr int tabText[] = {59, 60, 62, 61};
+    static constexpr TextId tabText[] = {TextId::TabAll, TextId::Hot, TextId::TabMine, TextId::Piano};
     for (int i = 0; i < 4; ++i) SetText(tabs_[static_cast<size_t>(i)].label, Lang(tabText[i]));
     for (Header* h : {&music, &gift}) {
         SetText(h->playText, Lang(TextId::Play));

@@ -1,5 +1,7 @@
 #include "screens/ingame/CelebrateLogic.h"
 
+#include <unordered_set>
+
 #include "audio/AudioManager.h"
 #include "core/AudioGameLinks.h"
 #include "data/SongCommonData.h"
@@ -14,6 +16,7 @@
 #include "screens/common/RunEntry.h"
 #include "screens/common/ScreenWidgets.h"
 #include "screens/common/SongDownloadEnd.h"
+#include "screens/common/SongRules.h"
 #include "screens/ingame/CelebratePanel.h"
 #include "screens/ingame/DiedLogic.h"
 #include "services/AdsManager.h"
@@ -42,7 +45,30 @@ std::vector<const SongList*> CelebrateLogic::BuildSongList(int playedId) {
         std::rotate(rest.begin(), rest.begin() + shift, rest.end());
     }
     front.insert(front.end(), rest.begin(), rest.end());
+    if (SongListManager::IsImportedId(playedId)) return OwnSongsFirst(playedId, front);
     return front;
+}
+
+// A player's own song was played from the "my" tab: the list goes on with that tab's songs
+// after it (wrapping round), then the catalogue's list, and ends with the played song, as
+// the catalogue's list ends with its played song.
+std::vector<const SongList*> CelebrateLogic::OwnSongsFirst(int playedId,
+                                                           const std::vector<const SongList*>& catalogue) {
+    auto& songs = SongListManager::Instance();
+    std::vector<int> imported;
+    for (const SongList* s : songs.Imported()) imported.push_back(s->id);
+    const auto own =
+        MyTabIds(imported, ListedFavourites(songs.GetSongList(), UserDataCtrl::Instance().CollectionList()));
+    std::vector<const SongList*> out;
+    std::unordered_set<int> listed = {playedId};
+    for (int id : FollowingInList(own, playedId)) {
+        const SongList* s = songs.GetSongByID(id);
+        if (s && s->lockState <= 3 && listed.insert(id).second) out.push_back(s);
+    }
+    for (const SongList* s : catalogue)
+        if (listed.insert(s->id).second) out.push_back(s);
+    if (const SongList* played = songs.GetSongByID(playedId)) out.push_back(played);
+    return out;
 }
 
 void CelebrateLogic::RefreshSongList() {

@@ -31,10 +31,12 @@ public:
     // spend a long frame on them.
     void Warm() override;
 
-    // The catalogue's songs to suggest, in order (unowned lock-state-3 songs first, else
-    // starting after the played song).
+    // The songs to suggest, in order: the catalogue's, unowned lock-state-3 songs first,
+    // else starting after the played song; after a player's own song, the "my" tab's songs
+    // that follow it come first.
     static std::vector<const SongList*> BuildSongList(int playedId);
     void RefreshSongList();
+    static std::vector<const SongList*> OwnSongsFirst(int playedId, const std::vector<const SongList*>& catalogue);
     void OnHandleNextBtn();
     void OnHandleRestartBtn();
     void OnHandleHomeBtn();

@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <filesystem>
 
 #include "RenderFixture.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GL.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
@@ -298,6 +300,70 @@ TEST_F(RenderTest, TextureFromASourceDrawsTheSourcesCurrentPixels) {
     tex->Update(nullptr);
     Render(40, 40);  // the source is gone: nothing to read, nothing crashes
     EXPECT_EQ(reads, 3);
+}
+
+// A texture loaded from a resource drops its CPU pixels once they are on the GPU; what it
+// draws, what pixels() gives and a later partial update all still see the resource's
+// pixels, read again when needed.
+TEST_F(RenderTest, LoadedTextureReleasesItsPixelsAfterUploadAndReadsThemAgain) {
+    const std::filesystem::path root =
+        std::filesystem::path(::testing::TempDir()) /
+        ("tex-release-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+         std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    std::filesystem::create_directories(root / "Textures");
+    const std::vector<unsigned char> rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    ASSERT_TRUE(Renderer::WritePng((root / "Textures" / "quad.png").string(), 2, 2, rgba, nullptr));
+    Resources::SetRoot(root.string());
+    Texture::ClearCache();
+    auto tex = Texture::Load("Textures/quad");
+    Resources::SetRoot(AssetsDir());
+    ASSERT_NE(tex, nullptr) << Texture::LastError();
+    EXPECT_TRUE(tex->hasPixels());
+    tex->filter = TextureFilter::Nearest;
+
+    auto* camGo = GameObject::Create("Cam");
+    camGo->transform()->SetPosition({0, 0, -10});
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->backgroundColor = Color(0, 0, 0, 1);
+    cam->orthographic = true;
+    cam->orthographicSize = 2;
+    auto mat = Material::Create("Shaders/Unlit");
+    mat->SetTexture("_MainTex", tex);
+    auto* go = GameObject::Create("Q");
+    go->AddComponent<MeshFilter>()->mesh = Mesh::Quad({4.2f, 4.2f});
+    go->AddComponent<MeshRenderer>()->SetSharedMaterial(mat);
+
+    // The four texels land in the four quarters (which way up is the renderer's business:
+    // the same before and after the release).
+    auto quarters = [&](const Image& img) {
+        std::vector<int> q;
+        for (auto [x, y] : {std::pair{10, 10}, {30, 10}, {10, 30}, {30, 30}})
+            q.push_back(img.At(x, y)[0] / 128 + 2 * (img.At(x, y)[1] / 128) + 4 * (img.At(x, y)[2] / 128));
+        return q;
+    };
+    const auto first = quarters(Render(40, 40));
+    std::vector<int> sorted = first;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<int>{1, 2, 4, 7}));
+    EXPECT_FALSE(tex->hasPixels()) << "the CPU copy outlived the upload";
+    EXPECT_EQ(tex->pixels(), rgba);  // decoded again from the file
+
+    // A new context uploads again from a fresh read; the copy goes again after it.
+    gl::SetContextGeneration(gl::ContextGeneration() + 1);
+    EXPECT_EQ(quarters(Render(40, 40)), first);
+    EXPECT_FALSE(tex->hasPixels());
+
+    // A partial update keeps the rest of the picture, and the changed texture keeps its
+    // pixels from then on (the resource no longer holds them).
+    const unsigned char black[4] = {0, 0, 0, 255};
+    tex->UpdateRegion(0, 0, 1, 1, black);
+    Render(40, 40);
+    EXPECT_TRUE(tex->hasPixels());
+    std::vector<unsigned char> changed = rgba;
+    std::copy(black, black + 4, changed.begin());
+    EXPECT_EQ(tex->pixels(), changed);
+    Texture::ClearCache();
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace engine::test

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "DataFixture.h"
+#include "core/TextIds.h"
 #include "data/BeatMapCompiler.h"
 #include "data/Chest.h"
 #include "data/ColorList.h"
@@ -426,4 +427,18 @@ TEST(Content, TemplatesAndSpritesTheTablesName) {
         }
     }
     engine::Resources::SetRoot("assets");
+}
+
+// The notice of an added song names the place it went: the song tab's label, in the same
+// words in every language, so the player finds the tab the notice speaks of.
+TEST(Content, TheAddedSongNoticeNamesTheMyTabByItsLabel) {
+    const auto texts = Built<LanguageList>("language_list");
+    const LanguageList* tab = texts.Find(static_cast<int>(TextId::TabMine));
+    const LanguageList* added = texts.Find(static_cast<int>(TextId::ImportAdded));
+    ASSERT_NE(tab, nullptr);
+    ASSERT_NE(added, nullptr);
+    for (int lang = 1; lang <= 10; ++lang)
+        EXPECT_NE(added->Column(lang)->find(*tab->Column(lang)), std::string::npos)
+            << "language " << lang << ": tab \"" << *tab->Column(lang) << "\", notice \"" << *added->Column(lang)
+            << "\"";
 }

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "core/ResettableGlobals.h"
+#include "engine/core/Log.h"
+#include "frame/Message.h"
+#include "frame/MessageManager.h"
 #include "frame/Singleton.h"
 
 namespace {
@@ -19,6 +22,15 @@ struct LateProbe : Singleton<LateProbe> {
     static constexpr bool kDisposeOnReset = true;
     static inline int disposed = 0;
     void Dispose() override { ++disposed; }
+};
+// A late service that listens to a message while it lives, as the download manager does.
+constexpr Message<> kProbeMessage{"OnHandleProbeLate"};
+struct ListeningProbe : Singleton<ListeningProbe> {
+    static constexpr auto kResetPhase = ResettableGlobals::Phase::Last;
+    static constexpr bool kDisposeOnReset = true;
+    void Init() override { kProbeMessage.Listen(MessageManager::CallBack(this, &ListeningProbe::OnProbe)); }
+    void Dispose() override { kProbeMessage.Unlisten(MessageManager::CallBack(this, &ListeningProbe::OnProbe)); }
+    void OnProbe() {}
 };
 bool Listed(const std::string& name) {
     const auto names = ResettableGlobals::Names();
@@ -58,4 +70,14 @@ TEST(ResettableGlobals, SingletonsRegisterWhenCreatedAndComeBackFresh) {
     EXPECT_EQ(LateProbe::disposed, 1);
     EXPECT_EQ(Probe::Instance().value, 0);
     EXPECT_TRUE(Listed(typeid(Probe).name()));  // registered again by the new instance
+}
+
+TEST(ResettableGlobals, TheMessageTableOutlivesEveryServiceThatUnlistensWhenDisposed) {
+    ListeningProbe::Instance();
+    ASSERT_TRUE(kProbeMessage.Heard());
+    engine::LogCapture log;
+    ResettableGlobals::ResetAll();
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0) << (log.Lines().empty() ? "" : log.Lines().front().text);
+    EXPECT_FALSE(kProbeMessage.Heard());
+    EXPECT_FALSE(ListeningProbe::HasInstance());
 }

@@ -290,6 +290,67 @@ TEST_F(Progression, AClaimButtonCoversNeitherTheCaptionNorTheIconOfItsReward) {
     EXPECT_LT(Span(pass->passItemArr[0]->freeText).first, before) << "lowered again";
 }
 
+// A widget's rectangle on the screen, and whether two of them share any area.
+struct ScreenRect {
+    float x0, y0, x1, y1;
+};
+ScreenRect RectOf(engine::Component* c) {
+    auto* rt = dynamic_cast<engine::RectTransform*>(c->gameObject()->transform());
+    engine::Vector3 k[4];
+    rt->GetWorldCorners(k);
+    ScreenRect r{k[0].x, k[0].y, k[0].x, k[0].y};
+    for (const auto& p : k) {
+        r.x0 = std::min(r.x0, p.x), r.x1 = std::max(r.x1, p.x);
+        r.y0 = std::min(r.y0, p.y), r.y1 = std::max(r.y1, p.y);
+    }
+    return r;
+}
+bool Overlap(const ScreenRect& a, const ScreenRect& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+// The next level's "+3 Stars" video pill sits on its top line, between two rows: it must
+// hide nothing of either, neither the rewards' lock icons, claim buttons, icons and captions
+// nor the level badges. Checked with the rows above claimable and not.
+TEST_F(Progression, TheVideoPillCoversNothingOfTheRowsAroundIt) {
+    const struct {
+        int stars;
+        bool claimable;
+    } cases[] = {{3, true}, {3, false}, {6, true}};
+    for (const auto& c : cases) {
+        User().UpdateTotalStar(c.stars - User().TotalStarCount());
+        for (int lv = 1; lv <= 2; ++lv) User().SetPassData(lv, c.claimable ? 1 : 0, c.claimable ? 1 : 0);
+        OpenAndSettle(PanelType::PassPanel);
+        auto* pass = View<PassPanel>(PanelType::PassPanel);
+        ASSERT_NE(pass, nullptr);
+        int pills = 0;
+        for (const auto& row : pass->passItemArr) {
+            if (!row->adBtn || !row->adBtn->gameObject()->activeInHierarchy()) continue;
+            ++pills;
+            const ScreenRect pill = RectOf(row->adBtn);
+            for (const auto& other : pass->passItemArr) {
+                std::vector<std::pair<const char*, engine::Component*>> parts = {
+                    {"free lock", other->freeLockState}, {"premium lock", other->passLockState},
+                    {"free claim", other->freeClaimBtn}, {"premium claim", other->passClaimBtn},
+                    {"free icon", other->freeIcon},      {"premium icon", other->passIcon},
+                    {"free caption", other->freeText},   {"premium caption", other->passText},
+                    {"level badge", other->lvIcon}};
+                for (const auto& [what, part] : parts) {
+                    if (!part || !part->gameObject()->activeInHierarchy()) continue;
+                    if (!part->enabled()) continue;
+                    if (auto* t = dynamic_cast<engine::Text*>(part); t && t->text().empty()) continue;
+                    EXPECT_FALSE(Overlap(pill, RectOf(part)))
+                        << "level " << row->LVID << "'s pill over level " << other->LVID << "'s " << what << " ("
+                        << c.stars << " stars" << (c.claimable ? ", claimable" : "") << ")";
+                }
+            }
+        }
+        EXPECT_EQ(pills, 1) << c.stars << " stars";
+        UIPanelManager::Instance().DestroyPanel(PanelType::PassPanel);
+        Frames(1);
+    }
+}
+
 TEST_F(Progression, GoldNeverGoesBelowZero) {
     auto& user = User();
     user.UpdateGold(-user.GoldNum());

@@ -3,6 +3,8 @@
 // that must not cancel the player's own choice.
 #include "ResultsWorld.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "frame/GameMessages.h"
@@ -161,6 +163,54 @@ TEST_F(Results, SuggestedSongsStartAfterThePlayedOne) {
     EXPECT_EQ(v->songItemArr.front()->SongID, CelebrateLogic::BuildSongList(1004).front()->id);
     EXPECT_EQ(Logic()->nextSong->id, v->songItemArr.front()->SongID);
     EXPECT_EQ(Logic()->nextSong->id, 1005);  // 1004 is the catalogue's first
+}
+
+// A player's own song is played from the "my" tab (their imported songs newest first, then
+// the favourites): the suggestions go on with that tab's songs after it, wrapping round,
+// then the catalogue's, and Next starts the first of them.
+TEST_F(Results, AfterAnOwnSongNextFollowsTheMyTab) {
+    MakeReturning();
+    auto& songs = SongListManager::Instance();
+    const auto mp3 = std::filesystem::path(engine::Device::persistentDataPath()) / "mp3";
+    std::filesystem::create_directories(mp3);
+    for (int id : {900001, 900002, 900003}) {
+        SongList row = *songs.GetSongByID(1004);
+        row.id = id;
+        row.name = "Own " + std::to_string(id);
+        row.isDownload = 1;  // its music in the data folder, as an imported song's is
+        ASSERT_TRUE(songs.AddImported(row));
+        std::filesystem::copy_file(ZIMVORA_TEST_BINARY_DIR "/streaming/mp3/1004.mp3",
+                                   mp3 / (std::to_string(id) + ".mp3"));
+    }
+    UserDataCtrl::Instance().AddCollection(1010);
+    const size_t catalogue = CelebrateLogic::BuildSongList(1004).size();
+    const struct {
+        int played;
+        std::vector<int> first;
+    } cases[] = {
+        {900003, {900002, 900001, 1010}},
+        {900002, {900001, 1010, 900003}},
+        {900001, {1010, 900003, 900002}},  // past the last imported song: the favourites
+    };
+    for (const auto& c : cases) {
+        const auto list = CelebrateLogic::BuildSongList(c.played);
+        ASSERT_GE(list.size(), c.first.size());
+        std::vector<int> ids;
+        for (const SongList* s : list) ids.push_back(s->id);
+        EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 3), c.first) << c.played;
+        EXPECT_EQ(ids.back(), c.played) << "the played song comes last";
+        EXPECT_EQ(list.size(), catalogue + 3) << "every catalogue song once, with the three own songs";
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "no song twice";
+    }
+
+    CelebratePanel* v = EndRun(900002, 2);
+    ASSERT_FALSE(v->songItemArr.empty());
+    EXPECT_EQ(v->songItemArr.front()->SongID, 900001);
+    Press(PanelType::CelebratePanel, "Anchor/NextBtn");
+    ASSERT_TRUE(WaitFor([&] { return !started.empty(); }));
+    EXPECT_EQ(started[0].first, 900001);
+    EXPECT_EQ(RunEntry::EnterType(), "next");
 }
 
 TEST_F(Results, NextRoutes) {
