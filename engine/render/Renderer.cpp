@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include <cstdio>
@@ -20,6 +21,12 @@
 #include "engine/scene/GameObject.h"
 
 namespace engine {
+
+namespace {
+// Set while the program's static objects are made, before main: the start of start-up as
+// near as the program itself can see it (the dynamic linking before is not in it).
+const auto kProgramStart = std::chrono::steady_clock::now();
+}  // namespace
 
 // The screen target: colour and depth buffers the size of the device screen.
 struct Renderer::Gpu {
@@ -139,6 +146,16 @@ void RenderView::DrawRenderer(BaseRenderer& r) const {
     if (!batch) return;
     batch->Flush();
     SceneDraw::DrawOne(r, batch->viewProjection(), nullptr);
+}
+
+// Start-up's figure of merit: the moment the first picture is complete (the GPU finished
+// it), logged once and kept for the report.
+void Renderer::NoteFirstFrame() {
+    if (firstFrameMs_ >= 0) return;
+    glFinish();
+    firstFrameMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProgramStart).count();
+    Log::Info("first frame drawn " + Number::FormatFixed(firstFrameMs_, 1) + " ms after the program began (" +
+              std::to_string(stats_.drawCalls) + " draw calls, " + std::to_string(stats_.cameras) + " cameras)");
 }
 
 void Renderer::PollScreenshot() {
@@ -341,6 +358,7 @@ void Renderer::Render() {
         captures_.clear();
         return;
     }
+    if (!Window::isOpen()) NoteFirstFrame();
     if (!captures_.empty()) {
         std::vector<unsigned char> rgba;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, gpu_->fbo);
@@ -371,6 +389,7 @@ void Renderer::Render() {
                           GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         Window::Present();
+        NoteFirstFrame();
     }
 }
 
@@ -381,6 +400,8 @@ void Renderer::Shutdown() {
                      " s");
     screenshotDone_ = true;
     Report::Root()["render"] = {{"framesRendered", framesRendered_}};
+    // Measured, like the frame times: it varies from run to run.
+    if (firstFrameMs_ >= 0) Report::Root()["frames"]["firstFrameMs"] = firstFrameMs_;
     passes_.clear();
     captures_.clear();
 }
