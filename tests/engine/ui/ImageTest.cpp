@@ -182,3 +182,29 @@ TEST_F(UITest, AnAtlasPictureOnTheGpuIsReadAgainWhenNeeded) {
     EXPECT_TRUE(first == second) << "the picture drawn in a new context differs";
     EXPECT_FALSE(bitmap->hasPixels());
 }
+
+// The atlas page of a screen that is no longer drawn leaves the GPU after a while; drawn
+// again, it comes back with the same picture.
+TEST_F(UITest, ATextureNotDrawnForAWhileLeavesTheGpuAndComesBack) {
+    const int savedKeep = UISystem::keepUnusedTexturesFrames;
+    UISystem::keepUnusedTexturesFrames = 2;
+    SpriteAtlas::ClearCache();
+    const std::shared_ptr<Bitmap> bitmap = SpriteAtlas::Find("Shapes")->texture();
+    auto* root = Canvas(ImageNode({{"sprite", "Shapes/rounded"}, {"imageType", "sliced"}}, 400, 300));
+    std::vector<unsigned char> first, again, scratch;
+    std::string error;
+    ASSERT_TRUE(Renderer::RenderToPixels(720, 1560, first, &error)) << error;
+    const int drawing = UISystem::texturesOnGpu();
+    EXPECT_GE(drawing, 1);
+
+    root->SetActive(false);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(Renderer::RenderToPixels(720, 1560, scratch, &error)) << error;
+    EXPECT_LT(UISystem::texturesOnGpu(), drawing) << "the page stayed on the GPU";
+
+    root->SetActive(true);
+    ASSERT_TRUE(Renderer::RenderToPixels(720, 1560, again, &error)) << error;
+    EXPECT_EQ(UISystem::texturesOnGpu(), drawing);
+    EXPECT_TRUE(first == again) << "the page drawn again differs";
+    EXPECT_FALSE(bitmap->hasPixels());
+    UISystem::keepUnusedTexturesFrames = savedKeep;
+}
