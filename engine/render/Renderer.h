@@ -87,7 +87,7 @@ private:
     Renderer();
     ~Renderer() override;
     bool DrawFrame(int width, int height, std::string* error);
-    void DrawSky(const Camera& camera, int width, int height);
+    void DrawSky(const Camera& camera);
     void PollScreenshot();
     void NoteFirstFrame();
 
