@@ -105,7 +105,10 @@ void InstallUIRenderPass(UISystem& ui) {
     installed = true;
     Renderer::AddPass(UISystem::kPassOrder, [&ui](const RenderView& view) {
         if (!view.batch) return;
-        DrawList(ui.BuildDrawList(), view);
+        ui.SetVisibleArea(Rect{0, 0, static_cast<float>(view.width), static_cast<float>(view.height)});
+        const UIDrawList& list = ui.BuildDrawList();
+        ui.SetVisibleArea(std::nullopt);
+        DrawList(list, view);
     });
 }
 

@@ -40,6 +40,9 @@ public:
     const UIDrawList& lastDrawList() const { return drawList_; }
     // Lays out and fills the draw list now without drawing it.
     const UIDrawList& BuildDrawList();
+    // The screen rectangle drawn lists cover (the renderer's target); nothing outside it
+    // goes into the list. Unset: everything does (software rasterising, tests).
+    void SetVisibleArea(std::optional<Rect> area) { drawList_.SetVisibleArea(area); }
 
 private:
     UISystem() = default;

@@ -208,3 +208,26 @@ TEST_F(UITest, ATextureNotDrawnForAWhileLeavesTheGpuAndComesBack) {
     EXPECT_FALSE(bitmap->hasPixels());
     UISystem::keepUnusedTexturesFrames = savedKeep;
 }
+
+// A panel slid off the screen draws nothing and holds no texture; one across the edge is
+// still drawn. The software rasteriser's lists keep everything.
+TEST_F(UITest, GraphicsWhollyOffTheScreenAreLeftOutOfTheDrawnList) {
+    const struct {
+        const char* what;
+        float x;
+        bool drawn;
+    } cases[] = {
+        {"off the right edge", 730, false}, {"across the right edge", 650, true}, {"off the left", -300, false}};
+    for (const auto& c : cases) {
+        Scene::Get().Clear();
+        Canvas(json::array(
+            {{{"name", "Img"},
+              {"rect", {{"anchor", "bottom-left"}, {"pivot", {0, 0}}, {"pos", {c.x, 100}}, {"size", {200, 200}}}},
+              {"components", json::array({{{"type", "Image"}, {"sprite", "Shapes/rounded"}}})}}}));
+        std::vector<unsigned char> px;
+        std::string error;
+        ASSERT_TRUE(Renderer::RenderToPixels(720, 1560, px, &error)) << error;
+        EXPECT_EQ(UISystem::Get().lastDrawList().quadCount() > 0, c.drawn) << c.what;
+        EXPECT_GT(UISystem::Get().BuildDrawList().quadCount(), 0) << c.what;
+    }
+}
