@@ -170,6 +170,22 @@ AudioSystem& AudioSystem::Get() {
     return *instance_;
 }
 
+namespace {
+constexpr int kAfterRenderOrder = 1100;  // after the renderer's Render
+
+class DeferredStart : public Subsystem {
+public:
+    const char* Name() const override { return "AudioDeferredStart"; }
+    void Render() override {
+        FrameLoop::RemoveSubsystem(this);
+        AudioSystem::Get();
+    }
+};
+DeferredStart deferredStart;
+}  // namespace
+
+void AudioSystem::StartAfterFirstFrame() { FrameLoop::AddSubsystem(&deferredStart, kAfterRenderOrder); }
+
 AudioSystem& AudioSystem::Start(const Settings& settings) {
     Stop();
     instance_.reset(new AudioSystem(settings));

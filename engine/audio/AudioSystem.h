@@ -76,6 +76,10 @@ public:
     // The running mixer; starts one (null device when FrameLoop::headless()) if none runs.
     static AudioSystem& Get();
     static bool IsStarted() { return instance_ != nullptr; }
+    // Starts the system (opens the output device) at the end of the first frame, once its
+    // picture is drawn, unless something asks for it sooner: a sound server can take tens of
+    // milliseconds to answer, and the first picture need not wait for it.
+    static void StartAfterFirstFrame();
     // Starts (or restarts) with these settings; falls back to the null device if the SDL
     // device cannot be opened (logged as a warning).
     static AudioSystem& Start(const Settings& settings);

@@ -1,17 +1,14 @@
 #include "engine/net/HttpClient.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
-#include <mutex>
 
+#include "engine/net/CurlLibrary.h"
 #include "engine/net/HttpRequest.h"
 
 namespace engine {
 
 namespace {
 constexpr int kSubsystemOrder = 400;  // after audio: downloads see this frame's clock
-std::once_flag curlOnce;
 }  // namespace
 
 HttpClient& HttpClient::Get() {
@@ -30,13 +27,13 @@ void HttpClient::Stop() {
 }
 
 HttpClient::HttpClient() {
-    std::call_once(curlOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    multi_ = curl_multi_init();
+    // Made by the first request, once the library is loaded (HttpRequest::Get).
+    multi_ = Curl().multi_init();
 }
 
 HttpClient::~HttpClient() {
     Shutdown();
-    if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    if (multi_) Curl().multi_cleanup(static_cast<CURLM*>(multi_));
     multi_ = nullptr;
 }
 
@@ -48,14 +45,14 @@ void HttpClient::Shutdown() {
 
 void HttpClient::Add(const std::shared_ptr<HttpRequest>& r) {
     active_.push_back(r);
-    curl_multi_add_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(r->easy_));
+    Curl().multi_add_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(r->easy_));
     // Send at once: connects and writes the request now rather than at the next frame.
     int running = 0;
-    curl_multi_perform(static_cast<CURLM*>(multi_), &running);
+    Curl().multi_perform(static_cast<CURLM*>(multi_), &running);
 }
 
 void HttpClient::Remove(HttpRequest* r) {
-    if (r->easy_) curl_multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(r->easy_));
+    if (r->easy_) Curl().multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(r->easy_));
     std::erase_if(active_, [r](const std::shared_ptr<HttpRequest>& p) { return p.get() == r; });
 }
 
@@ -63,15 +60,15 @@ void HttpClient::Poll() {
     if (active_.empty()) return;
     auto* m = static_cast<CURLM*>(multi_);
     int running = 0;
-    curl_multi_perform(m, &running);
+    Curl().multi_perform(m, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(m, &left)) {
+    while (CURLMsg* msg = Curl().multi_info_read(m, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         CURL* e = msg->easy_handle;
         const CURLcode code = msg->data.result;
         HttpRequest* r = nullptr;
-        curl_easy_getinfo(e, CURLINFO_PRIVATE, &r);
-        curl_multi_remove_handle(m, e);
+        Curl().easy_getinfo(e, CURLINFO_PRIVATE, &r);
+        Curl().multi_remove_handle(m, e);
         if (!r) continue;
         // Keep the request alive while it finishes even if this was its last owner.
         std::shared_ptr<HttpRequest> keep;

@@ -1,12 +1,12 @@
 #include "engine/net/HttpRequest.h"
 
-#include <curl/curl.h>
 #include <strings.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 
+#include "engine/net/CurlLibrary.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpUrl.h"
 #include "engine/platform/AppIdentity.h"
@@ -50,12 +50,12 @@ std::string Describe(int code, const char* detail) {
             head = "Redirect limit exceeded";
             break;
         default:
-            head = curl_easy_strerror(c);
+            head = Curl().easy_strerror(c);
             break;
     }
     std::string d = detail ? detail : "";
     while (!d.empty() && (d.back() == '\n' || d.back() == '\r')) d.pop_back();
-    if (d.empty()) d = curl_easy_strerror(c);
+    if (d.empty()) d = Curl().easy_strerror(c);
     return head + " (" + d + ")";
 }
 
@@ -80,36 +80,42 @@ std::shared_ptr<HttpRequest> HttpRequest::Get(std::string url, double timeoutSec
         r->error_ = "Malformed URL (empty)";
         return r;
     }
-    CURL* e = curl_easy_init();
+    std::string why;
+    if (!CurlLibrary::Get(&why)) {
+        r->done_ = true;
+        r->error_ = "Cannot start the request (" + why + ")";
+        return r;
+    }
+    CURL* e = Curl().easy_init();
     if (!e) {
         r->done_ = true;
         r->error_ = "Cannot start the request";
         return r;
     }
     r->easy_ = e;
-    curl_easy_setopt(e, CURLOPT_URL, effective.c_str());
-    curl_easy_setopt(e, CURLOPT_PRIVATE, r.get());
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, r->errbuf_);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 8L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r->maxBytes_));
+    Curl().easy_setopt(e, CURLOPT_URL, effective.c_str());
+    Curl().easy_setopt(e, CURLOPT_PRIVATE, r.get());
+    Curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(e, CURLOPT_ERRORBUFFER, r->errbuf_);
+    Curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    Curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(e, CURLOPT_MAXREDIRS, 8L);
+    Curl().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r->maxBytes_));
     // A non-finite or huge time-out would overflow the conversion; a day is the most.
     const double timeout = std::isfinite(timeoutSeconds) ? std::clamp(timeoutSeconds, 0.001, 86400.0) : 86400.0;
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout * 1000.0));
+    Curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout * 1000.0));
     const std::string agent = AppIdentity::Get().folder + "/" ZIMVORA_VERSION;
-    curl_easy_setopt(e, CURLOPT_USERAGENT, agent.c_str());
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpRequest::OnBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, r.get());
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpRequest::OnHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, r.get());
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &HttpRequest::OnProgress);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, r.get());
+    Curl().easy_setopt(e, CURLOPT_USERAGENT, agent.c_str());
+    Curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpRequest::OnBody);
+    Curl().easy_setopt(e, CURLOPT_WRITEDATA, r.get());
+    Curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpRequest::OnHeader);
+    Curl().easy_setopt(e, CURLOPT_HEADERDATA, r.get());
+    Curl().easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &HttpRequest::OnProgress);
+    Curl().easy_setopt(e, CURLOPT_XFERINFODATA, r.get());
     HttpClient::Get().Add(r);
     return r;
 }
@@ -117,7 +123,7 @@ std::shared_ptr<HttpRequest> HttpRequest::Get(std::string url, double timeoutSec
 HttpRequest::~HttpRequest() {
     if (easy_) {
         if (HttpClient::IsStarted()) HttpClient::Get().Remove(this);
-        curl_easy_cleanup(static_cast<CURL*>(easy_));
+        Curl().easy_cleanup(static_cast<CURL*>(easy_));
         easy_ = nullptr;
     }
 }
@@ -158,10 +164,10 @@ int HttpRequest::OnProgress(void* self, std::int64_t total, std::int64_t, std::i
 void HttpRequest::Finish(int code) {
     CURL* e = static_cast<CURL*>(easy_);
     long status = 0;
-    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
     responseCode_ = status;
     curl_off_t length = -1;
-    curl_easy_getinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    Curl().easy_getinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     if (tooLarge_) {
         error_ = "The body is too large (more than " + std::to_string(maxBytes_) + " bytes)";
         if (file_) responseCode_ = 0;
@@ -177,7 +183,7 @@ void HttpRequest::Finish(int code) {
                  " bytes, no Content-Length and not chunked): it may be incomplete";
     }
     done_ = true;
-    curl_easy_cleanup(e);
+    Curl().easy_cleanup(e);
     easy_ = nullptr;
 }
 
@@ -185,7 +191,7 @@ void HttpRequest::Abort() {
     if (done_) return;
     if (easy_) {
         if (HttpClient::IsStarted()) HttpClient::Get().Remove(this);
-        curl_easy_cleanup(static_cast<CURL*>(easy_));
+        Curl().easy_cleanup(static_cast<CURL*>(easy_));
         easy_ = nullptr;
     }
     done_ = true;

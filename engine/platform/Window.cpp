@@ -1,10 +1,14 @@
 #include "engine/platform/Window.h"
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 #include <malloc.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -28,6 +32,48 @@ std::string contextError;
 IntRect windowedRect;     // the last client area outside full screen
 bool remembered = false;  // the placement came from the data folder
 constexpr int kMinWidth = 180, kMinHeight = 390;
+
+// ---- GL driver warm-up ----
+
+// Loading the GL driver (for the software rasteriser, the driver and LLVM: tens of megabytes
+// of code to map and relocate) and setting up its screen is the longest single step before
+// the first picture, and it needs nothing of the game. A thread does it through EGL's device
+// platform, the way SDL's offscreen driver opens GL (the same device in the same order, so
+// the same EGL display, found already initialised), while the main thread reads the tables
+// and builds the scene. In a window SDL opens GL through GLX or EGL on the display: the
+// driver's code is then loaded and its once-per-process set-up done. SDL creates no window
+// before the thread has finished.
+struct DriverWarmUp {
+    std::thread thread;
+    void Finish() {
+        if (thread.joinable()) thread.join();
+    }
+    ~DriverWarmUp() { Finish(); }
+};
+DriverWarmUp warmUp;
+
+void WarmUpDriver() {
+    void* lib = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);  // kept: SDL opens it too
+    if (!lib) return;
+    const auto getProc = reinterpret_cast<PFNEGLGETPROCADDRESSPROC>(dlsym(lib, "eglGetProcAddress"));
+    const auto initialize = reinterpret_cast<PFNEGLINITIALIZEPROC>(dlsym(lib, "eglInitialize"));
+    if (!getProc || !initialize) return;
+    const auto queryDevices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(getProc("eglQueryDevicesEXT"));
+    const auto platformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(getProc("eglGetPlatformDisplayEXT"));
+    if (!queryDevices || !platformDisplay) return;
+    EGLDeviceEXT devices[16];
+    EGLint count = 0;
+    if (!queryDevices(16, devices, &count) || count <= 0) return;
+    int first = 0, last = count - 1;
+    if (const char* hint = std::getenv("SDL_HINT_EGL_DEVICE"); hint && *hint) {  // SDL's own choice
+        first = last = std::atoi(hint);
+        if (first < 0 || first >= count) return;
+    }
+    for (int i = first; i <= last; ++i) {
+        const EGLDisplay d = platformDisplay(EGL_PLATFORM_DEVICE_EXT, devices[i], nullptr);
+        if (d != EGL_NO_DISPLAY && initialize(d, nullptr, nullptr)) return;
+    }
+}
 
 // ---- placement, full screen ----
 
@@ -221,6 +267,14 @@ Window& Window::Get() {
     return w;
 }
 
+void Window::PrepareGL(const Options& o) {
+    if (warmUp.thread.joinable() || (o.headless && o.screenshot.empty())) return;
+    // The environment is settled before the thread reads it (setenv beside a getenv on
+    // another thread is a race).
+    if (o.headless) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    warmUp.thread = std::thread(WarmUpDriver);
+}
+
 bool Window::Start(const Options& o, std::string* error) {
     FrameLoop::AddSubsystem(&Get(), -100);
     fixedScreen = o.screenWidth > 0 && o.screenHeight > 0;
@@ -256,6 +310,7 @@ bool Window::Start(const Options& o, std::string* error) {
     else
         place = InitialPlacement();
     windowedRect = place.rect;
+    warmUp.Finish();
     window = SDL_CreateWindow(AppIdentity::Get().title.c_str(), place.rect.x, place.rect.y, place.rect.w, place.rect.h,
                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
     if (!window) {
@@ -297,6 +352,7 @@ bool Window::EnsureContext(std::string* error) {
         return false;
     }
     SetGLAttributes();
+    warmUp.Finish();
     window = SDL_CreateWindow(AppIdentity::Get().title.c_str(), 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window) {
         contextError = std::string("cannot create an offscreen GL surface: ") + SDL_GetError();
@@ -424,6 +480,7 @@ void Window::PollEvents() {
 }
 
 void Window::Shutdown() {
+    warmUp.Finish();
     SavePlacement();
     if (context) {
         SDL_GL_DeleteContext(context);

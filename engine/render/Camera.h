@@ -3,7 +3,9 @@
 // camera looks along its transform's forward axis, an orthographic one covers
 // 2 x orthographicSize vertically. Layers in cullingMask are drawn. `rect` is the part of
 // the screen it draws into (normalised, origin bottom-left). A "skybox" clear paints a
-// vertical gradient from skyTop to skyBottom (the night sky behind every scene).
+// vertical gradient from skyTop to skyBottom (the night sky behind every scene) wherever
+// the opaque scenery below queue AlphaTest leaves the view uncovered; far-plane quads of
+// that queue and transparent renderers draw over it.
 // Template keys: "depth", "orthographic", "fieldOfView", "orthographicSize", "near", "far",
 // "background", "clear" (color, depth, nothing, skybox), "cullingMask", "rect",
 // "skyTop", "skyBottom".

@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include <cstdio>
@@ -21,34 +22,34 @@
 
 namespace engine {
 
+namespace {
+// Set while the program's static objects are made, before main: the start of start-up as
+// near as the program itself can see it (the dynamic linking before is not in it).
+const auto kProgramStart = std::chrono::steady_clock::now();
+}  // namespace
+
 // The screen target: colour and depth buffers the size of the device screen.
 struct Renderer::Gpu {
     GLuint fbo = 0, color = 0, depth = 0;
     int width = 0, height = 0, generation = 0;
-    // The sky gradient, drawn once into its own buffer and copied into the frame: a copy of
-    // the same size is a memory copy for the software rasteriser, a full-screen gradient
-    // draw is several milliseconds.
-    GLuint skyFbo = 0, skyColor = 0;
-    int skyW = 0, skyH = 0;
-    Color skyTop, skyBottom;
-    Rect skyRect;
+    // The sky gradient of a skybox camera: a quad on the far plane with its own small
+    // program (vertex colours, no texture, no discard), drawn after the opaque scenery with
+    // the depth test on, so only the pixels nothing covers are shaded. Painting the whole
+    // screen first (a full-screen draw or copy) costs the software rasteriser milliseconds
+    // for pixels the scenery then covers.
+    GLuint skyProgram = 0, skyVao = 0, skyVbo = 0;
+    bool skyFailed = false;
 
     bool Ensure(int w, int h) {
         const int gen = gl::ContextGeneration();
         if (gen != generation) {
             fbo = color = depth = 0;
-            skyFbo = skyColor = 0;
-            skyW = skyH = 0;
+            skyProgram = skyVao = skyVbo = 0;
+            skyFailed = false;
             generation = gen;
             width = height = 0;
         }
         if (fbo && w == width && h == height) return true;
-        if (skyFbo) {
-            glDeleteFramebuffers(1, &skyFbo);
-            glDeleteRenderbuffers(1, &skyColor);
-            skyFbo = skyColor = 0;
-            skyW = skyH = 0;
-        }
         if (fbo) {
             glDeleteFramebuffers(1, &fbo);
             glDeleteRenderbuffers(1, &color);
@@ -68,6 +69,44 @@ struct Renderer::Gpu {
         width = w;
         height = h;
         return ok;
+    }
+
+    bool EnsureSky() {
+        if (skyProgram) return true;
+        if (skyFailed) return false;
+        static const char* kVertex = R"(#version 300 es
+layout(location = 0) in vec2 a_Position;
+layout(location = 1) in vec4 a_Color;
+out vec4 v_Color;
+void main() {
+    v_Color = a_Color;
+    gl_Position = vec4(a_Position, 1.0, 1.0);  // z = w: on the far plane
+}
+)";
+        static const char* kFragment = R"(#version 300 es
+precision mediump float;
+in vec4 v_Color;
+out vec4 o_Color;
+void main() { o_Color = v_Color; }
+)";
+        std::string error;
+        skyProgram = gl::BuildProgram(kVertex, kFragment, &error);
+        if (!skyProgram) {
+            skyFailed = true;
+            Log::Error("the sky gradient cannot be drawn: " + error);
+            return false;
+        }
+        glGenVertexArrays(1, &skyVao);
+        glGenBuffers(1, &skyVbo);
+        glBindVertexArray(skyVao);
+        glBindBuffer(GL_ARRAY_BUFFER, skyVbo);
+        glBufferData(GL_ARRAY_BUFFER, 4 * 6 * sizeof(float), nullptr, GL_DYNAMIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
+        glBindVertexArray(0);
+        return true;
     }
 };
 
@@ -109,6 +148,16 @@ void RenderView::DrawRenderer(BaseRenderer& r) const {
     SceneDraw::DrawOne(r, batch->viewProjection(), nullptr);
 }
 
+// Start-up's figure of merit: the moment the first picture is complete (the GPU finished
+// it), logged once and kept for the report.
+void Renderer::NoteFirstFrame() {
+    if (firstFrameMs_ >= 0) return;
+    glFinish();
+    firstFrameMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProgramStart).count();
+    Log::Info("first frame drawn " + Number::FormatFixed(firstFrameMs_, 1) + " ms after the program began (" +
+              std::to_string(stats_.drawCalls) + " draw calls, " + std::to_string(stats_.cameras) + " cameras)");
+}
+
 void Renderer::PollScreenshot() {
     if (screenshot_.empty() || screenshotDone_) return;
     if (Time::time() + 1e-9 >= screenshotAt_) {
@@ -117,50 +166,24 @@ void Renderer::PollScreenshot() {
     }
 }
 
-namespace {
-void DrawSkyQuad(Batch2D& batch, const Camera& cam, int w, int h) {
-    // Covers the camera's viewport in pixels: top colour at the top edge.
-    batch.SetViewProjection(Batch2D::CanvasProjection(static_cast<float>(w), static_cast<float>(h)));
-    const float x0 = cam.rect.x * w, y0 = cam.rect.y * h;
-    const float x1 = (cam.rect.x + cam.rect.width) * w, y1 = (cam.rect.y + cam.rect.height) * h;
-    const Vertex2D v[4] = {{{x0, y0, 0}, {0, 0}, cam.skyBottom},
-                           {{x0, y1, 0}, {0, 0}, cam.skyTop},
-                           {{x1, y1, 0}, {0, 0}, cam.skyTop},
-                           {{x1, y0, 0}, {0, 0}, cam.skyBottom}};
-    batch.DrawQuad(nullptr, v, BlendMode::Opaque);
-    batch.Flush();
-}
-}  // namespace
-
-void Renderer::DrawSky(const Camera& cam, int w, int h) {
+void Renderer::DrawSky(const Camera& cam) {
     Gpu& g = *gpu_;
-    if (!g.skyFbo || g.skyW != w || g.skyH != h || !(g.skyTop == cam.skyTop) || !(g.skyBottom == cam.skyBottom) ||
-        !(g.skyRect == cam.rect)) {
-        if (!g.skyFbo) {
-            glGenFramebuffers(1, &g.skyFbo);
-            glGenRenderbuffers(1, &g.skyColor);
-        }
-        glBindRenderbuffer(GL_RENDERBUFFER, g.skyColor);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        glBindFramebuffer(GL_FRAMEBUFFER, g.skyFbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, g.skyColor);
-        glViewport(0, 0, w, h);
-        batch_->Begin(w, h);
-        DrawSkyQuad(*batch_, cam, w, h);
-        g.skyW = w;
-        g.skyH = h;
-        g.skyTop = cam.skyTop;
-        g.skyBottom = cam.skyBottom;
-        g.skyRect = cam.rect;
-        glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
-    }
-    const int x0 = static_cast<int>(std::lround(cam.rect.x * w)), y0 = static_cast<int>(std::lround(cam.rect.y * h));
-    const int x1 = static_cast<int>(std::lround((cam.rect.x + cam.rect.width) * w));
-    const int y1 = static_cast<int>(std::lround((cam.rect.y + cam.rect.height) * h));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.skyFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.fbo);
-    glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+    if (!g.EnsureSky()) return;
+    // The camera's viewport in normalised device coordinates: the top colour at the top.
+    const Color b = cam.skyBottom, t = cam.skyTop;
+    const float v[4 * 6] = {-1, -1, b.r, b.g, b.b, b.a, 1, -1, b.r, b.g, b.b, b.a,
+                            -1, 1,  t.r, t.g, t.b, t.a, 1, 1,  t.r, t.g, t.b, t.a};
+    glUseProgram(g.skyProgram);
+    glBindVertexArray(g.skyVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.skyVbo);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof v, v);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(0);
 }
 
 bool Renderer::DrawFrame(int w, int h, std::string* error) {
@@ -210,10 +233,11 @@ bool Renderer::DrawFrame(int w, int h, std::string* error) {
                 depthDirty = false;
                 break;
             case CameraClear::Skybox:
-                if (depthBits) glClear(depthBits);
+                // The colour is cleared too (the gradient then covers only what the scene
+                // leaves uncovered), which costs the rasteriser nothing extra.
+                glClearColor(0, 0, 0, 1);
+                glClear(GL_COLOR_BUFFER_BIT | depthBits);
                 depthDirty = false;
-                glDisable(GL_SCISSOR_TEST);
-                DrawSky(*c, w, h);
                 break;
             case CameraClear::Depth:
                 if (depthBits) glClear(depthBits);
@@ -225,7 +249,9 @@ bool Renderer::DrawFrame(int w, int h, std::string* error) {
         glDisable(GL_SCISSOR_TEST);
         glViewport(vx, vy, vw, vh);
         const int before = stats_.drawCalls;
-        SceneDraw::DrawCamera(*c, static_cast<float>(vw) / static_cast<float>(vh), stats_);
+        std::function<void()> sky;
+        if (c->clearFlags == CameraClear::Skybox) sky = [this, c] { DrawSky(*c); };
+        SceneDraw::DrawCamera(*c, static_cast<float>(vw) / static_cast<float>(vh), stats_, sky);
         if (stats_.drawCalls != before) depthDirty = true;
         glViewport(0, 0, w, h);
     };
@@ -332,6 +358,7 @@ void Renderer::Render() {
         captures_.clear();
         return;
     }
+    if (!Window::isOpen()) NoteFirstFrame();
     if (!captures_.empty()) {
         std::vector<unsigned char> rgba;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, gpu_->fbo);
@@ -362,6 +389,7 @@ void Renderer::Render() {
                           GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         Window::Present();
+        NoteFirstFrame();
     }
 }
 
@@ -372,6 +400,8 @@ void Renderer::Shutdown() {
                      " s");
     screenshotDone_ = true;
     Report::Root()["render"] = {{"framesRendered", framesRendered_}};
+    // Measured, like the frame times: it varies from run to run.
+    if (firstFrameMs_ >= 0) Report::Root()["frames"]["firstFrameMs"] = firstFrameMs_;
     passes_.clear();
     captures_.clear();
 }

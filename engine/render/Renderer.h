@@ -87,8 +87,9 @@ private:
     Renderer();
     ~Renderer() override;
     bool DrawFrame(int width, int height, std::string* error);
-    void DrawSky(const Camera& camera, int width, int height);
+    void DrawSky(const Camera& camera);
     void PollScreenshot();
+    void NoteFirstFrame();
 
     std::vector<Pass> passes_;
     int nextPassId_ = 1;
@@ -99,6 +100,7 @@ private:
     bool alwaysRender_ = false;
     RenderStats stats_;
     int framesRendered_ = 0;
+    double firstFrameMs_ = -1;  // when the first frame was drawn, in ms after the program began
     struct Gpu;
     std::unique_ptr<Gpu> gpu_;
     std::unique_ptr<Batch2D> batch_;

@@ -84,6 +84,9 @@ public:
 
     int calls = 0;
 
+    // Something else used its own program in between: the frame's uniforms go up again.
+    void StateChanged() { lastProgram_ = 0; }
+
     void Draw(const DrawItem& d, const MaterialPropertyBlock* block) {
         const Material& m = *d.material;
         if (!m.shader) {
@@ -176,7 +179,7 @@ bool Visible(const BaseRenderer* r) { return r->IsAlive() && r->gameObject() && 
 
 }  // namespace
 
-void SceneDraw::DrawCamera(Camera& cam, float aspect, RenderStats& stats) {
+void SceneDraw::DrawCamera(Camera& cam, float aspect, RenderStats& stats, const std::function<void()>& background) {
     const Matrix4x4 view = cam.ViewMatrix();
     const Matrix4x4 vp = cam.ProjectionMatrix(aspect) * view;
     const Vector3 camPos = cam.transform()->position();
@@ -214,7 +217,18 @@ void SceneDraw::DrawCamera(Camera& cam, float aspect, RenderStats& stats) {
     });
 
     Drawer drawer(MakeFrame(vp, camPos));
-    for (const auto& q : opaque) drawer.Draw(q.item, q.renderer->propertyBlock());
+    bool backgroundDrawn = !background;
+    auto drawBackground = [&] {
+        if (backgroundDrawn) return;
+        backgroundDrawn = true;
+        background();
+        drawer.StateChanged();
+    };
+    for (const auto& q : opaque) {
+        if (q.item.material->renderQueue >= RenderQueue::AlphaTest) drawBackground();
+        drawer.Draw(q.item, q.renderer->propertyBlock());
+    }
+    drawBackground();
     for (const auto& q : transparent) drawer.Draw(q.item, q.renderer->propertyBlock());
     stats.drawCalls += drawer.calls;
     glBindVertexArray(0);

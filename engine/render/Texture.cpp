@@ -152,6 +152,7 @@ void Texture::Bind() const {
         glGenTextures(1, &n);
         glName_ = n;
         dirty_ = true;
+        allocated_ = false;
     }
     glBindTexture(GL_TEXTURE_2D, glName_);
     if (dirty_) {
@@ -159,7 +160,14 @@ void Texture::Bind() const {
         // how atlas rectangles are written.
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         const unsigned char* px = source_ ? source_() : EnsurePixels() ? pixels_.data() : nullptr;
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        // Changes go into the storage already there: a new image would have the driver
+        // allocate (and copy) a second one while the first may still be drawn from.
+        if (allocated_ && px) {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+            allocated_ = px != nullptr;
+        }
         dirty_ = false;
         uploadedFilter_ = static_cast<TextureFilter>(-1);
         if (px && uploaded_) uploaded_();

@@ -75,6 +75,7 @@ private:
     mutable unsigned glName_ = 0;
     mutable int glGeneration_ = 0;
     mutable bool dirty_ = true;
+    mutable bool allocated_ = false;  // glName_ has storage of this size
     mutable TextureFilter uploadedFilter_ = TextureFilter::Linear;
     mutable TextureWrap uploadedWrap_ = TextureWrap::Clamp;
     std::uint64_t serial_ = 0;

@@ -1,6 +1,8 @@
 #include "engine/ui/SpriteAtlas.h"
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 
 #include "engine/core/Log.h"
 #include "engine/render/ImageDecode.h"
@@ -46,23 +48,34 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::Load(std::string_view name, std::strin
         if (!(*j)["image"].is_string()) return fail("\"image\" must be a file name");
         image = (*j)["image"].get<std::string>();
     }
+    const auto path = Resources::Resolve("Atlas/" + image);
     auto bytes = Resources::LoadBytes("Atlas/" + image);
-    if (!bytes) return fail("missing image \"" + image + "\"");
+    if (!path || !bytes) return fail("missing image \"" + image + "\"");
     // The picture is decoded when it is first drawn or read, not here: a headless run that
     // draws nothing never decodes it, and a drawn one gives the pixels up once they are on the
-    // GPU. The file's bytes (a fraction of the decoded size) stay to decode from again.
+    // GPU. It is read from its file again then (the file stays in the system's cache; a copy
+    // of its bytes here would be one more thing held for every atlas).
     auto bitmap = std::make_shared<Bitmap>();
     if (!ImageSize(bytes->data(), bytes->size(), bitmap->width, bitmap->height))
         return fail("cannot decode \"" + image + "\": not an image file of a readable size");
+    bytes.reset();
     bitmap->name = base;
-    auto file = std::make_shared<const std::vector<unsigned char>>(std::move(*bytes));
-    bitmap->reload = [file](Bitmap& b) {
+    bitmap->reload = [file = *path](Bitmap& b) {
+        auto failed = [&b](const std::string& why) {
+            Log::Error("atlas picture \"" + b.name + "\" cannot be decoded: " + why);
+            return false;
+        };
+        std::ifstream in(file, std::ios::binary | std::ios::ate);
+        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+        std::vector<unsigned char> png(static_cast<std::size_t>(std::max<std::streamoff>(size, 0)));
+        in.seekg(0);
+        if (size <= 0 || !in.read(reinterpret_cast<char*>(png.data()), size))
+            return failed("cannot read " + file.string());
         int w = 0, h = 0;
         std::string why;
-        if (DecodeImageRGBA(file->data(), file->size(), w, h, b.rgba, &why) && w == b.width && h == b.height)
-            return true;
-        Log::Error("atlas picture \"" + b.name + "\" cannot be decoded: " + why);
-        return false;
+        if (!DecodeImageRGBA(png.data(), png.size(), w, h, b.rgba, &why)) return failed(why);
+        if (w != b.width || h != b.height) return failed("the picture changed size");
+        return true;
     };
 
     auto atlas = std::make_shared<SpriteAtlas>();

@@ -76,10 +76,19 @@ void UIMeshBuilder::Triangles(const std::shared_ptr<Bitmap>& tex, const Vector2*
         big.resize(static_cast<size_t>(count));
         out = big.data();
     }
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     for (int i = 0; i < count; ++i) {
         const Vector3 p = m_.MultiplyPoint3x4({pos[i].x, pos[i].y, 0});
         out[i] = {{p.x, p.y}, uv[i], color};
+        x0 = i ? std::min(x0, p.x) : p.x;
+        x1 = i ? std::max(x1, p.x) : p.x;
+        y0 = i ? std::min(y0, p.y) : p.y;
+        y1 = i ? std::max(y1, p.y) : p.y;
     }
+    // Every triangle lies inside the vertices' bounds: bounds clear of the screen draw nothing.
+    if (const auto& v = list_.visibleArea();
+        v && (x1 < v->xMin() || x0 > v->xMax() || y1 < v->yMin() || y0 > v->yMax()))
+        return;
     const auto& t = tex ? tex : Bitmap::White();
     list_.Keep(t);
     list_.Add(t.get(), clip_, out, count, idx, idxCount);

@@ -31,6 +31,11 @@ struct UIDrawRun {
 class UIDrawList {
 public:
     void Clear();
+    // The screen rectangle the list is drawn into, when known: triangles wholly outside it
+    // (a panel slid off the screen) are left out, and so is their bitmap, which then need not
+    // stay on the GPU. Kept over Clear.
+    void SetVisibleArea(std::optional<Rect> area) { visible_ = area; }
+    const std::optional<Rect>& visibleArea() const { return visible_; }
     // Adds triangles; `indices` refer to `verts`. Starts a new run when the texture or clip
     // changes (or a run would exceed 16-bit indices).
     void Add(const Bitmap* texture, const std::optional<Rect>& clip, const UIVertex* verts, int vertexCount,
@@ -53,6 +58,7 @@ private:
     std::vector<std::uint16_t> indices_;
     std::vector<UIDrawRun> runs_;
     std::vector<std::shared_ptr<Bitmap>> kept_;
+    std::optional<Rect> visible_;
 };
 
 class Transform;

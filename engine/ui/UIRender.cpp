@@ -1,6 +1,7 @@
 // The bridge between the UI and the renderer and input layer: the canvases draw in one
 // renderer pass through the 2D batch (bitmaps become textures, uploaded again when they
 // change), and the primary pointer's events of the frame feed the event system.
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -19,7 +20,9 @@ struct CachedTexture {
     std::weak_ptr<Bitmap> source;
     std::shared_ptr<Texture> texture;
     std::uint64_t version = 0;
+    std::uint64_t lastDrawn = 0;  // draw list it was last used in
 };
+std::uint64_t drawLists = 0;  // draw lists drawn so far
 std::unordered_map<const Bitmap*, CachedTexture>& TextureCache() {
     static std::unordered_map<const Bitmap*, CachedTexture> cache;
     return cache;
@@ -28,6 +31,7 @@ std::unordered_map<const Bitmap*, CachedTexture>& TextureCache() {
 const Texture* TextureFor(const std::shared_ptr<Bitmap>& b) {
     auto& cache = TextureCache();
     CachedTexture& e = cache[b.get()];
+    e.lastDrawn = drawLists;
     if (e.source.lock() != b || !e.texture || e.texture->width() != b->width || e.texture->height() != b->height) {
         e.source = b;
         // The texture reads the bitmap's pixels when it uploads (reloading them if the bitmap
@@ -56,6 +60,7 @@ const Texture* TextureFor(const std::shared_ptr<Bitmap>& b) {
 
 void DrawList(const UIDrawList& list, const RenderView& view) {
     Batch2D& batch = *view.batch;
+    ++drawLists;
     std::unordered_map<const Bitmap*, const Texture*> textures;
     for (const auto& b : list.kept()) textures[b.get()] = TextureFor(b);
     std::vector<Vertex2D> verts;
@@ -83,11 +88,16 @@ void DrawList(const UIDrawList& list, const RenderView& view) {
         if (run.clip) batch.PopScissor();
     }
     batch.Flush();
-    // Forget textures whose bitmaps are gone.
-    std::erase_if(TextureCache(), [](const auto& kv) { return kv.second.source.expired(); });
+    // Forget textures whose bitmaps are gone, and free the GPU of those not drawn for a while.
+    const auto keep = static_cast<std::uint64_t>(std::max(UISystem::keepUnusedTexturesFrames, 0));
+    std::erase_if(TextureCache(), [keep](const auto& kv) {
+        return kv.second.source.expired() || drawLists - kv.second.lastDrawn > keep;
+    });
 }
 
 }  // namespace
+
+int UISystem::texturesOnGpu() { return static_cast<int>(TextureCache().size()); }
 
 void InstallUIRenderPass(UISystem& ui) {
     static bool installed = false;
@@ -95,7 +105,10 @@ void InstallUIRenderPass(UISystem& ui) {
     installed = true;
     Renderer::AddPass(UISystem::kPassOrder, [&ui](const RenderView& view) {
         if (!view.batch) return;
-        DrawList(ui.BuildDrawList(), view);
+        ui.SetVisibleArea(Rect{0, 0, static_cast<float>(view.width), static_cast<float>(view.height)});
+        const UIDrawList& list = ui.BuildDrawList();
+        ui.SetVisibleArea(std::nullopt);
+        DrawList(list, view);
     });
 }
 

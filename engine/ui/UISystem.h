@@ -30,10 +30,19 @@ public:
     void PollEvents() override;
     void LateUpdate() override;
 
+    // A bitmap's texture not drawn for this many frames leaves the GPU (a closed screen's
+    // atlas pages); drawn again, it uploads again (an atlas page decodes its file anew).
+    static inline int keepUnusedTexturesFrames = 600;
+    // Textures the canvases hold on the GPU now (diagnostics, tests).
+    static int texturesOnGpu();
+
     // The draw list of the last drawn frame (tests, benchmarks).
     const UIDrawList& lastDrawList() const { return drawList_; }
     // Lays out and fills the draw list now without drawing it.
     const UIDrawList& BuildDrawList();
+    // The screen rectangle drawn lists cover (the renderer's target); nothing outside it
+    // goes into the list. Unset: everything does (software rasterising, tests).
+    void SetVisibleArea(std::optional<Rect> area) { drawList_.SetVisibleArea(area); }
 
 private:
     UISystem() = default;

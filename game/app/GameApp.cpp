@@ -65,6 +65,7 @@ int RunGame(int argc, char** argv) {
         std::fprintf(parsed.ok ? stdout : stderr, "%s\n", parsed.message.c_str());
         return parsed.exitCode;
     }
+    Window::PrepareGL(options);
 
     Device::Init(options, argc > 0 ? argv[0] : "zimvora");
     if (!options.headless && options.screenWidth == 0) Device::SetScreenSize(720, 1560);
@@ -107,10 +108,11 @@ int RunGame(int argc, char** argv) {
         return 1;
     }
     Input::Start();
-    // A real output device opens at start-up, not at the first sound, so that a slow one is
-    // ready before the first song. (Headless, the null device starts with the first sound,
-    // as the repeatable runs' timings were recorded with.)
-    if (!options.headless) AudioSystem::Get();
+    // A real output device opens as soon as the first frame is up, not at the first sound, so
+    // that a slow one is ready before the first song without holding up the first picture.
+    // (Headless, the null device starts with the first sound, as the repeatable runs'
+    // timings were recorded with.)
+    if (!options.headless) AudioSystem::StartAfterFirstFrame();
     Renderer::Start(options);
     if (!options.script.empty() && !ScriptRunner::Load(options.script, &frontEndError)) {
         std::fprintf(stderr, "zimvora: %s\n", frontEndError.c_str());

@@ -1,6 +1,7 @@
 #pragma once
 // Hands out sprites by atlas name and sprite name. Each atlas ("Atlas/<name>" in the
-// built-in resources) is loaded on its first use and kept until Dispose.
+// built-in resources) is loaded on its first use, into the engine's atlas cache that the
+// templates' images share (SpriteAtlas::Find), and held here until Dispose.
 #include <map>
 #include <memory>
 #include <string>

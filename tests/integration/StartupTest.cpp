@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,4 +59,19 @@ TEST(Startup, SameSeedSameReport) {
         texts[i] = j.dump();
     }
     EXPECT_EQ(texts[0], texts[1]);
+}
+
+// The beat tracker's library with the codec libraries behind it, and libcurl with its TLS,
+// Kerberos and LDAP libraries, are opened by the first import and the first request: linked,
+// the dynamic linker would load and relocate them at every start, before the first frame.
+TEST(Startup, TheGameDoesNotLinkTheLibrariesOnlyImportsAndDownloadsNeed) {
+    FILE* p = popen(("ldd " + GameBinary() + " 2>&1").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string libs;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) libs += buf;
+    ASSERT_EQ(pclose(p), 0) << libs;
+    ASSERT_NE(libs.find("libSDL2"), std::string::npos) << libs;  // the listing is the game's
+    for (const char* only : {"libaubio", "libavcodec", "libavformat", "libfftw3f", "libcurl", "libssh2", "libldap"})
+        EXPECT_EQ(libs.find(only), std::string::npos) << only << " is linked:\n" << libs;
 }

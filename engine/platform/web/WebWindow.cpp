@@ -188,6 +188,8 @@ Window& Window::Get() {
     return w;
 }
 
+void Window::PrepareGL(const Options&) {}
+
 bool Window::Start(const Options& o, std::string* error) {
     FrameLoop::AddSubsystem(&Get(), -100);
     fixedScreen = o.screenWidth > 0 && o.screenHeight > 0;

@@ -1,10 +1,10 @@
 #include "data/mapdesign/BeatTracker.h"
 
-#include <aubio/aubio.h>
-
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+
+#include "data/mapdesign/AubioLibrary.h"
 
 namespace mapdesign {
 namespace {
@@ -136,16 +136,18 @@ bool AnalyseBeats(const MonoAudio& audio, const TrackerOptions& opt, BeatAnalysi
         *error = "the recording is too short to find a tempo (under 4 s)";
         return false;
     }
-    aubio_onset_t* onset = new_aubio_onset("specflux", win, hop, static_cast<uint_t>(sr));
+    const AubioLibrary* aubio = AubioLibrary::Get(error);
+    if (!aubio) return false;
+    aubio_onset_t* onset = aubio->newOnset("specflux", win, hop, static_cast<uint_t>(sr));
     if (!onset) {
         *error = "aubio: cannot create the onset detector";
         return false;
     }
-    aubio_onset_set_threshold(onset, 0.2f);
-    aubio_onset_set_minioi_ms(onset, 40.f);
-    aubio_onset_set_silence(onset, -60.f);
-    fvec_t* in = new_fvec(hop);
-    fvec_t* res = new_fvec(1);
+    aubio->setThreshold(onset, 0.2f);
+    aubio->setMinioiMs(onset, 40.f);
+    aubio->setSilence(onset, -60.f);
+    fvec_t* in = aubio->newFvec(hop);
+    fvec_t* res = aubio->newFvec(1);
     OnsetFunction f;
     f.frameRate = static_cast<double>(sr) / hop;
     std::vector<double> rawOnsets;
@@ -158,9 +160,9 @@ bool AnalyseBeats(const MonoAudio& audio, const TrackerOptions& opt, BeatAnalysi
     for (size_t k = 0; k < frames; ++k) {
         if (opt.progress && k % progressStep == 0 &&
             !opt.progress(static_cast<double>(k) / static_cast<double>(frames))) {
-            del_fvec(in);
-            del_fvec(res);
-            del_aubio_onset(onset);
+            aubio->delFvec(in);
+            aubio->delFvec(res);
+            aubio->delOnset(onset);
             *error = "cancelled";
             return false;
         }
@@ -176,17 +178,17 @@ bool AnalyseBeats(const MonoAudio& audio, const TrackerOptions& opt, BeatAnalysi
         const float bassLevel = static_cast<float>(std::sqrt(eb / hop));
         f.bass.push_back(std::max(0.f, bassLevel - prevBass));
         prevBass = bassLevel;
-        aubio_onset_do(onset, in, res);
-        f.odf.push_back(aubio_onset_get_descriptor(onset));
+        aubio->onsetDo(onset, in, res);
+        f.odf.push_back(aubio->getDescriptor(onset));
         f.rms.push_back(static_cast<float>(std::sqrt(e / hop)));
         if (res->data[0] > 0) {
-            rawOnsets.push_back(aubio_onset_get_last_s(onset));
+            rawOnsets.push_back(aubio->getLastS(onset));
             rawStrength.push_back(0);
         }
     }
-    del_fvec(in);
-    del_fvec(res);
-    del_aubio_onset(onset);
+    aubio->delFvec(in);
+    aubio->delFvec(res);
+    aubio->delOnset(onset);
     if (rawOnsets.size() < 16) {
         *error = "too few onsets (" + std::to_string(rawOnsets.size()) + ") to find a beat";
         return false;

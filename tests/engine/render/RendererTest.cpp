@@ -199,3 +199,55 @@ TEST_F(RenderTest, ParticleShaderHonoursTheWorldClipRect) {
 }
 
 }  // namespace engine::test
+
+namespace engine::test {
+
+// A skybox camera's gradient fills only what the opaque scenery leaves open, under the
+// far-plane quads of queue AlphaTest (which write no depth) and under transparent renderers.
+TEST_F(RenderTest, SkyboxGradientFillsWhatTheSceneLeavesOpenBeneathLaterQueues) {
+    auto* camGo = GameObject::Create("Cam");
+    camGo->transform()->SetPosition({0, 0, -5});
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->clearFlags = CameraClear::Skybox;
+    cam->skyTop = Color(1, 0, 0, 1);
+    cam->skyBottom = Color(0, 0, 1, 1);
+    auto box = [&](Vector3 pos, Vector3 size, Color c, int queue, BlendMode blend) {
+        auto* go = GameObject::Create("B");
+        go->transform()->SetPosition(pos);
+        go->AddComponent<MeshFilter>()->mesh = Mesh::Box(size);
+        auto m = Material::Create("Shaders/Unlit");
+        m->renderQueue = queue;
+        m->blend = blend;
+        m->zWrite = queue < RenderQueue::AlphaTest;
+        m->SetColor("_Color", c);
+        go->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+    };
+    box({0, 0, 0}, {1, 1, 1}, Color(0, 1, 0, 1), RenderQueue::Geometry, BlendMode::Opaque);
+    box({-1.2f, 2.2f, 0}, {0.6f, 0.6f, 0.1f}, Color(1, 1, 1, 1), RenderQueue::AlphaTest, BlendMode::Opaque);
+    box({1.2f, -2.2f, 0}, {0.6f, 0.6f, 0.1f}, Color(0, 1, 0, 1), RenderQueue::Transparent, BlendMode::Additive);
+    Image img = Render(90, 195);
+    auto near = [](const unsigned char* p, int r, int g, int b) {
+        return std::abs(p[0] - r) <= 8 && std::abs(p[1] - g) <= 8 && std::abs(p[2] - b) <= 8;
+    };
+    const unsigned char* top = img.At(45, 0);
+    const unsigned char* bottom = img.At(45, 194);
+    EXPECT_TRUE(near(top, 255, 0, 0)) << int(top[0]) << "," << int(top[1]) << "," << int(top[2]);
+    EXPECT_TRUE(near(bottom, 0, 0, 255)) << int(bottom[0]) << "," << int(bottom[1]) << "," << int(bottom[2]);
+    const unsigned char* mid = img.At(5, 97);
+    EXPECT_NEAR(mid[0], 128, 12);
+    EXPECT_NEAR(mid[2], 128, 12);
+    EXPECT_TRUE(near(img.At(45, 97), 0, 255, 0));  // the opaque box
+    // The queue-AlphaTest quad (upper left) stays white over the gradient; the additive one
+    // (lower right) adds its green to the gradient's blue instead of to black.
+    int white = 0, blended = 0;
+    for (int y = 0; y < 195; ++y)
+        for (int x = 0; x < 90; ++x) {
+            const unsigned char* p = img.At(x, y);
+            if (x < 45 && y < 97 && near(p, 255, 255, 255)) ++white;
+            if (x >= 45 && y >= 97 && p[1] > 200 && p[2] > 100 && p[0] < 40) ++blended;
+        }
+    EXPECT_GT(white, 20);
+    EXPECT_GT(blended, 20);
+}
+
+}  // namespace engine::test

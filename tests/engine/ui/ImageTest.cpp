@@ -182,3 +182,52 @@ TEST_F(UITest, AnAtlasPictureOnTheGpuIsReadAgainWhenNeeded) {
     EXPECT_TRUE(first == second) << "the picture drawn in a new context differs";
     EXPECT_FALSE(bitmap->hasPixels());
 }
+
+// The atlas page of a screen that is no longer drawn leaves the GPU after a while; drawn
+// again, it comes back with the same picture.
+TEST_F(UITest, ATextureNotDrawnForAWhileLeavesTheGpuAndComesBack) {
+    const int savedKeep = UISystem::keepUnusedTexturesFrames;
+    UISystem::keepUnusedTexturesFrames = 2;
+    SpriteAtlas::ClearCache();
+    const std::shared_ptr<Bitmap> bitmap = SpriteAtlas::Find("Shapes")->texture();
+    auto* root = Canvas(ImageNode({{"sprite", "Shapes/rounded"}, {"imageType", "sliced"}}, 400, 300));
+    std::vector<unsigned char> first, again, scratch;
+    std::string error;
+    ASSERT_TRUE(Renderer::RenderToPixels(720, 1560, first, &error)) << error;
+    const int drawing = UISystem::texturesOnGpu();
+    EXPECT_GE(drawing, 1);
+
+    root->SetActive(false);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(Renderer::RenderToPixels(720, 1560, scratch, &error)) << error;
+    EXPECT_LT(UISystem::texturesOnGpu(), drawing) << "the page stayed on the GPU";
+
+    root->SetActive(true);
+    ASSERT_TRUE(Renderer::RenderToPixels(720, 1560, again, &error)) << error;
+    EXPECT_EQ(UISystem::texturesOnGpu(), drawing);
+    EXPECT_TRUE(first == again) << "the page drawn again differs";
+    EXPECT_FALSE(bitmap->hasPixels());
+    UISystem::keepUnusedTexturesFrames = savedKeep;
+}
+
+// A panel slid off the screen draws nothing and holds no texture; one across the edge is
+// still drawn. The software rasteriser's lists keep everything.
+TEST_F(UITest, GraphicsWhollyOffTheScreenAreLeftOutOfTheDrawnList) {
+    const struct {
+        const char* what;
+        float x;
+        bool drawn;
+    } cases[] = {
+        {"off the right edge", 730, false}, {"across the right edge", 650, true}, {"off the left", -300, false}};
+    for (const auto& c : cases) {
+        Scene::Get().Clear();
+        Canvas(json::array(
+            {{{"name", "Img"},
+              {"rect", {{"anchor", "bottom-left"}, {"pivot", {0, 0}}, {"pos", {c.x, 100}}, {"size", {200, 200}}}},
+              {"components", json::array({{{"type", "Image"}, {"sprite", "Shapes/rounded"}}})}}}));
+        std::vector<unsigned char> px;
+        std::string error;
+        ASSERT_TRUE(Renderer::RenderToPixels(720, 1560, px, &error)) << error;
+        EXPECT_EQ(UISystem::Get().lastDrawList().quadCount() > 0, c.drawn) << c.what;
+        EXPECT_GT(UISystem::Get().BuildDrawList().quadCount(), 0) << c.what;
+    }
+}

@@ -110,7 +110,10 @@ TEST_F(UIGlue, ListenerIsAddedOnceAndItsSlotsReceiveThePointer) {
     EXPECT_EQ(seen, (std::vector<std::string>{"down2@300", "click", "down2@300", "begin", "drag50", "drag20", "end"}));
 }
 
-TEST_F(UIGlue, AtlasManagerLoadsEachAtlasOnceUntilDisposed) {
+// One load per atlas, whoever asks: the manager, again after its Dispose, and the
+// templates' sprite references all share the same picture (two copies would be decoded and
+// uploaded twice).
+TEST_F(UIGlue, AtlasManagerAndTemplatesShareOneLoadOfEachAtlas) {
     const int before = SpriteAtlas::loadCount();
     auto round = AtlasManager::Instance().LoadSprite("Shapes", "rounded");
     auto star = AtlasManager::Instance().LoadSprite("Shapes", "star");
@@ -118,17 +121,20 @@ TEST_F(UIGlue, AtlasManagerLoadsEachAtlasOnceUntilDisposed) {
     ASSERT_NE(star, nullptr);
     EXPECT_EQ(round->name, "rounded");
     EXPECT_EQ(round->texture, star->texture);
-    EXPECT_EQ(SpriteAtlas::loadCount(), before + 1);
+    auto fromTemplate = SpriteAtlas::FindSprite("Shapes/rounded");
+    ASSERT_NE(fromTemplate, nullptr);
+    EXPECT_EQ(fromTemplate->texture, round->texture);
+    EXPECT_LE(SpriteAtlas::loadCount(), before + 1);
     EXPECT_EQ(AtlasManager::Instance().LoadSprite("Shapes", "no_such_sprite"), nullptr);
     // A missing atlas logs once and is not read again for every row that asks.
     LogCapture log;
+    const int beforeMissing = SpriteAtlas::loadCount();
     EXPECT_EQ(AtlasManager::Instance().LoadSprite("NoSuchAtlas", "x"), nullptr);
     EXPECT_EQ(AtlasManager::Instance().LoadSprite("NoSuchAtlas", "y"), nullptr);
     EXPECT_EQ(log.Count(LogLevel::Error), 1);
-    EXPECT_EQ(SpriteAtlas::loadCount(), before + 2);
+    EXPECT_EQ(SpriteAtlas::loadCount(), beforeMissing + 1);
     AtlasManager::Instance().Dispose();
-    AtlasManager::Instance().LoadSprite("Shapes", "rounded");
-    EXPECT_EQ(SpriteAtlas::loadCount(), before + 3);
+    EXPECT_EQ(AtlasManager::Instance().LoadSprite("Shapes", "rounded")->texture, round->texture);
 }
 
 namespace {

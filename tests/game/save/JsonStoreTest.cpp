@@ -205,6 +205,9 @@ TEST_F(JsonStore, NoDataFolderIsAnErrorAndNothingIsWrittenAnywhere) {
     // What an empty folder would have named: a left-over copy there must stay untouched.
     const fs::path rootSave = "/json/userData.json";
     const std::string before = fs::exists(rootSave) ? Slurp(rootSave) : std::string("-");
+    // Nor may a store appear in (or a stale one left by an older build be touched in) the
+    // working folder.
+    const std::string storeBefore = fs::exists("prefs.sqlite") ? Slurp("prefs.sqlite") : std::string("-");
     const std::string saved = engine::Device::persistentDataPath();
     engine::Device::SetPersistentDataPath("");
     LogCapture log;
@@ -217,5 +220,5 @@ TEST_F(JsonStore, NoDataFolderIsAnErrorAndNothingIsWrittenAnywhere) {
     EXPECT_FALSE(storeOpen);
     EXPECT_GE(log.Count(LogLevel::Error), 1);
     EXPECT_EQ(fs::exists(rootSave) ? Slurp(rootSave) : std::string("-"), before);
-    EXPECT_FALSE(fs::exists("prefs.sqlite"));
+    EXPECT_EQ(fs::exists("prefs.sqlite") ? Slurp("prefs.sqlite") : std::string("-"), storeBefore);
 }
