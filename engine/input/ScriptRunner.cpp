@@ -28,6 +28,11 @@ std::vector<std::string> Words(std::string_view line) {
 }
 }  // namespace
 
+bool ScriptRunner::capturesFrames() const {
+    return std::any_of(steps_.begin(), steps_.end(),
+                       [](const ScriptStep& s) { return s.kind == ScriptStep::Kind::Shot; });
+}
+
 ScriptRunner& ScriptRunner::Get() {
     static ScriptRunner r;
     return r;

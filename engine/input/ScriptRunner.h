@@ -71,6 +71,8 @@ public:
     const char* Name() const override { return "ScriptRunner"; }
     void PollEvents() override;
     bool finished() const { return next_ >= steps_.size() && drags_.empty() && pendingUps_.empty(); }
+    // Some step writes a picture of the frame (so this run will draw).
+    bool capturesFrames() const;
 
 private:
     ScriptRunner() = default;

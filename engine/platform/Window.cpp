@@ -267,8 +267,8 @@ Window& Window::Get() {
     return w;
 }
 
-void Window::PrepareGL(const Options& o) {
-    if (warmUp.thread.joinable() || (o.headless && o.screenshot.empty())) return;
+void Window::PrepareGL(const Options& o, bool capturesLater) {
+    if (warmUp.thread.joinable() || (o.headless && o.screenshot.empty() && !capturesLater)) return;
     // The environment is settled before the thread reads it (setenv beside a getenv on
     // another thread is a race).
     if (o.headless) setenv("SDL_VIDEODRIVER", "offscreen", 0);

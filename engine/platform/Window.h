@@ -25,11 +25,11 @@ public:
     // message for the user) when there is no display or no GL. Headless runs: only
     // prepares SDL's offscreen driver and joins the frame loop; no window yet.
     static bool Start(const Options& options, std::string* error);
-    // Called first thing at start-up: when this run will draw (a window, or a capture
-    // headless), starts loading the GL driver on a thread of its own, so that the driver's
-    // code and its one-time set-up are ready when Start or EnsureContext needs them. Does
-    // nothing in the browser, where the page has its GL already.
-    static void PrepareGL(const Options& options);
+    // Called first thing at start-up: when this run will draw (a window, a capture headless,
+    // or `capturesLater`: a script's capture step), starts loading the GL driver on a thread
+    // of its own, so that the driver's code and its one-time set-up are ready when Start or
+    // EnsureContext needs them. Does nothing in the browser, where the page has its GL.
+    static void PrepareGL(const Options& options, bool capturesLater = false);
 
     // Makes sure a GL context is current (creating the hidden offscreen one headless).
     static bool EnsureContext(std::string* error);

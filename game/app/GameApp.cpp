@@ -118,6 +118,7 @@ int RunGame(int argc, char** argv) {
         std::fprintf(stderr, "zimvora: %s\n", frontEndError.c_str());
         return 2;
     }
+    if (ScriptRunner::Get().capturesFrames()) Window::PrepareGL(options, true);
     if (!options.report.empty()) Report::Start(options.seed, options.fps);
     Report::Root()["startup"] = {{"steps", nlohmann::ordered_json::array()},
                                  {"anchorsMissing", nlohmann::ordered_json::array()}};

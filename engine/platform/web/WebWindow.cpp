@@ -188,7 +188,7 @@ Window& Window::Get() {
     return w;
 }
 
-void Window::PrepareGL(const Options&) {}
+void Window::PrepareGL(const Options&, bool) {}
 
 bool Window::Start(const Options& o, std::string* error) {
     FrameLoop::AddSubsystem(&Get(), -100);

@@ -405,3 +405,19 @@ TEST(SdlDevice, MixesOnTheAudioThreadAndTheClockNeverRunsBackwards) {
 }
 
 }  // namespace
+
+// A window's output device opens at the end of the first frame, with no sound asked for,
+// so that it is ready before the first song without holding up the first picture.
+TEST(DeferredStart, TheDeviceOpensAtTheEndOfTheFirstFrame) {
+    Options o;
+    o.headless = true;  // the null device: only when it starts matters here
+    AudioSystem::Stop();
+    FrameLoop::Reset();
+    FrameLoop::Configure(o);
+    AudioSystem::StartAfterFirstFrame();
+    EXPECT_FALSE(AudioSystem::IsStarted());
+    FrameLoop::Step();
+    EXPECT_TRUE(AudioSystem::IsStarted());
+    AudioSystem::Stop();
+    FrameLoop::Reset();
+}
