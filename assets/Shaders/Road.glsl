@@ -20,10 +20,23 @@
 layout(location = 0) in vec3 a_Position;
 uniform mat4 u_Model;
 uniform mat4 u_ViewProj;
+uniform vec4 _ColorA;
+uniform vec4 _ColorB;
+uniform float _Switch;
+uniform float _Pulse;
 out vec3 v_World;
+// What depends on the material alone is worked out per vertex: the software rasteriser
+// would otherwise repeat it for every pixel of a plane that fills most of the screen.
+flat out vec3 v_Neon;
+flat out vec3 v_Neon2;
+flat out vec2 v_Beat;  // the base's and the lines' brightening on the beat
 void main() {
     vec4 world = u_Model * vec4(a_Position, 1.0);
     v_World = world.xyz;
+    float sw = clamp(_Switch, 0.0, 1.0);
+    v_Neon = mix(_ColorA.rgb, _ColorB.rgb, sw);
+    v_Neon2 = mix(_ColorB.rgb, _ColorA.rgb, sw);
+    v_Beat = vec2(1.0 + _Pulse * 0.6, 1.0 + _Pulse * 0.8);
     gl_Position = u_ViewProj * world;
 }
 #endif
@@ -31,29 +44,32 @@ void main() {
 uniform vec3 u_CameraPos;
 uniform float u_Time;
 uniform vec4 _ColorA;
-uniform vec4 _ColorB;
 uniform vec4 _Base;
-uniform float _Switch;
 uniform float _Cell;
 uniform float _Style;
-uniform float _Pulse;
 uniform vec4 _Fog;
 in vec3 v_World;
+flat in vec3 v_Neon;
+flat in vec3 v_Neon2;
+flat in vec2 v_Beat;
 out vec4 o_Color;
 float Line(float v, float w) { return smoothstep(0.5 - w * 1.5, 0.5, abs(fract(v) - 0.5)); }
 void main() {
     vec2 p = v_World.xz;
-    vec3 neon = mix(_ColorA.rgb, _ColorB.rgb, clamp(_Switch, 0.0, 1.0));
-    vec3 neon2 = mix(_ColorB.rgb, _ColorA.rgb, clamp(_Switch, 0.0, 1.0));
+    vec3 neon = v_Neon;
+    vec3 neon2 = v_Neon2;
     vec3 base = _Base.rgb;
     float glow = 0.0;
     vec3 extra = vec3(0.0);
     vec3 lineColor = neon;
     int style = int(_Style + 0.5);
     if (style == 0) {
+        // The nearer grid line of the two directions: smoothstep rises, so one Line of the
+        // larger distance from a cell's middle equals the larger of the two Lines.
         vec2 g = p / _Cell;
         float w = fwidth(g.x) + fwidth(g.y);
-        glow = max(Line(g.x, w), Line(g.y, w)) * 0.7 + smoothstep(0.25, 0.0, abs(abs(p.x) - 4.5)) * 0.9;
+        vec2 a = abs(fract(g) - 0.5);
+        glow = smoothstep(0.5 - w * 1.5, 0.5, max(a.x, a.y)) * 0.7 + smoothstep(0.25, 0.0, abs(abs(p.x) - 4.5)) * 0.9;
     } else if (style == 1) {
         // Rolling meadow: contour lines bent by slow waves, brighter near the track.
         float h = sin(p.x * 0.18 + sin(p.y * 0.05) * 2.0) * 2.0 + sin(p.y * 0.11 - u_Time * 0.3);
@@ -122,7 +138,7 @@ void main() {
     }
     float dist = length(p - u_CameraPos.xz);
     float fade = clamp(1.0 - dist / 180.0, 0.0, 1.0);
-    vec3 c = base * (1.0 + _Pulse * 0.6) + (lineColor * glow + extra) * fade * (1.0 + _Pulse * 0.8);
+    vec3 c = base * v_Beat.x + (lineColor * glow + extra) * (fade * v_Beat.y);
     c = mix(_Fog.rgb, c, 0.25 + 0.75 * fade);
     o_Color = vec4(c, 1.0);
 }

@@ -11,6 +11,7 @@
 //@default _ColorType 1
 //@default _IsHit 1
 //@default _IsGen 0
+//@variant _IsGen 0 2
 //@default _Switch 0
 //@default _Half 0.5 0.5 0.5 0
 #ifdef VERTEX
@@ -21,13 +22,20 @@ uniform mat4 u_Model;
 uniform mat4 u_ViewProj;
 uniform mat4 u_NormalMatrix;
 uniform int _ColorType;
+uniform vec4 _Color;
+uniform float _Switch;
+uniform vec4 _Half;
+uniform float u_Time;
 out vec3 v_Normal;
 out vec3 v_World;
-out vec3 v_Local;
-out vec3 v_LocalNormal;
-// The accent is looked up per vertex: an indexed array per pixel costs the software
-// rasteriser more than the rest of the shader.
+out vec3 v_Local;  // in the tile's own units (-0.5..0.5 across each axis)
+out float v_NormalY;  // the mesh normal's y: above 0.5 on the top face
+// The accent and whatever depends on the material alone are worked out per vertex: an
+// indexed array or the same sums per pixel cost the software rasteriser more than the
+// rest of the shader.
 flat out vec3 v_Accent;
+flat out vec3 v_Base;
+flat out float v_Blink;  // the obstacles' hazard blink
 vec3 Accent(int t) {
     // The game's neon palette, indexed like the colour table.
     vec3 p[18] = vec3[18](vec3(0.49, 0.30, 1.00), vec3(0.00, 0.90, 1.00), vec3(1.00, 0.24, 0.55),
@@ -39,10 +47,12 @@ vec3 Accent(int t) {
 }
 void main() {
     v_Accent = Accent(_ColorType);
+    v_Base = mix(_Color.rgb, v_Accent, clamp(_Switch, 0.0, 1.0) * 0.6);
+    v_Blink = 0.35 + 0.25 * sin(u_Time * 8.0);
     vec4 world = u_Model * vec4(a_Position, 1.0);
     v_World = world.xyz;
-    v_Local = a_Position;
-    v_LocalNormal = a_Normal;
+    v_Local = a_Position / (2.0 * max(_Half.xyz, vec3(0.01)));
+    v_NormalY = a_Normal.y;
     v_Normal = mat3(u_NormalMatrix) * a_Normal;
     gl_Position = u_ViewProj * world;
 }
@@ -52,24 +62,22 @@ uniform vec3 u_LightDir;
 uniform vec3 u_LightColor;
 uniform vec3 u_Ambient;
 uniform vec3 u_CameraPos;
-uniform float u_Time;
-uniform vec4 _Color;
 uniform int _IsHit;
 uniform int _IsGen;
-uniform float _Switch;
-uniform vec4 _Half;
 in vec3 v_Normal;
 in vec3 v_World;
 in vec3 v_Local;
-in vec3 v_LocalNormal;
+in float v_NormalY;
 flat in vec3 v_Accent;
+flat in vec3 v_Base;
+flat in float v_Blink;
 out vec4 o_Color;
 void main() {
-    vec3 L = v_Local / (2.0 * max(_Half.xyz, vec3(0.01)));
+    vec3 L = v_Local;
     vec3 n = normalize(v_Normal);
     vec3 toEye = normalize(u_CameraPos - v_World);
     vec3 accent = v_Accent;
-    vec3 base = mix(_Color.rgb, accent, clamp(_Switch, 0.0, 1.0) * 0.6);
+    vec3 base = v_Base;
     bool hazard = _IsGen == 2;
     if (hazard) {
         float s = step(0.5, fract((L.x + L.y + L.z) * 3.0));
@@ -79,7 +87,7 @@ void main() {
     vec3 h = normalize(u_LightDir + toEye);
     float spec = pow(max(dot(n, h), 0.0), 40.0) * 0.5;
     vec3 lit = base * (u_Ambient * 0.8 + u_LightColor * diffuse) + u_LightColor * spec;
-    float top = step(0.5, v_LocalNormal.y);
+    float top = step(0.5, v_NormalY);
     // The rim: distance to the top face's border in the tile's own units.
     float edge = max(abs(L.x), abs(L.z));
     float rim = smoothstep(0.40, 0.49, edge) * top;
@@ -90,7 +98,7 @@ void main() {
     float foot = clamp(L.y + 0.5, 0.0, 1.0);
     vec3 side = lit * (0.25 + 0.75 * foot * foot) + accent * band * 0.9;
     vec3 c = mix(side, lit * 0.85 + topGlow, top);
-    if (hazard) c = base * (0.6 + 0.4 * diffuse) + vec3(1.0, 0.2, 0.5) * (0.35 + 0.25 * sin(u_Time * 8.0)) * top;
+    if (hazard) c = base * (0.6 + 0.4 * diffuse) + vec3(1.0, 0.2, 0.5) * v_Blink * top;
     float rimLight = 1.0 - max(dot(n, toEye), 0.0);
     float fresnel = rimLight * rimLight * rimLight;
     c += accent * fresnel * 0.35;

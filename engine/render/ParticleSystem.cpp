@@ -216,6 +216,17 @@ void ParticleSystem::CollectDraws(const Vector3&, const Matrix4x4& view, std::ve
     const Vector3 up{view(1, 0), view(1, 1), view(1, 2)};
     const Matrix4x4& local = transform()->localToWorldMatrix();
     const float scale = worldSpace ? 1.0f : transform()->lossyScale().x;
+    // A round soft dot leaves the quad's corners fully transparent; under alpha or additive
+    // blending they change nothing, so the dot is drawn as the octagon around its circle
+    // (the corners cut at 0.293 of a side): 17 % fewer pixels for the rasteriser to blend,
+    // the big glows of the scenery above all, and the same picture.
+    const Material* mat = sharedMaterial().get();
+    const bool round = mat && (mat->blend == BlendMode::Alpha || mat->blend == BlendMode::Additive) &&
+                       mat->GetFloat("_UseTexture", 0) < 0.5f && mat->GetFloat("_SoftDot", 1) > 0.5f &&
+                       !mat->GetTexture("_MainTex");
+    constexpr float k = 0.29289322f;  // 1 - 1/sqrt(2)
+    static constexpr Vector2 kOctagon[8] = {{k, 1},     {0, 1 - k}, {0, k},     {k, 0},
+                                            {1 - k, 0}, {1, k},     {1, 1 - k}, {1 - k, 1}};
     for (const auto& p : particles_) {
         const float life = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
         Color c = p.color;
@@ -226,6 +237,14 @@ void ParticleSystem::CollectDraws(const Vector3&, const Matrix4x4& view, std::ve
         const float a = p.rotation * Deg2Rad, cs = std::cos(a), sn = std::sin(a);
         const Vector3 rx = (right * cs + up * sn) * size, ry = (up * cs - right * sn) * size;
         const auto base = static_cast<std::uint32_t>(mesh_.vertices.size());
+        if (round) {
+            // uv (0, 1) is the corner at -rx - ry, (1, 0) the one at +rx +ry, as on the quad.
+            for (const Vector2& uv : kOctagon)
+                mesh_.vertices.push_back({centre + rx * (2 * uv.x - 1) + ry * (1 - 2 * uv.y), {0, 0, -1}, uv, c});
+            for (std::uint32_t i = 1; i + 1 < 8; ++i)
+                mesh_.indices.insert(mesh_.indices.end(), {base, base + i, base + i + 1});
+            continue;
+        }
         mesh_.vertices.push_back({centre - rx - ry, {0, 0, -1}, {0, 1}, c});
         mesh_.vertices.push_back({centre - rx + ry, {0, 0, -1}, {0, 0}, c});
         mesh_.vertices.push_back({centre + rx + ry, {0, 0, -1}, {1, 0}, c});
