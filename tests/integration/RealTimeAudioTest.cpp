@@ -137,12 +137,15 @@ TEST_F(RealTimeAudio, AWholeSongWithTheBotLandsOnTheBeatAsTheSinkPlaysIt) {
     // anywhere between frames, so some landing of the song comes down within the clock's
     // jitter (or a quarter of a median frame, when frames are long) of its beat, which a
     // clock a frame or an output latency late never shows. On a machine whose frames are
-    // regular the mean is also under a frame; a loaded one stalls frames (p50 43-128 ms,
+    // regular the mean is also under a frame plus the clock's steps (with frames shorter than
+    // those steps, 5.5 ms seen, the steps dominate: mean 9.2 ms), far under the output
+    // latency a clock that forgot it would add; a loaded machine stalls frames (p50 43-128 ms,
     // single frames of 750 ms and more), which puts the mean anywhere.
     EXPECT_GT(*sMin, -kClockJitterMs) << "a landing shown before its beat was heard";
     EXPECT_LT(*sMin, std::max(kClockJitterMs, frameMs / 4)) << "no landing shown right after its beat";
     if (r["frames"]["p90Ms"].get<double>() < 25.0) {
-        EXPECT_LT(Mean(shown), frameMs + 2.0) << "mean " << Mean(shown) << " ms, frames " << frameMs << " ms";
+        EXPECT_LT(Mean(shown), frameMs + kClockJitterMs)
+            << "mean " << Mean(shown) << " ms, frames " << frameMs << " ms";
     }
 }
 
