@@ -11,6 +11,17 @@
 namespace engine {
 
 namespace {
+
+// Texture swizzle is core in OpenGL ES 3 but left out of WebGL 2, whose version string says
+// so; without it a one-channel texture cannot sample as white with its coverage as alpha.
+bool HasTextureSwizzle() {
+    static const bool has = [] {
+        const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        return !(version && std::strstr(version, "WebGL"));
+    }();
+    return has;
+}
+
 std::map<std::string, std::shared_ptr<Texture>, std::less<>> cache;
 std::string lastError;
 std::uint64_t nextSerial = 1;
@@ -165,16 +176,15 @@ void Texture::Bind() const {
         // allocate (and copy) a second one while the first may still be drawn from.
         GLint internal = GL_RGBA8;
         GLenum format = GL_RGBA;
-#ifdef __EMSCRIPTEN__
-        // WebGL has no texture swizzle: coverage is widened to white RGBA for the upload.
         std::vector<unsigned char> widened;
-        if (channels_ == 1 && px) {
-            widened.assign(static_cast<size_t>(width_) * height_ * 4, 255);
-            for (size_t i = 0, n = static_cast<size_t>(width_) * height_; i < n; ++i) widened[i * 4 + 3] = px[i];
-            px = widened.data();
-        }
-#else
-        if (channels_ == 1) {
+        if (channels_ == 1 && !HasTextureSwizzle()) {
+            // Coverage is widened to white RGBA for the upload.
+            if (px) {
+                widened.assign(static_cast<size_t>(width_) * height_ * 4, 255);
+                for (size_t i = 0, n = static_cast<size_t>(width_) * height_; i < n; ++i) widened[i * 4 + 3] = px[i];
+                px = widened.data();
+            }
+        } else if (channels_ == 1) {
             internal = GL_R8;
             format = GL_RED;
             // Sampled as (1, 1, 1, coverage), as the RGBA glyphs were, so shaders need no change.
@@ -183,7 +193,6 @@ void Texture::Bind() const {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
         }
-#endif
         if (allocated_ && px) {
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, format, GL_UNSIGNED_BYTE, px);
         } else {
