@@ -207,6 +207,23 @@ void ParticleSystem::Simulate(float dt) {
     playing_ = emitting_ || !particles_.empty();
 }
 
+float ParticleSystem::SoftDotVisibleRadius(const Color& colour, const Color& tint, bool additive) {
+    // The shader writes rgb = 2 tint c and alpha = 2 tint.a c.a s(d), with s the smoothstep of
+    // 1 - d (d the distance from the centre, 1 at the quad's edge), each clamped to [0, 1].
+    // Additive blending adds rgb * alpha; alpha blending moves a pixel by at most alpha. Where
+    // that is under half a step of an 8-bit channel the pixel rounds to what it was.
+    constexpr float kHalfStep = 0.5f / 255.0f;
+    const float peakAlpha = std::clamp(2 * tint.a * colour.a, 0.0f, 1.0f);
+    float peak = peakAlpha;
+    if (additive)
+        peak *= std::clamp(std::max({2 * tint.r * colour.r, 2 * tint.g * colour.g, 2 * tint.b * colour.b}), 0.0f, 1.0f);
+    if (peak <= kHalfStep) return 0;
+    const float s = kHalfStep / peak;  // the falloff value below which nothing shows, in (0, 1)
+    // Inverse of s = a^2 (3 - 2a) on [0, 1].
+    const float a = 0.5f - std::sin(std::asin(1 - 2 * s) / 3);
+    return std::clamp(1 - a, 0.0f, 1.0f);
+}
+
 void ParticleSystem::CollectDraws(const Vector3&, const Matrix4x4& view, std::vector<DrawItem>& out) {
     mesh_.vertices.clear();
     mesh_.indices.clear();
@@ -219,11 +236,14 @@ void ParticleSystem::CollectDraws(const Vector3&, const Matrix4x4& view, std::ve
     // A round soft dot leaves the quad's corners fully transparent; under alpha or additive
     // blending they change nothing, so the dot is drawn as the octagon around its circle
     // (the corners cut at 0.293 of a side): 17 % fewer pixels for the rasteriser to blend,
-    // the big glows of the scenery above all, and the same picture.
+    // the big glows of the scenery above all, and the same picture. A faint dot's rim adds
+    // less than half a step of an 8-bit colour, so the octagon is shrunk further, to the
+    // circle where the dot still shows (see SoftDotVisibleRadius).
     const Material* mat = sharedMaterial().get();
     const bool round = mat && (mat->blend == BlendMode::Alpha || mat->blend == BlendMode::Additive) &&
                        mat->GetFloat("_UseTexture", 0) < 0.5f && mat->GetFloat("_SoftDot", 1) > 0.5f &&
                        !mat->GetTexture("_MainTex");
+    const Color tint = round ? mat->GetColor("_TintColor", Color(0.5f, 0.5f, 0.5f, 1)) : Color::White();
     constexpr float k = 0.29289322f;  // 1 - 1/sqrt(2)
     static constexpr Vector2 kOctagon[8] = {{k, 1},     {0, 1 - k}, {0, k},     {k, 0},
                                             {1 - k, 0}, {1, k},     {1, 1 - k}, {1 - k, 1}};
@@ -238,9 +258,16 @@ void ParticleSystem::CollectDraws(const Vector3&, const Matrix4x4& view, std::ve
         const Vector3 rx = (right * cs + up * sn) * size, ry = (up * cs - right * sn) * size;
         const auto base = static_cast<std::uint32_t>(mesh_.vertices.size());
         if (round) {
-            // uv (0, 1) is the corner at -rx - ry, (1, 0) the one at +rx +ry, as on the quad.
-            for (const Vector2& uv : kOctagon)
+            // A dot that writes depth hides what is drawn behind it later even where it adds
+            // nothing, so only the octagon around the whole dot keeps that picture.
+            const float r = mat->zWrite ? 1.0f : SoftDotVisibleRadius(c, tint, mat->blend == BlendMode::Additive);
+            if (r <= 0) continue;  // too faint to change a single pixel
+            // uv (0, 1) is the corner at -rx - ry, (1, 0) the one at +rx +ry, as on the quad;
+            // the octagon scaled by r about the centre keeps each point's uv, so its shading.
+            for (const Vector2& o : kOctagon) {
+                const Vector2 uv{0.5f + (o.x - 0.5f) * r, 0.5f + (o.y - 0.5f) * r};
                 mesh_.vertices.push_back({centre + rx * (2 * uv.x - 1) + ry * (1 - 2 * uv.y), {0, 0, -1}, uv, c});
+            }
             for (std::uint32_t i = 1; i + 1 < 8; ++i)
                 mesh_.indices.insert(mesh_.indices.end(), {base, base + i, base + i + 1});
             continue;
@@ -251,6 +278,7 @@ void ParticleSystem::CollectDraws(const Vector3&, const Matrix4x4& view, std::ve
         mesh_.vertices.push_back({centre + rx - ry, {0, 0, -1}, {1, 1}, c});
         mesh_.indices.insert(mesh_.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
+    if (mesh_.indices.empty()) return;  // every particle too faint to show
     mesh_.MarkChanged();
     if (sharedMaterial()) out.push_back({&mesh_, Matrix4x4::Identity(), sharedMaterial().get(), 0});
 }

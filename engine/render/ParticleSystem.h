@@ -115,6 +115,9 @@ public:
     void CollectDraws(const Vector3& cameraPosition, const Matrix4x4& view, std::vector<DrawItem>& out) override;
 
     static std::shared_ptr<Material> DefaultMaterial(bool additive);
+    // The fraction of a soft dot's half-size inside which it still changes an 8-bit pixel, for a
+    // particle of this colour under this _TintColor (0: nothing shows; 1: the whole dot).
+    static float SoftDotVisibleRadius(const Color& colour, const Color& tint, bool additive);
     static void RegisterComponent();
 
 private:

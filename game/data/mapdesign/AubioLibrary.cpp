@@ -1,8 +1,6 @@
 #include "data/mapdesign/AubioLibrary.h"
 
-#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
-#endif
 
 namespace mapdesign {
 
@@ -14,23 +12,6 @@ struct Loaded {
     std::string error;
 };
 
-#ifdef __EMSCRIPTEN__
-Loaded Load() {
-    Loaded l;
-    l.lib = {&::new_aubio_onset,
-             &::del_aubio_onset,
-             &::aubio_onset_set_threshold,
-             &::aubio_onset_set_minioi_ms,
-             &::aubio_onset_set_silence,
-             &::aubio_onset_do,
-             &::aubio_onset_get_descriptor,
-             &::aubio_onset_get_last_s,
-             &::new_fvec,
-             &::del_fvec};
-    l.ok = true;
-    return l;
-}
-#else
 template <class F>
 bool Bind(void* handle, const char* name, F& fn, std::string& error) {
     fn = reinterpret_cast<F>(dlsym(handle, name));
@@ -57,7 +38,6 @@ Loaded Load() {
            Bind(h, "del_fvec", a.delFvec, l.error);
     return l;
 }
-#endif
 
 }  // namespace
 

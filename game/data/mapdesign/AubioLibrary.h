@@ -3,7 +3,8 @@
 // is analysed. Linked directly, the library would load with every start of the game, and
 // with it the dozens of codec libraries it depends on (well over a hundred shared objects,
 // most of start-up's dynamic linking), though only an import of the player's own MP3 or a
-// content tool ever uses it. The browser build links it statically and calls it directly.
+// content tool ever uses it. A build that links it statically (the browser's) compiles
+// AubioLibraryLinked.cpp instead, which calls it directly.
 #include <aubio/aubio.h>
 
 #include <string>

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -168,6 +169,39 @@ TEST(Trail, RecordsPointsAndDropsOldOnes) {
     EXPECT_EQ(t->positionCount(), 0);
     Scene::Get().Clear();
     Time::Reset();
+}
+
+// The visible radius of a soft dot is where its blended change falls to half an 8-bit step:
+// inside it the dot shows, outside it every pixel rounds to what it was.
+TEST(SoftDot, VisibleRadiusIsWhereTheChangeFallsToHalfAStep) {
+    auto falloff = [](float d) {
+        const float a = std::clamp(1 - d, 0.0f, 1.0f);
+        return a * a * (3 - 2 * a);
+    };
+    struct Case {
+        Color colour, tint;
+        bool additive;
+    };
+    const Case cases[] = {
+        {Color(0, 0.9f, 1, 0.4f), Color(0.07f, 0.07f, 0.07f, 1), true},   // a big faint road glow
+        {Color(1, 1, 1, 1), Color(0.5f, 0.5f, 0.5f, 1), true},            // a bright spark
+        {Color(1, 0.5f, 0.2f, 0.6f), Color(0.5f, 0.5f, 0.5f, 1), false},  // an alpha-blended puff
+        {Color(0.2f, 0.2f, 0.2f, 1), Color(1, 1, 1, 1), true},            // colour clamped at 1 by the tint
+    };
+    for (const Case& c : cases) {
+        const float r = ParticleSystem::SoftDotVisibleRadius(c.colour, c.tint, c.additive);
+        ASSERT_GT(r, 0.0f);
+        ASSERT_LE(r, 1.0f);
+        float peak = std::min(1.0f, 2 * c.tint.a * c.colour.a);
+        if (c.additive)
+            peak *= std::min(1.0f, 2 * std::max({c.tint.r * c.colour.r, c.tint.g * c.colour.g, c.tint.b * c.colour.b}));
+        EXPECT_NEAR(peak * falloff(r), 0.5f / 255, 1e-5f) << r;
+        EXPECT_GT(peak * falloff(r * 0.98f), 0.5f / 255) << r;
+    }
+    // A faint glow needs well under the whole dot; a dot that can never change a pixel has
+    // nothing to draw.
+    EXPECT_LT(ParticleSystem::SoftDotVisibleRadius(Color(0, 0.9f, 1, 0.05f), cases[0].tint, true), 0.8f);
+    EXPECT_EQ(ParticleSystem::SoftDotVisibleRadius(Color(0.01f, 0.01f, 0.01f, 0.1f), cases[0].tint, true), 0.0f);
 }
 
 }  // namespace
