@@ -74,13 +74,18 @@ bool OnGpu(const std::shared_ptr<Bitmap>& b) {
 struct Prefetch {
     std::weak_ptr<Bitmap> bitmap;
     std::future<std::shared_ptr<Bitmap>> decoded;
+    bool started = false;
 };
 std::deque<Prefetch>& Prefetches() {
     static std::deque<Prefetch> queue;
     return queue;
 }
+// The canvases' draw count when the queue was last asked for more: nothing starts until a
+// frame was drawn since, so a headless run that draws no more frames decodes nothing.
+std::uint64_t prefetchAskedAt = 0;
 
 void StartDecode(Prefetch& p) {
+    p.started = true;
     auto b = p.bitmap.lock();
     if (!b || b->hasPixels() || !b->reload) return;
     auto copy = std::make_shared<Bitmap>();
@@ -102,6 +107,11 @@ void UISystem::AdvancePrefetch() {
     if (gl::ContextGeneration() == 0 || !Window::EnsureContext(nullptr)) {
         queue.clear();  // the context is gone: the pages upload when drawn
         return;
+    }
+    if (drawLists == prefetchAskedAt) return;  // no frame drawn since the request
+    if (!queue.front().started) {
+        queue.front().started = true;
+        StartDecode(queue.front());
     }
     while (!queue.empty()) {
         Prefetch& p = queue.front();
@@ -176,14 +186,13 @@ int UISystem::texturesOnGpu() { return static_cast<int>(TextureCache().size()); 
 void UISystem::PrefetchTextures(const std::vector<std::shared_ptr<Bitmap>>& bitmaps) {
     if (gl::ContextGeneration() == 0) return;  // nothing is drawn
     auto& queue = Prefetches();
-    const bool idle = queue.empty();
+    prefetchAskedAt = drawLists;
     for (const auto& b : bitmaps) {
         if (!b) continue;
         const bool queued =
             std::any_of(queue.begin(), queue.end(), [&b](const Prefetch& p) { return p.bitmap.lock() == b; });
         if (!queued && !OnGpu(b)) queue.push_back({b, {}});
     }
-    if (idle && !queue.empty()) StartDecode(queue.front());
 }
 
 int UISystem::prefetchesPending() { return static_cast<int>(Prefetches().size()); }

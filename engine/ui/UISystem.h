@@ -38,8 +38,9 @@ public:
     static int texturesOnGpu();
     // Puts these bitmaps' textures on the GPU ahead of the frame that first draws them (a
     // screen about to open): an atlas page that gave its pixels up is decoded on a worker
-    // thread, then uploaded by the next drawn frame, one page per frame, and gives its pixels
-    // up again. Does nothing when no frame is drawn (headless without a capture).
+    // thread, then uploaded, one page per frame, and gives its pixels up again. Starts only
+    // once a frame was drawn after the request: nothing happens when no frame is drawn
+    // (headless without a capture, or after its capture).
     static void PrefetchTextures(const std::vector<std::shared_ptr<Bitmap>>& bitmaps);
     // Advances the prefetch (after the late update, every frame).
     static void AdvancePrefetch();

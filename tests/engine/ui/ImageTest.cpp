@@ -242,12 +242,16 @@ TEST_F(UITest, APrefetchedPageIsOnTheGpuBeforeItsFirstFrame) {
     const std::shared_ptr<Bitmap> bitmap = SpriteAtlas::Find("Shapes")->texture();
     std::vector<unsigned char> pixels;
     std::string error;
-    ASSERT_TRUE(Renderer::RenderToPixels(720, 1560, pixels, &error)) << error;  // a context, nothing drawn
+    Canvas(ImageNode({}, 10, 10));  // a screen that draws no atlas page
+    ASSERT_TRUE(Renderer::RenderToPixels(720, 1560, pixels, &error)) << error;
     const int before = UISystem::texturesOnGpu();
     ASSERT_FALSE(bitmap->hasPixels());
 
     UISystem::PrefetchTextures({bitmap, bitmap});
     EXPECT_EQ(UISystem::prefetchesPending(), 1);
+    UISystem::AdvancePrefetch();
+    EXPECT_FALSE(bitmap->hasPixels()) << "decoded though no frame was drawn";
+    ASSERT_TRUE(Renderer::RenderToPixels(720, 1560, pixels, &error)) << error;  // frames are drawn
     for (int i = 0; i < 500 && UISystem::prefetchesPending() > 0; ++i) {
         UISystem::AdvancePrefetch();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
