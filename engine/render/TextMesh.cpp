@@ -69,7 +69,7 @@ std::shared_ptr<Texture> Raster(const std::string& text, int pixelSize, int face
                         const int tx = gx + x;
                         if (tx < 0 || tx >= w) continue;
                         unsigned char& dst = px[(static_cast<std::size_t>(ty) * w + tx) * 4 + 3];
-                        dst = std::max(dst, g->page->Pixel(g->x + x, g->y + y)[3]);
+                        dst = std::max(dst, g->page->Channel(g->x + x, g->y + y, 3));
                         any = true;
                     }
                 }

@@ -31,8 +31,8 @@ std::shared_ptr<Texture> Texture::FromRGBA(int w, int h, const unsigned char* rg
 }
 
 std::shared_ptr<Texture> Texture::FromSource(int w, int h, std::function<const unsigned char*()> source,
-                                             std::function<void()> uploaded) {
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384 || !source) {
+                                             std::function<void()> uploaded, int channels) {
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384 || !source || (channels != 1 && channels != 4)) {
         lastError = "bad texture size " + std::to_string(w) + " x " + std::to_string(h);
         return nullptr;
     }
@@ -41,6 +41,7 @@ std::shared_ptr<Texture> Texture::FromSource(int w, int h, std::function<const u
     t->height_ = h;
     t->source_ = std::move(source);
     t->uploaded_ = std::move(uploaded);
+    t->channels_ = channels;
     t->serial_ = nextSerial++;
     return t;
 }
@@ -162,10 +163,31 @@ void Texture::Bind() const {
         const unsigned char* px = source_ ? source_() : EnsurePixels() ? pixels_.data() : nullptr;
         // Changes go into the storage already there: a new image would have the driver
         // allocate (and copy) a second one while the first may still be drawn from.
+        GLint internal = GL_RGBA8;
+        GLenum format = GL_RGBA;
+#ifdef __EMSCRIPTEN__
+        // WebGL has no texture swizzle: coverage is widened to white RGBA for the upload.
+        std::vector<unsigned char> widened;
+        if (channels_ == 1 && px) {
+            widened.assign(static_cast<size_t>(width_) * height_ * 4, 255);
+            for (size_t i = 0, n = static_cast<size_t>(width_) * height_; i < n; ++i) widened[i * 4 + 3] = px[i];
+            px = widened.data();
+        }
+#else
+        if (channels_ == 1) {
+            internal = GL_R8;
+            format = GL_RED;
+            // Sampled as (1, 1, 1, coverage), as the RGBA glyphs were, so shaders need no change.
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+        }
+#endif
         if (allocated_ && px) {
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, px);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, format, GL_UNSIGNED_BYTE, px);
         } else {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+            glTexImage2D(GL_TEXTURE_2D, 0, internal, width_, height_, 0, format, GL_UNSIGNED_BYTE, px);
             allocated_ = px != nullptr;
         }
         dirty_ = false;

@@ -25,8 +25,10 @@ public:
     // are uploaded (first use, after Update, in a new context), so an image the owner keeps
     // anyway is not held twice. `source` returning null uploads nothing. pixels() is empty.
     // `uploaded`, when given, runs after each upload (the owner may drop its pixels then).
+    // `channels` 1 makes it a coverage texture: the source gives w * h bytes, stored as one
+    // red channel on the GPU and sampled as white with that alpha.
     static std::shared_ptr<Texture> FromSource(int w, int h, std::function<const unsigned char*()> source,
-                                               std::function<void()> uploaded = {});
+                                               std::function<void()> uploaded = {}, int channels = 4);
     // A PNG (or any format stb_image reads) from the built-in resources, by path without
     // extension ("Atlas/Song"). Cached: the same path gives the same texture. nullptr
     // when missing or undecodable (LastError says why).
@@ -43,6 +45,7 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
+    int channels() const { return channels_; }
     // The CPU pixels; on a loaded texture that gave them up, decoded again.
     const std::vector<unsigned char>& pixels() const;
     // The CPU pixels are held now (false on a loaded texture after its upload).
@@ -72,6 +75,7 @@ private:
     std::shared_ptr<const std::vector<unsigned char>> file_;
     std::function<const unsigned char*()> source_;
     std::function<void()> uploaded_;
+    int channels_ = 4;
     mutable unsigned glName_ = 0;
     mutable int glGeneration_ = 0;
     mutable bool dirty_ = true;

@@ -31,6 +31,16 @@ const std::shared_ptr<Bitmap>& Bitmap::White() {
     return white;
 }
 
+std::shared_ptr<Bitmap> Bitmap::CreateCoverage(int w, int h) {
+    if (w <= 0 || h <= 0) return nullptr;
+    auto b = std::make_shared<Bitmap>();
+    b->width = w;
+    b->height = h;
+    b->channels = 1;
+    b->rgba.assign(static_cast<size_t>(w) * h, 0);
+    return b;
+}
+
 std::shared_ptr<Bitmap> Bitmap::Decode(const unsigned char* bytes, size_t size, std::string* error) {
     auto b = std::make_shared<Bitmap>();
     if (!DecodeImageRGBA(bytes, size, b->width, b->height, b->rgba, error)) return nullptr;
@@ -44,7 +54,7 @@ bool Bitmap::ReleasePixels() {
 }
 
 bool Bitmap::EnsurePixels() const {
-    const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * channels;
     if (rgba.size() == size) return true;
     // Reloading gives back the same picture, so a const bitmap may do it (bitmaps are
     // always made through make_shared, never as const objects).
@@ -57,6 +67,12 @@ bool Bitmap::EnsurePixels() const {
 
 bool Bitmap::WritePng(const std::string& path) const {
     EnsurePixels();
+    if (channels == 1) {
+        // Written as the RGBA it draws as: white with the coverage as alpha.
+        std::vector<std::uint8_t> out(static_cast<size_t>(width) * height * 4, 255);
+        for (size_t i = 0; i < rgba.size(); ++i) out[i * 4 + 3] = rgba[i];
+        return stbi_write_png(path.c_str(), width, height, 4, out.data(), width * 4) != 0;
+    }
     return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
 }
 

@@ -17,13 +17,18 @@ namespace engine {
 
 struct Bitmap {
     int width = 0, height = 0;
-    std::vector<std::uint8_t> rgba;
+    // 4: RGBA8. 1: coverage only, one byte per pixel, read as white with that alpha (the glyph
+    // cache: a quarter of the memory on the CPU and on the GPU).
+    int channels = 4;
+    std::vector<std::uint8_t> rgba;  // width * height * channels bytes
     std::uint64_t version = 1;
     std::string name;
     // Fills `rgba` with the width * height picture again; false when it cannot.
     std::function<bool(Bitmap&)> reload;
 
     static std::shared_ptr<Bitmap> Create(int w, int h, std::uint32_t fill = 0);
+    // A coverage-only bitmap (channels 1), fully transparent.
+    static std::shared_ptr<Bitmap> CreateCoverage(int w, int h);
     // A 1 x 1 opaque white bitmap shared by untextured quads.
     static const std::shared_ptr<Bitmap>& White();
     // PNG (or any format stb_image reads) from memory; nullptr with `error` set on failure.
@@ -40,11 +45,17 @@ struct Bitmap {
 
     std::uint8_t* Pixel(int x, int y) {
         if (rgba.empty()) EnsurePixels();
-        return &rgba[(static_cast<size_t>(y) * width + x) * 4];
+        return &rgba[(static_cast<size_t>(y) * width + x) * channels];
     }
     const std::uint8_t* Pixel(int x, int y) const {
         if (rgba.empty()) EnsurePixels();
-        return &rgba[(static_cast<size_t>(y) * width + x) * 4];
+        return &rgba[(static_cast<size_t>(y) * width + x) * channels];
+    }
+    // Channel c (0 red … 3 alpha) of a pixel as RGBA, whatever the storage.
+    std::uint8_t Channel(int x, int y, int c) const {
+        const std::uint8_t* p = Pixel(x, y);
+        if (channels == 1) return c == 3 ? p[0] : 255;
+        return p[c];
     }
     void Touch() { ++version; }
 };

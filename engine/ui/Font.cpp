@@ -307,8 +307,6 @@ void FontLibrary::ClearGlyphCache() {
     }
     for (auto& p : impl_->pages) {
         std::fill(p.bitmap->rgba.begin(), p.bitmap->rgba.end(), 0);
-        for (size_t i = 0; i < p.bitmap->rgba.size(); i += 4)
-            p.bitmap->rgba[i] = p.bitmap->rgba[i + 1] = p.bitmap->rgba[i + 2] = 255;
         p.bitmap->Touch();
         p.x = p.y = p.shelf = 0;
     }
@@ -355,7 +353,8 @@ GlyphImage FontLibrary::Pack(int w, int h, const unsigned char* coverage, int pi
             page = &pages.front();
         } else {
             Impl::Page p;
-            p.bitmap = Bitmap::Create(kPageSize, kPageSize, 0xFFFFFF00u);
+            // Coverage only: glyphs are drawn white tinted by the vertex colour.
+            p.bitmap = Bitmap::CreateCoverage(kPageSize, kPageSize);
             p.bitmap->name = "GlyphAtlas" + std::to_string(pages.size());
             pages.push_back(std::move(p));
             page = &pages.back();
@@ -365,7 +364,7 @@ GlyphImage FontLibrary::Pack(int w, int h, const unsigned char* coverage, int pi
     for (int row = 0; row < h; ++row) {
         const unsigned char* src = coverage + row * pitch;
         std::uint8_t* dst = page->bitmap->Pixel(x0, y0 + row);
-        for (int col = 0; col < w; ++col) dst[col * 4 + 3] = src[col];
+        std::copy(src, src + w, dst);
     }
     page->bitmap->Touch();
     page->x += w + 1;

@@ -36,7 +36,8 @@ const Texture* TextureFor(const std::shared_ptr<Bitmap>& b) {
     auto& cache = TextureCache();
     CachedTexture& e = cache[b.get()];
     e.lastDrawn = drawLists;
-    if (e.source.lock() != b || !e.texture || e.texture->width() != b->width || e.texture->height() != b->height) {
+    if (e.source.lock() != b || !e.texture || e.texture->width() != b->width || e.texture->height() != b->height ||
+        e.texture->channels() != b->channels) {
         e.source = b;
         // The texture reads the bitmap's pixels when it uploads (reloading them if the bitmap
         // gave them up), and a bitmap that can read them again gives them up once they are on
@@ -52,7 +53,8 @@ const Texture* TextureFor(const std::shared_ptr<Bitmap>& b) {
             },
             [weak] {
                 if (auto bitmap = weak.lock()) bitmap->ReleasePixels();
-            });
+            },
+            b->channels);
         if (e.texture) e.texture->name = b->name;
         e.version = b->version;
     } else if (e.version != b->version) {

@@ -13,7 +13,7 @@ void Sample(const Bitmap& t, Vector2 uv, float out[4]) {
     auto px = [&](int xi, int yi, int c) {
         xi = std::clamp(xi, 0, t.width - 1);
         yi = std::clamp(yi, 0, t.height - 1);
-        return static_cast<float>(t.Pixel(xi, yi)[c]) / 255.0f;
+        return static_cast<float>(t.Channel(xi, yi, c)) / 255.0f;
     };
     for (int c = 0; c < 4; ++c) {
         const float a = px(x0, y0, c) * (1 - fx) + px(x0 + 1, y0, c) * fx;

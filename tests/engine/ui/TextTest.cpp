@@ -1,4 +1,5 @@
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -269,4 +270,50 @@ TEST_F(UITest, CanvasGroupAlphaFadesEverythingBelowIt) {
     EXPECT_NEAR(list.vertices()[0].color.a, 0.5f * 0.8f, 1e-4);
     Find(root, "Group")->gameObject()->GetComponent<CanvasGroup>()->alpha = 0;
     EXPECT_TRUE(UISystem::Get().BuildDrawList().vertices().empty());
+}
+
+// Glyph pages keep one byte of coverage per pixel; every reader sees them as white with that
+// alpha: pixel reads, a PNG of the page, and the software rasteriser tinting glyphs.
+TEST_F(UITest, CoverageBitmapsReadAsWhiteWithTheirAlpha) {
+    auto page = Bitmap::CreateCoverage(4, 2);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->rgba.size(), 8u);
+    page->Pixel(1, 0)[0] = 200;
+    EXPECT_EQ(page->Channel(1, 0, 0), 255);
+    EXPECT_EQ(page->Channel(1, 0, 3), 200);
+    EXPECT_EQ(page->Channel(2, 1, 3), 0);
+
+    const auto png = std::filesystem::temp_directory_path() / ("coverage-" + std::to_string(getpid()) + ".png");
+    ASSERT_TRUE(page->WritePng(png.string()));
+    std::ifstream in(png, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(png);
+    auto back = Bitmap::Decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), nullptr);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->channels, 4);
+    const std::uint8_t* p = back->Pixel(1, 0);
+    EXPECT_EQ(p[0], 255);
+    EXPECT_EQ(p[1], 255);
+    EXPECT_EQ(p[2], 255);
+    EXPECT_EQ(p[3], 200);
+
+    // Red text on black: drawn pixels are red, never white or grey from a mis-read page.
+    Canvas(json::array({{{"name", "Label"},
+                         {"rect", {{"anchor", "stretch"}}},
+                         {"components", json::array({{{"type", "Text"},
+                                                      {"text", "WWWW"},
+                                                      {"size", 80},
+                                                      {"color", "#FF0000"},
+                                                      {"align", "middle-center"}}})}}}));
+    auto target = Bitmap::Create(720, 1560, 0x000000FFu);
+    RasterizeDrawList(UISystem::Get().BuildDrawList(), *target);
+    int red = 0, other = 0;
+    for (int y = 0; y < 1560; ++y)
+        for (int x = 0; x < 720; ++x) {
+            const std::uint8_t* d = target->Pixel(x, y);
+            if (d[0] > 200) ++red;
+            if (d[1] > 8 || d[2] > 8) ++other;
+        }
+    EXPECT_GT(red, 1000);
+    EXPECT_EQ(other, 0);
 }
