@@ -135,7 +135,15 @@ void BM_ResultsFrame(benchmark::State& state) {
     while (Time::time() < end && !open()) {
         const auto t0 = std::chrono::steady_clock::now();
         FrameLoop::Step();
-        if (!open()) continue;
+        if (!open()) {
+            // The bonus flight is drawn frame by frame, as on a screen: what the game does
+            // ahead of the results screen has the flight's time to do it.
+            if (GameCtrl::Instance().curState == GameState::GameDiamond) {
+                std::string error;
+                Renderer::DrawOffscreen(720, 1560, &error);
+            }
+            continue;
+        }
         const auto t1 = std::chrono::steady_clock::now();
         std::string error;
         Renderer::DrawOffscreen(720, 1560, &error);

@@ -3,10 +3,14 @@
 // change), and the primary pointer's events of the frame feed the event system.
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <future>
 #include <unordered_map>
 
 #include "engine/input/Input.h"
+#include "engine/platform/Window.h"
 #include "engine/render/Batch2D.h"
+#include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
@@ -60,6 +64,86 @@ const Texture* TextureFor(const std::shared_ptr<Bitmap>& b) {
     return e.texture.get();
 }
 
+bool OnGpu(const std::shared_ptr<Bitmap>& b) {
+    auto& cache = TextureCache();
+    auto it = cache.find(b.get());
+    return it != cache.end() && it->second.source.lock() == b && it->second.version == b->version;
+}
+
+// Pages to put on the GPU ahead, and the decode of the first of them on a worker thread.
+// The worker fills a bitmap of its own (the reload reads only its file), so the drawn bitmap
+// is touched on the drawing thread alone.
+struct Prefetch {
+    std::weak_ptr<Bitmap> bitmap;
+    std::future<std::shared_ptr<Bitmap>> decoded;
+    bool started = false;
+};
+std::deque<Prefetch>& Prefetches() {
+    static std::deque<Prefetch> queue;
+    return queue;
+}
+// The canvases' draw count when the queue was last asked for more: nothing starts until a
+// frame was drawn since, so a headless run that draws no more frames decodes nothing.
+std::uint64_t prefetchAskedAt = 0;
+
+void StartDecode(Prefetch& p) {
+    p.started = true;
+    auto b = p.bitmap.lock();
+    if (!b || b->hasPixels() || !b->reload) return;
+    auto copy = std::make_shared<Bitmap>();
+    copy->width = b->width;
+    copy->height = b->height;
+    copy->name = b->name;
+    copy->reload = b->reload;
+    p.decoded =
+        std::async(std::launch::async, [copy] { return copy->reload(*copy) ? copy : std::shared_ptr<Bitmap>(); });
+}
+
+}  // namespace
+
+// Once a frame on the drawing thread: uploads the first waiting page once its decode is done.
+// A page whose decode failed is left to the frame that draws it.
+void UISystem::AdvancePrefetch() {
+    auto& queue = Prefetches();
+    if (queue.empty()) return;
+    if (gl::ContextGeneration() == 0 || !Window::EnsureContext(nullptr)) {
+        queue.clear();  // the context is gone: the pages upload when drawn
+        return;
+    }
+    if (drawLists == prefetchAskedAt) return;  // no frame drawn since the request
+    if (!queue.front().started) {
+        queue.front().started = true;
+        StartDecode(queue.front());
+    }
+    while (!queue.empty()) {
+        Prefetch& p = queue.front();
+        if (p.decoded.valid() && p.decoded.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        auto decoded = p.decoded.valid() ? p.decoded.get() : nullptr;
+        if (auto b = p.bitmap.lock()) {
+            // Drawn meanwhile (its frame decoded it itself): nothing left to do.
+            if (OnGpu(b)) {
+                queue.pop_front();
+                if (!queue.empty()) StartDecode(queue.front());
+                continue;
+            }
+            if (decoded && !b->hasPixels() && decoded->width == b->width && decoded->height == b->height)
+                b->rgba = std::move(decoded->rgba);
+            const bool upload = b->hasPixels() || !b->reload;
+            queue.pop_front();
+            if (upload) {
+                if (const Texture* t = TextureFor(b)) t->Bind();
+                if (!queue.empty()) StartDecode(queue.front());
+                return;  // one page a frame
+            }
+        } else {
+            queue.pop_front();
+        }
+        if (!queue.empty()) StartDecode(queue.front());
+    }
+}
+
+namespace {
+
 void DrawList(const UIDrawList& list, const RenderView& view) {
     Batch2D& batch = *view.batch;
     ++drawLists;
@@ -100,6 +184,20 @@ void DrawList(const UIDrawList& list, const RenderView& view) {
 }  // namespace
 
 int UISystem::texturesOnGpu() { return static_cast<int>(TextureCache().size()); }
+
+void UISystem::PrefetchTextures(const std::vector<std::shared_ptr<Bitmap>>& bitmaps) {
+    if (gl::ContextGeneration() == 0) return;  // nothing is drawn
+    auto& queue = Prefetches();
+    prefetchAskedAt = drawLists;
+    for (const auto& b : bitmaps) {
+        if (!b) continue;
+        const bool queued =
+            std::any_of(queue.begin(), queue.end(), [&b](const Prefetch& p) { return p.bitmap.lock() == b; });
+        if (!queued && !OnGpu(b)) queue.push_back({b, {}});
+    }
+}
+
+int UISystem::prefetchesPending() { return static_cast<int>(Prefetches().size()); }
 
 void InstallUIRenderPass(UISystem& ui) {
     static bool installed = false;

@@ -35,7 +35,10 @@ std::vector<PointerSample> UISystem::PollPointer() {
 
 void UISystem::PollEvents() { EventSystem::Get().ProcessInput(); }
 
-void UISystem::LateUpdate() { Canvas::ForceUpdateCanvases(); }
+void UISystem::LateUpdate() {
+    Canvas::ForceUpdateCanvases();
+    AdvancePrefetch();
+}
 
 const UIDrawList& UISystem::BuildDrawList() {
     Canvas::ForceUpdateCanvases();

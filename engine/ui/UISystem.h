@@ -3,6 +3,7 @@
 // through the event system, after the late update it lays out every canvas, and the
 // renderer's UI pass draws every canvas in one batch. Installed by the first canvas.
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/platform/FrameLoop.h"
@@ -35,6 +36,16 @@ public:
     static inline int keepUnusedTexturesFrames = 600;
     // Textures the canvases hold on the GPU now (diagnostics, tests).
     static int texturesOnGpu();
+    // Puts these bitmaps' textures on the GPU ahead of the frame that first draws them (a
+    // screen about to open): an atlas page that gave its pixels up is decoded on a worker
+    // thread, then uploaded, one page per frame, and gives its pixels up again. Starts only
+    // once a frame was drawn after the request: nothing happens when no frame is drawn
+    // (headless without a capture, or after its capture).
+    static void PrefetchTextures(const std::vector<std::shared_ptr<Bitmap>>& bitmaps);
+    // Advances the prefetch (after the late update, every frame).
+    static void AdvancePrefetch();
+    // Pages still waiting to be prefetched (tests).
+    static int prefetchesPending();
 
     // The draw list of the last drawn frame (tests, benchmarks).
     const UIDrawList& lastDrawList() const { return drawList_; }

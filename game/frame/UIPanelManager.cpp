@@ -1,11 +1,15 @@
 #include "frame/UIPanelManager.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Report.h"
 #include "engine/core/Time.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/SpriteAtlas.h"
+#include "engine/ui/UISystem.h"
 #include "frame/ClassRegistry.h"
 
 namespace {
@@ -73,6 +77,22 @@ void UIPanelManager::Preload(PanelType type) {
     auto* found = panelDic.Find(type);
     if (!found || !(*found)->HasView() || IsOpen(type)) return;
     (*found)->Warm();
+}
+
+void UIPanelManager::PrefetchTextures(PanelType type, const std::vector<std::string>& atlases) {
+    auto* found = panelDic.Find(type);
+    if (!found || !(*found)->HasView() || !(*found)->uiPanel || !(*found)->uiPanel->panelObj) return;
+    std::vector<std::shared_ptr<engine::Bitmap>> pages;
+    for (auto* image : (*found)->uiPanel->panelObj->GetComponentsInChildren<engine::Image>(true)) {
+        if (!image->sprite || !image->sprite->texture) continue;
+        if (std::find(pages.begin(), pages.end(), image->sprite->texture) == pages.end())
+            pages.push_back(image->sprite->texture);
+    }
+    for (const auto& name : atlases)
+        if (auto atlas = engine::SpriteAtlas::Find(name);
+            atlas && std::find(pages.begin(), pages.end(), atlas->texture()) == pages.end())
+            pages.push_back(atlas->texture());
+    engine::UISystem::PrefetchTextures(pages);
 }
 
 void UIPanelManager::ClosePanel(PanelType type) {

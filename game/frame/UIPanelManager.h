@@ -6,6 +6,8 @@
 // added to the session report under "screens"; an opening that showed nothing (a failure
 // of the table, the classes or the template) is marked "shown": false.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "frame/BaseLogic.h"
 #include "frame/InsertionDic.h"
@@ -22,6 +24,10 @@ public:
     // Builds a screen that is not open yet (closed, and not reported as opened) and lets it
     // warm up for its next opening (BaseLogic::Warm). Nothing for an open screen.
     void Preload(PanelType type);
+    // Puts the atlas pages a built screen's images draw from on the GPU ahead of its opening
+    // (decoded off the frame), so the frame that opens it does not decode them; `atlases`
+    // adds the pages of what the screen builds at its opening (list rows).
+    void PrefetchTextures(PanelType type, const std::vector<std::string>& atlases = {});
     void ClosePanel(PanelType type);
     void DestroyPanel(PanelType type);
     void RefreshLanguage();

@@ -230,6 +230,8 @@ void PlayerManager::GameRevive() {
 
 void PlayerManager::GameDiamond() {
     if (moveSequence) moveSequence->Kill();
+    // The results screen opens when this flight ends: its atlas pages go on the GPU now.
+    UIPanelManager::Instance().PrefetchTextures(PanelType::CelebratePanel, {"Song", "SongPanel"});
     cameraSpeed = 6;
     if (!playerParentTrans) return;
     Transform* t = playerParentTrans;

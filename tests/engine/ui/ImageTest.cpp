@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/platform/Window.h"
 #include "engine/render/PngEncoder.h"
@@ -230,4 +232,47 @@ TEST_F(UITest, GraphicsWhollyOffTheScreenAreLeftOutOfTheDrawnList) {
         EXPECT_EQ(UISystem::Get().lastDrawList().quadCount() > 0, c.drawn) << c.what;
         EXPECT_GT(UISystem::Get().BuildDrawList().quadCount(), 0) << c.what;
     }
+}
+
+// An atlas page prefetched ahead of the screen that draws it is decoded off the frame and on
+// the GPU before that screen's first frame, holds no CPU pixels afterwards, and is drawn from
+// there (no second upload). Without a context nothing is queued.
+TEST_F(UITest, APrefetchedPageIsOnTheGpuBeforeItsFirstFrame) {
+    SpriteAtlas::ClearCache();
+    const std::shared_ptr<Bitmap> bitmap = SpriteAtlas::Find("Shapes")->texture();
+    std::vector<unsigned char> pixels;
+    std::string error;
+    Canvas(ImageNode({}, 10, 10));  // a screen that draws no atlas page
+    ASSERT_TRUE(Renderer::RenderToPixels(720, 1560, pixels, &error)) << error;
+    const int before = UISystem::texturesOnGpu();
+    ASSERT_FALSE(bitmap->hasPixels());
+
+    UISystem::PrefetchTextures({bitmap, bitmap});
+    EXPECT_EQ(UISystem::prefetchesPending(), 1);
+    UISystem::AdvancePrefetch();
+    EXPECT_FALSE(bitmap->hasPixels()) << "decoded though no frame was drawn";
+    ASSERT_TRUE(Renderer::RenderToPixels(720, 1560, pixels, &error)) << error;  // frames are drawn
+    for (int i = 0; i < 500 && UISystem::prefetchesPending() > 0; ++i) {
+        UISystem::AdvancePrefetch();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(UISystem::prefetchesPending(), 0);
+    EXPECT_EQ(UISystem::texturesOnGpu(), before + 1);
+    EXPECT_FALSE(bitmap->hasPixels()) << "kept on the CPU after the upload";
+    UISystem::PrefetchTextures({bitmap});
+    EXPECT_EQ(UISystem::prefetchesPending(), 0) << "queued again though on the GPU";
+
+    Canvas(ImageNode({{"sprite", "Shapes/rounded"}, {"imageType", "sliced"}}, 400, 300));
+    ASSERT_TRUE(Renderer::RenderToPixels(720, 1560, pixels, &error)) << error;
+    EXPECT_EQ(UISystem::texturesOnGpu(), before + 1);
+    EXPECT_FALSE(bitmap->hasPixels()) << "decoded again by the frame that drew it";
+    long lit = 0;
+    for (int y = 150; y < 350; ++y)
+        for (int x = 150; x < 450; ++x) lit += pixels[(static_cast<size_t>(1559 - y) * 720 + x) * 4] > 127;
+    EXPECT_GT(lit, 200 * 300 * 9 / 10);
+
+    Window::Get().Shutdown();  // no context: nothing to upload into
+    SpriteAtlas::ClearCache();
+    UISystem::PrefetchTextures({SpriteAtlas::Find("Shapes")->texture()});
+    EXPECT_EQ(UISystem::prefetchesPending(), 0);
 }
