@@ -4,7 +4,7 @@
 // with it the dozens of codec libraries it depends on (well over a hundred shared objects,
 // most of start-up's dynamic linking), though only an import of the player's own MP3 or a
 // content tool ever uses it. A build that links it statically (the browser's) compiles
-// AubioLibraryLinked.cpp instead, which calls it directly.
+// AubioLibraryLinked.cpp instead of AubioLibraryDynamic.cpp, and calls it directly.
 #include <aubio/aubio.h>
 
 #include <string>
@@ -26,6 +26,10 @@ struct AubioLibrary {
     // The library's functions, loaded once (safe from any thread); nullptr when it cannot be
     // opened, with the reason in *error.
     static const AubioLibrary* Get(std::string* error);
+
+private:
+    // Fills the functions in, or says why not; defined by whichever binding file is built.
+    static bool Bind(AubioLibrary& lib, std::string& error);
 };
 
 }  // namespace mapdesign
