@@ -181,7 +181,7 @@ int ImportedSongs::Add(const SongAnalysis& a, const std::string& sourcePath, std
     song.bpm = a.bpm;
     song.level = a.level;
     song.hash = a.hash;
-    song.source = fs::path(sourcePath).filename().string();
+    song.source = SongImport::FileName(sourcePath);
 
     const std::string music = SongCommonData::LocalPath(id);
     std::error_code ec;
