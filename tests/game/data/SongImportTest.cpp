@@ -10,6 +10,8 @@
 #include <fstream>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "DataFixture.h"
 #include "TestAudio.h"
 #include "data/ImportedSongs.h"
@@ -251,6 +253,20 @@ TEST_F(ImportedSongsTest, ADamagedRecordOrALostFileLosesOnlyWhatIsGone) {
     fs::rename(SongCommonData::LocalPath(id) + ".away", SongCommonData::LocalPath(id));
     Restart();
     EXPECT_TRUE(SongListManager::Instance().Find(id));
+
+    // A damaged next id leaves later imports an id of their own range.
+    for (const char* next : {"2000000000", "99999999999", "-4", "0"}) {
+        std::ifstream in(record);
+        auto j = nlohmann::json::parse(in);
+        j["nextId"] = nlohmann::json::parse(next);
+        std::ofstream(record, std::ios::trunc) << j.dump();
+        Restart();
+        EXPECT_TRUE(ImportedSongs::Instance().Find(id)) << next;
+        SongAnalysis other = a;
+        other.hash = std::string("feed") + next;  // another file
+        const int added = ImportedSongs::Instance().Add(other, "other.mp3", &error);
+        EXPECT_TRUE(SongListManager::IsImportedId(added) && added != id) << next << ": " << added << " " << error;
+    }
 
     // A record that is not JSON is kept aside; the catalogue and the save are whole.
     std::ofstream(record, std::ios::trunc) << "{\"songs\": [";
