@@ -78,7 +78,10 @@ TEST(RealWindow, StartSteerResizeLoseFocusAndCloseAsAPlayerWould) {
         if (!started) x.Xdotool("mouseup 1");
     }
     ASSERT_TRUE(started) << "no press started the run; see " << log;
-    for (int i = 0; i < 60; ++i) {
+    // The sway lasts for a stretch of wall time, not a count of moves: the first song's third
+    // beat is 3.85 s in, and on a quiet machine 60 quick moves ended before it.
+    const auto swayEnd = std::chrono::steady_clock::now() + 7s;
+    for (int i = 0; i < 60 || std::chrono::steady_clock::now() < swayEnd; ++i) {
         const int dx = static_cast<int>(std::lround(25 * std::sin(i * 0.35)));
         x.Xdotool("mousemove " + std::to_string(cx + dx) + " " + std::to_string(cy));
         std::this_thread::sleep_for(50ms);
