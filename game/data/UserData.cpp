@@ -67,7 +67,7 @@ bool UserData::IsLaterDateAt(std::int64_t t, std::int64_t now) {
     return n.tm_mday > r.tm_mday;
 }
 
-bool UserData::IsNewDay(std::int32_t t) const { return IsNewDayAt(t, Now()); }
+bool UserData::IsNewDay(std::int32_t t) const { return IsNewDayAt(StoredTime(t), Now()); }
 
 std::int64_t UserData::DefaultPassEndTime() {
     std::tm tm{};
@@ -326,7 +326,7 @@ bool UserData::QuorPrizeClaimed(int n) const {
 
 // ---- days --------------------------------------------------------------------------------
 
-bool UserData::NewSignDay() const { return IsLaterDateAt(lastSignTime, Now()); }
+bool UserData::NewSignDay() const { return IsLaterDateAt(StoredTime(lastSignTime), Now()); }
 bool UserData::NewSignShowDay() const { return IsNewDay(lastSignShowTime); }
 bool UserData::NewGradeDay() const { return IsNewDay(lastTimeStamp); }
 bool UserData::NewShopDailyDay() const { return IsNewDay(shopDailyTime); }
@@ -349,14 +349,14 @@ void UserData::UpdateDailyTime() {
     nextDailyTime = static_cast<std::int32_t>(std::mktime(&tm));
 }
 
-DateTime UserData::GetNextDailyTime() const { return DateTime::FromTimestamp(nextDailyTime); }
+DateTime UserData::GetNextDailyTime() const { return DateTime::FromTimestamp(StoredTime(nextDailyTime)); }
 // The season table decides the end, so a new season needs no change of the record; the
 // stored end (the record's creation default) stands when the table gives none.
 DateTime UserData::GetPassEndTime() const {
     const auto& t = UserDataTables::Current();
     if (t.passSeasonEnd)
         if (const auto end = t.passSeasonEnd()) return DateTime::FromTimestamp(*end);
-    return DateTime::FromTimestamp(passEndTime);
+    return DateTime::FromTimestamp(StoredTime(passEndTime));
 }
 
 // ---- skins and themes --------------------------------------------------------------------

@@ -40,6 +40,41 @@ TEST_F(UserDataRules, NewDayComparesLocalCalendarDates) {
     EXPECT_TRUE(d.NewSignShowDay());  // never shown: stamp 0 is 1970
 }
 
+// The record keeps 32-bit stamps; a clock past 19 January 2038 wraps them negative. Read
+// back, they still stand for the time they were taken: one claim a day, and the refresh
+// at the next midnight.
+TEST_F(UserDataRules, DayRulesHoldForClocksPastTheYear2038) {
+    const struct {
+        std::int64_t then, later;
+        bool newDay;
+        const char* what;
+    } cases[] = {
+        {Local(2039, 9, 14, 10, 0), Local(2039, 9, 14, 10, 5), false, "the same day, past 2038"},
+        {Local(2039, 9, 14, 10, 0), Local(2039, 9, 15, 0, 1), true, "the next day, past 2038"},
+        {Local(2038, 1, 18, 12, 0), Local(2038, 1, 19, 12, 0), true, "across the wrap of the signed value"},
+        {Local(2038, 1, 19, 12, 0), Local(2038, 1, 19, 20, 0), false, "the day of the wrap"},
+        {Local(2037, 6, 1, 12, 0), Local(2099, 12, 31, 12, 0), true, "a stamp from before the wrap"},
+    };
+    for (const auto& c : cases) {
+        UserData d;
+        now = c.then;
+        d.UpdateSignDay();
+        d.UpdateSignShowDay();
+        d.UpdateTimeStamp();
+        d.UpdateShopDailyTimeStamp();
+        d.UpdateDailyTime();
+        now = c.later;
+        EXPECT_EQ(d.NewSignDay(), c.newDay) << c.what;
+        EXPECT_EQ(d.NewSignShowDay(), c.newDay) << c.what;
+        EXPECT_EQ(d.NewGradeDay(), c.newDay) << c.what;
+        EXPECT_EQ(d.NewShopDailyDay(), c.newDay) << c.what;
+        const DateTime next = d.GetNextDailyTime();
+        EXPECT_EQ(next.SecondsFromNow() <= 0, c.newDay) << c.what;
+        const DateTime then = DateTime::FromTimestamp(c.then);
+        EXPECT_EQ(next.timestamp, Local(then.year, then.month, then.day + 1)) << c.what;
+    }
+}
+
 TEST_F(UserDataRules, NextDailyRefreshIsTheNextLocalMidnight) {
     const struct {
         std::int64_t now, expected;
