@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/net/CurlLibrary.h"
 #include "engine/net/HttpClient.h"
@@ -78,6 +80,11 @@ std::shared_ptr<HttpRequest> HttpRequest::Get(std::string url, double timeoutSec
     if (url.empty()) {
         r->done_ = true;
         r->error_ = "Malformed URL (empty)";
+        return r;
+    }
+    if (r->file_) {
+        r->path_ = LocalPathOf(url);
+        HttpClient::Get().Add(r);
         return r;
     }
     std::string why;
@@ -187,10 +194,37 @@ void HttpRequest::Finish(int code) {
     easy_ = nullptr;
 }
 
+void HttpRequest::ReadLocalFile() {
+    done_ = true;
+    responseCode_ = 0;
+    std::error_code ec;
+    std::ifstream in;
+    if (!std::filesystem::is_directory(path_, ec)) in.open(path_, std::ios::binary | std::ios::ate);
+    if (!in) {
+        error_ = "Cannot read the file (Couldn't open file " + path_ + ")";
+        return;
+    }
+    const std::streamoff size = in.tellg();
+    total_ = size > 0 ? size : 0;
+    if (size > maxBytes_) {
+        error_ = "The body is too large (more than " + std::to_string(maxBytes_) + " bytes)";
+        return;
+    }
+    in.seekg(0);
+    body_.resize(static_cast<std::size_t>(total_));
+    if (!body_.empty()) in.read(reinterpret_cast<char*>(body_.data()), static_cast<std::streamsize>(body_.size()));
+    if (!in) {
+        body_.clear();
+        error_ = "Cannot read the file (" + path_ + ")";
+        return;
+    }
+    responseCode_ = 200;
+}
+
 void HttpRequest::Abort() {
     if (done_) return;
+    if (HttpClient::IsStarted()) HttpClient::Get().Remove(this);
     if (easy_) {
-        if (HttpClient::IsStarted()) HttpClient::Get().Remove(this);
         Curl().easy_cleanup(static_cast<CURL*>(easy_));
         easy_ = nullptr;
     }
