@@ -67,16 +67,9 @@ std::shared_ptr<HttpRequest> HttpRequest::Get(std::string url, double timeoutSec
     std::shared_ptr<HttpRequest> r(new HttpRequest());
     r->url_ = url;
     r->maxBytes_ = maxBytes > 0 ? maxBytes : maxBody_;
-    std::string effective;
-    if (IsFileUrl(url)) {
-        r->file_ = true;
-        effective = "file://" + EscapeUrlPath(std::string_view(url).substr(7), true);
-    } else if (url.find("://") == std::string::npos) {
-        r->file_ = true;  // a plain path
-        effective = FileUrl(url);
-    } else {
-        effective = url;
-    }
+    // File URLs and plain paths (relative ones from the working folder) are read by the
+    // request itself (ReadLocalFile); everything else goes through libcurl.
+    r->file_ = IsFileUrl(url) || url.find("://") == std::string::npos;
     if (url.empty()) {
         r->done_ = true;
         r->error_ = "Malformed URL (empty)";
@@ -100,7 +93,7 @@ std::shared_ptr<HttpRequest> HttpRequest::Get(std::string url, double timeoutSec
         return r;
     }
     r->easy_ = e;
-    Curl().easy_setopt(e, CURLOPT_URL, effective.c_str());
+    Curl().easy_setopt(e, CURLOPT_URL, url.c_str());
     Curl().easy_setopt(e, CURLOPT_PRIVATE, r.get());
     Curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     Curl().easy_setopt(e, CURLOPT_ERRORBUFFER, r->errbuf_);

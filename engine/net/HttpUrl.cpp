@@ -35,7 +35,10 @@ std::string UnescapeUrlPath(std::string_view s) {
 }
 
 std::string LocalPathOf(const std::string& url) {
-    return HttpRequest::IsFileUrl(url) ? UnescapeUrlPath(std::string_view(url).substr(7)) : url;
+    if (!HttpRequest::IsFileUrl(url)) return url;
+    std::string_view path = std::string_view(url).substr(7);
+    if (path.rfind("localhost/", 0) == 0) path.remove_prefix(9);  // file://localhost/x is /x
+    return UnescapeUrlPath(path);
 }
 
 std::string EscapeUrlPath(std::string_view s, bool keepPercent) {
