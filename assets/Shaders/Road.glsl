@@ -101,7 +101,8 @@ void main() {
         // Seabed: sand ripples across the track, caustic light drifting over them.
         float rip = sin(p.y * 1.3 + sin(p.x * 0.4) * 1.5) * 0.5 + 0.5;
         vec2 q = p * 0.35 + vec2(u_Time * 0.3, u_Time * 0.2);
-        float caustic = pow(abs(sin(q.x + sin(q.y * 1.7)) * sin(q.y + sin(q.x * 1.3))), 6.0);
+        float cw = abs(sin(q.x + sin(q.y * 1.7)) * sin(q.y + sin(q.x * 1.3))), cw2 = cw * cw;
+        float caustic = cw2 * cw2 * cw2;  // cw^6 (pow costs a log and an exp per pixel)
         base = mix(base, neon2 * 0.18, rip * 0.6);
         glow = caustic * 0.9;
     } else if (style == 3) {

@@ -123,7 +123,8 @@ vec3 Motif(vec3 accA, vec3 accB, vec2 cq, vec2 uv, vec2 q) {
         sky += vec3(Stars(uv)) * 0.8;
     } else if (style == 2) {
         // Under water: light shafts slanting down from the surface, bubbles rising.
-        float shaft = pow(max(sin((uv.x + uv.y * 0.35) * 28.0 + u_Time * 0.3), 0.0), 6.0);
+        float sw = max(sin((uv.x + uv.y * 0.35) * 28.0 + u_Time * 0.3), 0.0), sw2 = sw * sw;
+        float shaft = sw2 * sw2 * sw2;  // sw^6 (pow costs a log and an exp per pixel)
         sky += mix(accB, vec3(1.0), 0.4) * shaft * 0.18 * smoothstep(0.0, 0.3, uv.y) * beat;
         vec2 b = vec2(uv.x * 60.0, uv.y * 30.0 - u_Time * 0.8);
         vec2 cell = floor(b);
@@ -154,7 +155,8 @@ vec3 Motif(vec3 accA, vec3 accB, vec2 cq, vec2 uv, vec2 q) {
         // A mirror ball throwing coloured beams across the club.
         vec2 m = d * 0.7;
         float ang = atan(m.y, m.x);
-        float beams = pow(max(sin(ang * 7.0 + u_Time * 0.8), 0.0), 12.0) * step(m.y, 0.0);
+        float bw = max(sin(ang * 7.0 + u_Time * 0.8), 0.0), bw3 = bw * bw * bw, bw6 = bw3 * bw3;
+        float beams = bw6 * bw6 * step(m.y, 0.0);  // bw^12
         sky += mix(accA, accB, 0.5 + 0.5 * sin(ang * 3.0 + u_Time)) * beams * 0.6 * beat;
         float ball = smoothstep(0.06, 0.055, length(m));
         vec2 facet = fract(m * 60.0);
