@@ -25,6 +25,7 @@ namespace {
 SDL_Window* window = nullptr;
 SDL_GLContext context = nullptr;
 bool visible = false;
+bool onScreen = false;  // a window of a display's video driver, not the offscreen one
 bool videoUp = false;
 bool fixedScreen = false;  // --screen given: the screen size is not the window's
 int nextGeneration = 1;
@@ -188,7 +189,9 @@ void SetGLAttributes() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // Frames are drawn into the renderer's own target, which has the depth buffer, and copied
+    // to the window: a depth buffer the window's size would never be read.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
 }
 
 // Mesa's software rasteriser allocates and frees blocks of a few hundred kilobytes on every
@@ -302,6 +305,7 @@ bool Window::Start(const Options& o, std::string* error) {
         if (error) *error = "no display: SDL found only its " + current + " video driver; run with --headless";
         return false;
     }
+    onScreen = current != "offscreen" && current != "dummy";
     SetGLAttributes();
     remembered = false;
     WindowPlacement place;
@@ -371,6 +375,7 @@ bool Window::EnsureContext(std::string* error) {
 
 bool Window::hasContext() { return context != nullptr; }
 bool Window::isOpen() { return visible; }
+bool Window::showsBackBuffer() { return visible && onScreen; }
 
 void Window::DrawableSize(int& w, int& h) {
     w = h = 0;
@@ -492,6 +497,7 @@ void Window::Shutdown() {
         window = nullptr;
     }
     visible = false;
+    onScreen = false;
     if (videoUp) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         videoUp = false;

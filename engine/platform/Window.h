@@ -36,6 +36,11 @@ public:
     static bool hasContext();
     // A visible window exists (frames are drawn every frame).
     static bool isOpen();
+    // The window's back buffer is what a screen shows, so a picture that fills it exactly can
+    // be drawn straight into it. False headless, on SDL's offscreen driver (its window is a
+    // buffer nobody sees, whose swap neither shows nor waits for the frame) and in the
+    // browser.
+    static bool showsBackBuffer();
 
     // Size of the window's drawable in pixels, and the letterboxed rectangle inside it
     // that shows the game (origin bottom-left, as GL viewports).

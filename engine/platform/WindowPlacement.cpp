@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <numeric>
 
 #include <nlohmann/json.hpp>
 
@@ -13,13 +14,15 @@ namespace engine {
 IntRect WindowPlacement::Fit(const IntRect& usable, const Borders& b, int refW, int refH, int minW, int minH) {
     const int availW = std::max(1, usable.w - b.left - b.right);
     const int availH = std::max(1, usable.h - b.top - b.bottom);
-    // Height-bound for a portrait picture on a landscape screen; width-bound on a narrow one.
-    int h = availH;
-    int w = static_cast<int>(static_cast<long long>(h) * refW / refH);
-    if (w > availW) {
-        w = availW;
-        h = static_cast<int>(static_cast<long long>(w) * refH / refW);
-    }
+    // A whole multiple of the aspect in lowest terms (6 x 13 for 720 x 1560): the picture
+    // then fills the client area exactly, with no letterbox bar, and is drawn straight into
+    // the window. Height-bound for a portrait picture on a landscape screen; width-bound on
+    // a narrow one.
+    const int g = std::max(1, std::gcd(refW, refH));
+    const int unitW = std::max(1, refW / g), unitH = std::max(1, refH / g);
+    const int k = std::max(1, std::min(availW / unitW, availH / unitH));
+    int w = k * unitW;
+    int h = k * unitH;
     w = std::max(w, minW);
     h = std::max(h, minH);
     IntRect r;

@@ -23,8 +23,9 @@ struct WindowPlacement {
     struct Borders {
         int top = 0, left = 0, bottom = 0, right = 0;
     };
-    // The largest client area of aspect refW:refH inside `usable` once the frame is added,
-    // centred in it. Never smaller than minW x minH.
+    // The largest client area of exactly the aspect refW:refH (a whole multiple of it in
+    // lowest terms) inside `usable` once the frame is added, centred in it. Never smaller
+    // than minW x minH.
     static IntRect Fit(const IntRect& usable, const Borders& borders, int refW, int refH, int minW, int minH);
     // A remembered placement is used again when its client area fits inside one of the
     // displays' usable areas with its frame (a display that was unplugged, or a smaller

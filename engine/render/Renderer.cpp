@@ -39,16 +39,22 @@ struct Renderer::Gpu {
     // for pixels the scenery then covers.
     GLuint skyProgram = 0, skyVao = 0, skyVbo = 0;
     bool skyFailed = false;
+    int windowDepthBits = -1;  // of the window's own depth buffer, asked once per context
+
+    // The objects of an earlier context went with it.
+    void FollowContext() {
+        const int gen = gl::ContextGeneration();
+        if (gen == generation) return;
+        fbo = color = depth = 0;
+        skyProgram = skyVao = skyVbo = 0;
+        skyFailed = false;
+        windowDepthBits = -1;
+        generation = gen;
+        width = height = 0;
+    }
 
     bool Ensure(int w, int h) {
-        const int gen = gl::ContextGeneration();
-        if (gen != generation) {
-            fbo = color = depth = 0;
-            skyProgram = skyVao = skyVbo = 0;
-            skyFailed = false;
-            generation = gen;
-            width = height = 0;
-        }
+        FollowContext();
         if (fbo && w == width && h == height) return true;
         if (fbo) {
             glDeleteFramebuffers(1, &fbo);
@@ -71,7 +77,24 @@ struct Renderer::Gpu {
         return ok;
     }
 
+    // The window's depth buffer must be as fine as the offscreen one for the picture drawn
+    // into it to be the same.
+    int WindowDepthBits() {
+        FollowContext();
+        if (windowDepthBits < 0) {
+            GLint prev = 0, bits = 0;
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prev);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                                  &bits);
+            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(prev));
+            windowDepthBits = bits;
+        }
+        return windowDepthBits;
+    }
+
     bool EnsureSky() {
+        FollowContext();
         if (skyProgram) return true;
         if (skyFailed) return false;
         static const char* kVertex = R"(#version 300 es
@@ -166,11 +189,27 @@ void Renderer::PollScreenshot() {
     }
 }
 
-void Renderer::DrawSky(const Camera& cam) {
+void Renderer::DrawSky(const Camera& cam, bool drawnBefore) {
+    const Color b = cam.skyBottom, t = cam.skyTop;
+    // Nothing of this camera drawn yet (the loading screen, the menus): the depth is still
+    // clear, so the depth test passes everywhere and an opaque gradient is a plain 2D quad.
+    // It goes through the 2D batch, with the program and state its quads use anyway, so
+    // that the first picture has no program and pipeline state of its own to compile for it.
+    if (!drawnBefore && b.a >= 1 && t.a >= 1) {
+        const Matrix4x4 saved = batch_->viewProjection();
+        batch_->SetViewProjection(Matrix4x4::Identity());
+        const Vertex2D v[4] = {{{-1, -1, 0}, {0.5f, 0.5f}, b},
+                               {{-1, 1, 0}, {0.5f, 0.5f}, t},
+                               {{1, 1, 0}, {0.5f, 0.5f}, t},
+                               {{1, -1, 0}, {0.5f, 0.5f}, b}};
+        batch_->DrawQuad(nullptr, v, BlendMode::Alpha);
+        batch_->Flush();
+        batch_->SetViewProjection(saved);
+        return;
+    }
     Gpu& g = *gpu_;
     if (!g.EnsureSky()) return;
     // The camera's viewport in normalised device coordinates: the top colour at the top.
-    const Color b = cam.skyBottom, t = cam.skyTop;
     const float v[4 * 6] = {-1, -1, b.r, b.g, b.b, b.a, 1, -1, b.r, b.g, b.b, b.a,
                             -1, 1,  t.r, t.g, t.b, t.a, 1, 1,  t.r, t.g, t.b, t.a};
     glUseProgram(g.skyProgram);
@@ -186,12 +225,12 @@ void Renderer::DrawSky(const Camera& cam) {
     glBindVertexArray(0);
 }
 
-bool Renderer::DrawFrame(int w, int h, std::string* error) {
-    if (!gpu_->Ensure(w, h)) {
+bool Renderer::DrawFrame(int w, int h, bool toWindow, std::string* error) {
+    if (!toWindow && !gpu_->Ensure(w, h)) {
         if (error) *error = "the offscreen frame buffer is incomplete";
         return false;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, gpu_->fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, toWindow ? 0 : gpu_->fbo);
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -249,8 +288,8 @@ bool Renderer::DrawFrame(int w, int h, std::string* error) {
         glDisable(GL_SCISSOR_TEST);
         glViewport(vx, vy, vw, vh);
         const int before = stats_.drawCalls;
-        std::function<void()> sky;
-        if (c->clearFlags == CameraClear::Skybox) sky = [this, c] { DrawSky(*c); };
+        std::function<void(bool)> sky;
+        if (c->clearFlags == CameraClear::Skybox) sky = [this, c](bool drawnBefore) { DrawSky(*c, drawnBefore); };
         SceneDraw::DrawCamera(*c, static_cast<float>(vw) / static_cast<float>(vh), stats_, sky);
         if (stats_.drawCalls != before) depthDirty = true;
         glViewport(0, 0, w, h);
@@ -333,7 +372,7 @@ bool Renderer::RenderToPixels(int w, int h, std::vector<unsigned char>& rgba, st
     }
     if (!Window::EnsureContext(error)) return false;
     auto& r = Get();
-    if (!r.DrawFrame(w, h, error)) return false;
+    if (!r.DrawFrame(w, h, false, error)) return false;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, r.gpu_->fbo);
     ReadBack(w, h, rgba);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -342,7 +381,7 @@ bool Renderer::RenderToPixels(int w, int h, std::vector<unsigned char>& rgba, st
 
 bool Renderer::DrawOffscreen(int w, int h, std::string* error) {
     if (w <= 0 || h <= 0 || !Window::EnsureContext(error)) return false;
-    if (!Get().DrawFrame(w, h, error)) return false;
+    if (!Get().DrawFrame(w, h, false, error)) return false;
     glFinish();
     return true;
 }
@@ -352,7 +391,26 @@ void Renderer::Render() {
     if (captures_.empty() && !Window::isOpen()) return;
     const int w = Device::screenWidth(), h = Device::screenHeight();
     std::string error;
-    if (!Window::EnsureContext(&error) || !DrawFrame(w, h, &error)) {
+    if (!Window::EnsureContext(&error)) {
+        for (const auto& c : captures_) Log::Error("cannot capture " + c + ": " + error);
+        if (!captures_.empty()) FrameLoop::Quit(1);
+        captures_.clear();
+        return;
+    }
+    // When the game's picture fills the window exactly (no letterbox bars: a window of the
+    // game's own shape, as the first start fits it), it is drawn straight into the window's
+    // back buffer. Copying it there from the offscreen target would cost the software
+    // rasteriser a shader of its own (the copy flips rows and converts the pixel format),
+    // compiled before the first picture can be shown, and a second screen-sized buffer.
+    bool toWindow = false;
+    if (Window::showsBackBuffer() && gpu_->WindowDepthBits() >= 24) {
+        int dw, dh;
+        Window::DrawableSize(dw, dh);
+        const Rect vp = Window::CanvasViewport();
+        toWindow = dw == w && dh == h && vp.x == 0 && vp.y == 0 && static_cast<int>(vp.width) == w &&
+                   static_cast<int>(vp.height) == h;
+    }
+    if (!DrawFrame(w, h, toWindow, &error)) {
         for (const auto& c : captures_) Log::Error("cannot capture " + c + ": " + error);
         if (!captures_.empty()) FrameLoop::Quit(1);
         captures_.clear();
@@ -361,7 +419,7 @@ void Renderer::Render() {
     if (!Window::isOpen()) NoteFirstFrame();
     if (!captures_.empty()) {
         std::vector<unsigned char> rgba;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, gpu_->fbo);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, toWindow ? 0 : gpu_->fbo);
         ReadBack(w, h, rgba);
         for (const auto& path : captures_) {
             if (!WritePng(path, w, h, rgba, &error)) {
@@ -374,7 +432,10 @@ void Renderer::Render() {
         }
         captures_.clear();
     }
-    if (Window::isOpen()) {
+    if (Window::isOpen() && toWindow) {
+        Window::Present();
+        NoteFirstFrame();
+    } else if (Window::isOpen()) {
         int dw, dh;
         Window::DrawableSize(dw, dh);
         const Rect vp = Window::CanvasViewport();

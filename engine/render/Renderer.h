@@ -86,8 +86,10 @@ private:
     };
     Renderer();
     ~Renderer() override;
-    bool DrawFrame(int width, int height, std::string* error);
-    void DrawSky(const Camera& camera);
+    // Draws the frame into the offscreen target, or into the window's back buffer when
+    // `toWindow` (the picture then fills the window exactly).
+    bool DrawFrame(int width, int height, bool toWindow, std::string* error);
+    void DrawSky(const Camera& camera, bool drawnBefore);
     void PollScreenshot();
     void NoteFirstFrame();
 

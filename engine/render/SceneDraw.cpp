@@ -179,7 +179,8 @@ bool Visible(const BaseRenderer* r) { return r->IsAlive() && r->gameObject() && 
 
 }  // namespace
 
-void SceneDraw::DrawCamera(Camera& cam, float aspect, RenderStats& stats, const std::function<void()>& background) {
+void SceneDraw::DrawCamera(Camera& cam, float aspect, RenderStats& stats,
+                           const std::function<void(bool drawnBefore)>& background) {
     const Matrix4x4 view = cam.ViewMatrix();
     const Matrix4x4 vp = cam.ProjectionMatrix(aspect) * view;
     const Vector3 camPos = cam.transform()->position();
@@ -224,7 +225,7 @@ void SceneDraw::DrawCamera(Camera& cam, float aspect, RenderStats& stats, const 
     auto drawBackground = [&] {
         if (backgroundDrawn) return;
         backgroundDrawn = true;
-        background();
+        background(drawer.calls > 0);
         drawer.StateChanged();
     };
     for (const auto& q : opaque) {

@@ -24,6 +24,10 @@ namespace {
 constexpr int kPageSize = 1024;
 constexpr int kMaxPages = 8;
 constexpr size_t kMaxShapedRuns = 8192;
+// FreeType size objects kept per face. A size is only needed to rasterise a glyph missing
+// from the cache; texts that zoom ask for a new pixel size nearly every frame, and each size
+// of a CJK face holds a few kilobytes of hinting data, so the least recently used go.
+constexpr size_t kMaxSizes = 8;
 
 const char* const kSystemSans[] = {
     "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
@@ -85,7 +89,14 @@ struct FontFace::Impl {
     hb_face_t* hbFace = nullptr;
     hb_font_t* hbFont = nullptr;
     hb_buffer_t* buffer = nullptr;
-    std::map<int, FT_Size> sizes;
+    // Pixel size -> FreeType size, with the count of size lookups at its last use.
+    struct SizeEntry {
+        FT_Size size = nullptr;
+        std::uint64_t lastUse = 0;
+    };
+    std::map<int, SizeEntry> sizes;
+    std::uint64_t sizeUses = 0;
+    FT_Size SizeFor(int pixelSize);
     std::unordered_map<std::uint64_t, GlyphImage> glyphs;
     std::unordered_map<std::string, std::vector<ShapedGlyph>> shaped;
 };
@@ -129,17 +140,7 @@ const GlyphImage* FontFace::Glyph(std::uint32_t glyph, int pixelSize) {
     pixelSize = std::clamp(pixelSize, 1, 512);
     const std::uint64_t key = (static_cast<std::uint64_t>(pixelSize) << 32) | glyph;
     if (auto it = impl_->glyphs.find(key); it != impl_->glyphs.end()) return &it->second;
-    auto& sizes = impl_->sizes;
-    FT_Size size = nullptr;
-    if (auto it = sizes.find(pixelSize); it != sizes.end()) {
-        size = it->second;
-    } else {
-        if (FT_New_Size(impl_->ft, &size) != 0) return nullptr;
-        FT_Activate_Size(size);
-        FT_Set_Pixel_Sizes(impl_->ft, 0, static_cast<FT_UInt>(pixelSize));
-        sizes[pixelSize] = size;
-    }
-    FT_Activate_Size(size);
+    if (!impl_->SizeFor(pixelSize)) return nullptr;
     GlyphImage img;
     if (FT_Load_Glyph(impl_->ft, glyph, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) == 0 &&
         FT_Render_Glyph(impl_->ft->glyph, FT_RENDER_MODE_NORMAL) == 0) {
@@ -152,6 +153,35 @@ const GlyphImage* FontFace::Glyph(std::uint32_t glyph, int pixelSize) {
     }
     return &impl_->glyphs.emplace(key, img).first->second;
 }
+
+// Activates the face's size object for a pixel size, made on first use; beyond kMaxSizes
+// the least recently used one is released (glyphs already rasterised stay cached).
+FT_Size FontFace::Impl::SizeFor(int pixelSize) {
+    ++sizeUses;
+    if (auto it = sizes.find(pixelSize); it != sizes.end()) {
+        it->second.lastUse = sizeUses;
+        FT_Activate_Size(it->second.size);
+        return it->second.size;
+    }
+    if (sizes.size() >= kMaxSizes) {
+        auto oldest = sizes.begin();
+        for (auto it = sizes.begin(); it != sizes.end(); ++it)
+            if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+        FT_Done_Size(oldest->second.size);
+        sizes.erase(oldest);
+    }
+    FT_Size size = nullptr;
+    if (FT_New_Size(ft, &size) != 0) return nullptr;
+    FT_Activate_Size(size);
+    if (FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(pixelSize)) != 0) {
+        FT_Done_Size(size);
+        return nullptr;
+    }
+    sizes[pixelSize] = {size, sizeUses};
+    return size;
+}
+
+int FontFace::sizeObjects() const { return static_cast<int>(impl_->sizes.size()); }
 
 // ---- FontLibrary ---------------------------------------------------------------------
 

@@ -54,6 +54,8 @@ public:
     const std::vector<ShapedGlyph>& Shape(std::string_view utf8, std::string_view language);
     // The rasterised glyph at a pixel size (cached); nullptr when the glyph cannot be drawn.
     const GlyphImage* Glyph(std::uint32_t glyph, int pixelSize);
+    // FreeType size objects held (a few recently used pixel sizes, not every size drawn).
+    int sizeObjects() const;
 
 private:
     friend class FontLibrary;

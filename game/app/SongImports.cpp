@@ -8,6 +8,7 @@
 
 #include "core/AudioGameLinks.h"
 #include "core/GameOptions.h"
+#include "data/SongImport.h"
 #include "data/SongImportQueue.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
@@ -61,7 +62,7 @@ std::string FileKey(const std::string& path) {
     if (ec) return {};
     const auto time = fs::last_write_time(path, ec);
     if (ec) return {};
-    return fs::path(path).filename().string() + "|" + std::to_string(size) + "|" +
+    return SongImport::FileName(path) + "|" + std::to_string(size) + "|" +
            std::to_string(static_cast<long long>(time.time_since_epoch().count()));
 }
 
@@ -99,7 +100,7 @@ void SaveRefused() {
 void OnEnded(const SongImportQueue::Outcome& o) {
     const char* sources[] = {"drop", "folder", "command-line"};
     engine::Report::Append("imports", {{"t", engine::Time::time()},
-                                       {"file", fs::path(o.path).filename().string()},
+                                       {"file", SongImport::FileName(o.path)},
                                        {"source", sources[static_cast<int>(o.source)]},
                                        {"outcome", o.error == ImportError::None ? "added" : ImportErrorName(o.error)},
                                        {"song", o.songId},
@@ -118,7 +119,7 @@ void OnEnded(const SongImportQueue::Outcome& o) {
         }
     }
     std::string text = AudioGameLinks::GetText(NoticeFor(o));
-    const std::string name = o.error == ImportError::None ? o.title : fs::path(o.path).filename().string();
+    const std::string name = o.error == ImportError::None ? o.title : SongImport::FileName(o.path);
     if (!name.empty()) text = name + ": " + text;
     PendingNotices().push_back(text);
 }

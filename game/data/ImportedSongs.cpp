@@ -88,7 +88,16 @@ void ImportedSongs::Init() {
         Log::Error("importedSongs: the record is unreadable, kept as " + aside);
         return;
     }
-    if (auto n = j.find("nextId"); n != j.end() && n->is_number_integer()) nextId_ = std::max(nextId_, n->get<int>());
+    // The next id is kept within the range of imported ids: a damaged one past it would
+    // leave no id for any later import.
+    if (auto n = j.find("nextId"); n != j.end() && n->is_number_integer()) {
+        const auto next = n->get<long long>();
+        if (next >= SongListManager::kFirstImportedId && next <= SongListManager::kLastImportedId + 1LL)
+            nextId_ = std::max(nextId_, static_cast<int>(next));
+        else
+            Log::Error("importedSongs: the next id " + std::to_string(next) + " in " + path +
+                       " is out of range, ignoring it");
+    }
     for (const auto& item : j["songs"]) {
         ImportedSong song;
         if (!FromJson(item, &song)) {
@@ -181,7 +190,7 @@ int ImportedSongs::Add(const SongAnalysis& a, const std::string& sourcePath, std
     song.bpm = a.bpm;
     song.level = a.level;
     song.hash = a.hash;
-    song.source = fs::path(sourcePath).filename().string();
+    song.source = SongImport::FileName(sourcePath);
 
     const std::string music = SongCommonData::LocalPath(id);
     std::error_code ec;

@@ -14,6 +14,7 @@
 #include "data/mapdesign/BeatTracker.h"
 #include "data/mapdesign/MapDesigner.h"
 #include "engine/core/JsonText.h"
+#include "engine/core/Utf8.h"
 #include "engine/storage/AtomicFile.h"
 
 namespace fs = std::filesystem;
@@ -66,8 +67,12 @@ std::string SongImport::LevelForDensity(const std::vector<SongConfig>& entries) 
     return "Hard";
 }
 
+std::string SongImport::FileName(const std::string& path) {
+    return engine::Utf8::Valid(fs::path(path).filename().string());
+}
+
 std::string SongImport::TitleFromFileName(const std::string& path) {
-    std::string stem = fs::path(path).stem().string();
+    std::string stem = engine::Utf8::Valid(fs::path(path).stem().string());
     for (char& c : stem)
         if (c == '_') c = ' ';
     return stem.empty() ? std::string("MP3") : stem;
@@ -75,9 +80,10 @@ std::string SongImport::TitleFromFileName(const std::string& path) {
 
 namespace {
 
-// A tag text as a song row shows it: one line without control characters or blanks at
-// its ends, at most 80 bytes cut on a character boundary.
+// A tag text as a song row shows it: valid UTF-8 on one line without control characters
+// or blanks at its ends, at most 80 bytes cut on a character boundary.
 std::string CleanTag(std::string s) {
+    s = engine::Utf8::Valid(s);
     for (char& c : s)
         if (static_cast<unsigned char>(c) < 0x20) c = ' ';
     while (!s.empty() && s.back() == ' ') s.pop_back();

@@ -62,4 +62,6 @@ public:
     static std::string LevelForDensity(const std::vector<SongConfig>& entries);
     // The title for a file without one in its tags: its name without folder and extension.
     static std::string TitleFromFileName(const std::string& path);
+    // The file's name as text: valid UTF-8 whatever bytes the name holds.
+    static std::string FileName(const std::string& path);
 };

@@ -63,7 +63,7 @@ SongImportQueue::Status SongImportQueue::Current() const {
     s.busy = busy_;
     s.waiting = static_cast<int>(waiting_.size());
     if (busy_) {
-        s.file = std::filesystem::path(running_.path).filename().string();
+        s.file = SongImport::FileName(running_.path);
         s.progress = progress_.load();
     }
     return s;

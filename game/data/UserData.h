@@ -198,6 +198,12 @@ public:
     // Local 2023-05-10 00:00 as a timestamp.
     static std::int64_t DefaultPassEndTime();
 
+    // The time a stored 32-bit timestamp stands for. The record keeps 32 bits; read as
+    // unsigned they reach 2106, so a clock past January 2038 (where the signed value wraps)
+    // still compares as later than the times saved before it. Every stored value of an
+    // earlier clock (1970 to 2038) reads as it always did.
+    static std::int64_t StoredTime(std::int32_t t) { return static_cast<std::uint32_t>(t); }
+
     // "Now": the device clock, replaceable for tests.
     static std::int64_t Now();
     static void SetClock(std::function<std::int64_t()> clock);

@@ -58,6 +58,7 @@ TEST(RealWindow, StartSteerResizeLoseFocusAndCloseAsAPlayerWould) {
     EXPECT_GE(g.y, 20) << "room for the title bar";
     EXPECT_LE(g.y + g.h, 768);
     EXPECT_NEAR(static_cast<double>(g.w) / g.h, 720.0 / 1560.0, 0.01);
+    EXPECT_EQ(g.w * 1560, g.h * 720) << "exactly the game's shape, the picture filling it: " << g.w << "x" << g.h;
     EXPECT_GT(g.h, 600) << "as large as the screen allows";
 
     // A new player's first run is readied after the loading screen: the HUD's opening sends

@@ -187,33 +187,43 @@ TEST(SongImportRun, AnImportedSongIsMappedPlayedKeptAndRemoved) {
 }
 
 // A file of import/ that was refused is left alone at the next start (no second analysis,
-// no second notice) until it changes; a changed file is tried again.
+// no second notice) until it changes; a changed file is tried again. A name that is not
+// UTF-8 (a Latin-1 file system, a damaged name) is remembered the same way.
 TEST(SongImportRun, ARefusedFileOfTheImportFolderIsTriedAgainOnlyOnceItChanges) {
-    TempDir dir;
-    const fs::path data = dir.path / "data";
-    fs::create_directories(data / "import");
-    const fs::path bad = data / "import" / "notes.mp3";
-    std::ofstream(bad) << "not music at all";
-    auto refusals = [&](const std::string& name) {
-        const fs::path r = dir.path / (name + ".json");
-        const RunResult run =
-            RunGame({"--headless", "--data-dir", data.string(), "--until", "2", "--report", r.string()});
-        EXPECT_EQ(run.exitCode, 0) << run.output;
-        int n = 0;
-        const auto report = ReadJson(r);
-        if (report.contains("imports"))
-            for (const auto& i : report["imports"])
-                if (i.value("file", "") == "notes.mp3" && i.value("outcome", "") != "added") ++n;
-        return n;
+    const struct {
+        std::string file, shown;  // the name on disk, the name in the report
+    } cases[] = {
+        {"notes.mp3", "notes.mp3"},
+        {"\xFF notes \xE9.mp3", "\xEF\xBF\xBD notes \xEF\xBF\xBD.mp3"},
     };
-    EXPECT_EQ(refusals("first"), 1);
-    EXPECT_EQ(refusals("second"), 0) << "a refused file unchanged is left alone";
-    std::ofstream(bad, std::ios::app) << " and more";
-    EXPECT_EQ(refusals("changed"), 1) << "a changed file is tried again";
-    fs::remove(bad);
-    EXPECT_EQ(refusals("gone"), 0);
-    // The record forgets a file that went away.
-    std::ifstream in(data / "json" / "importRefused.json");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "[]");
+    for (const auto& c : cases) {
+        TempDir dir;
+        const fs::path data = dir.path / "data";
+        fs::create_directories(data / "import");
+        const fs::path bad = data / "import" / c.file;
+        std::ofstream(bad) << "not music at all";
+        auto refusals = [&](const std::string& name) {
+            const fs::path r = dir.path / (name + ".json");
+            const RunResult run =
+                RunGame({"--headless", "--data-dir", data.string(), "--until", "2", "--report", r.string()});
+            EXPECT_EQ(run.exitCode, 0) << run.output;
+            EXPECT_EQ(run.output.find("json.exception"), std::string::npos) << c.shown << "\n" << run.output;
+            int n = 0;
+            const auto report = ReadJson(r);
+            if (report.contains("imports"))
+                for (const auto& i : report["imports"])
+                    if (i.value("file", "") == c.shown && i.value("outcome", "") != "added") ++n;
+            return n;
+        };
+        EXPECT_EQ(refusals("first"), 1) << c.shown;
+        EXPECT_EQ(refusals("second"), 0) << c.shown << ": a refused file unchanged is left alone";
+        std::ofstream(bad, std::ios::app) << " and more";
+        EXPECT_EQ(refusals("changed"), 1) << c.shown << ": a changed file is tried again";
+        fs::remove(bad);
+        EXPECT_EQ(refusals("gone"), 0) << c.shown;
+        // The record forgets a file that went away.
+        std::ifstream in(data / "json" / "importRefused.json");
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, "[]") << c.shown;
+    }
 }

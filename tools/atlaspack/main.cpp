@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     for (size_t i = 1; i < sprites.size(); ++i)
         if (sprites[i].name == sprites[i - 1].name) return Fail("two sprites named " + sprites[i].name);
 
-    // Smallest power-of-two page (up to --size) that holds everything.
+    // Smallest power-of-two page width (up to --size) that holds everything in a square.
     int page = 64;
     std::vector<stbrp_rect> rects;
     for (;; page *= 2) {
@@ -113,11 +113,15 @@ int main(int argc, char** argv) {
         if (stbrp_pack_rects(&ctx, rects.data(), static_cast<int>(rects.size()))) break;
     }
 
-    std::vector<unsigned char> image(static_cast<size_t>(page) * page * 4, 0);
+    // The page ends below its lowest sprite (and that sprite's padding): the rows under it
+    // would be empty texture memory on every device.
+    int height = 1;
+    for (const auto& r : rects) height = std::max(height, r.y + r.h);
+    std::vector<unsigned char> image(static_cast<size_t>(page) * height * 4, 0);
     nlohmann::ordered_json meta;
     meta["image"] = name + ".png";
     meta["width"] = page;
-    meta["height"] = page;
+    meta["height"] = height;
     auto& list = meta["sprites"];
     list = nlohmann::ordered_json::object();
     for (const auto& r : rects) {
@@ -135,8 +139,8 @@ int main(int argc, char** argv) {
     }
     fs::create_directories(outDir);
     const std::string png = (fs::path(outDir) / (name + ".png")).string();
-    if (!stbi_write_png(png.c_str(), page, page, 4, image.data(), page * 4)) return Fail("cannot write " + png);
+    if (!stbi_write_png(png.c_str(), page, height, 4, image.data(), page * 4)) return Fail("cannot write " + png);
     std::ofstream(fs::path(outDir) / (name + ".json")) << meta.dump(1) << '\n';
-    std::printf("atlaspack: %s: %zu sprites on a %dx%d page\n", name.c_str(), sprites.size(), page, page);
+    std::printf("atlaspack: %s: %zu sprites on a %dx%d page\n", name.c_str(), sprites.size(), page, height);
     return 0;
 }

@@ -298,6 +298,7 @@ bool Window::EnsureContext(std::string* error) {
 
 bool Window::hasContext() { return context != 0; }
 bool Window::isOpen() { return visible; }
+bool Window::showsBackBuffer() { return false; }
 
 void Window::DrawableSize(int& w, int& h) {
     w = h = 0;

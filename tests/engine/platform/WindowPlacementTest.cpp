@@ -7,6 +7,7 @@
 #include "TestAudio.h"
 #include "engine/platform/FingerIds.h"
 #include "engine/platform/FramePacer.h"
+#include "engine/platform/Window.h"
 #include "engine/platform/WindowPlacement.h"
 
 using namespace engine;
@@ -21,16 +22,22 @@ TEST(WindowPlacement, FitsThePortraitAspectInsideTheUsableAreaWithItsFrame) {
         IntRect usable, expected;
     } cases[] = {
         // A laptop screen less a 32 px panel: title bar and bottom edge both on screen.
-        {"1366x768 with a panel", {0, 32, 1366, 736}, {521, 62, 324, 704}},
-        {"full HD", {0, 0, 1920, 1080}, {718, 30, 483, 1048}},
+        {"1366x768 with a panel", {0, 32, 1366, 736}, {521, 63, 324, 702}},
+        {"full HD", {0, 0, 1920, 1080}, {720, 34, 480, 1040}},
         // A portrait monitor is narrower than the picture's aspect: width-bound.
-        {"portrait monitor", {0, 0, 600, 2000}, {2, 368, 596, 1291}},
-        {"second display to the right", {1920, 0, 1366, 768}, {2433, 30, 339, 736}},
+        {"portrait monitor", {0, 0, 600, 2000}, {3, 370, 594, 1287}},
+        {"second display to the right", {1920, 0, 1366, 768}, {2435, 34, 336, 728}},
     };
     for (const auto& c : cases) {
         const IntRect r = WindowPlacement::Fit(c.usable, kFrame, 720, 1560, 180, 390);
         EXPECT_EQ(r, c.expected) << c.what << ": got " << r.x << "," << r.y << " " << r.w << "x" << r.h;
         EXPECT_TRUE(WindowPlacement::FitsOnADisplay(r, kFrame, {c.usable})) << c.what;
+        // Exactly the picture's shape: it fills the window with no letterbox bar.
+        const Rect vp = Window::Letterbox(r.w, r.h);
+        EXPECT_EQ(vp.x, 0) << c.what;
+        EXPECT_EQ(vp.y, 0) << c.what;
+        EXPECT_EQ(vp.width, static_cast<float>(r.w)) << c.what;
+        EXPECT_EQ(vp.height, static_cast<float>(r.h)) << c.what;
     }
 }
 

@@ -317,3 +317,28 @@ TEST_F(UITest, CoverageBitmapsReadAsWhiteWithTheirAlpha) {
     EXPECT_GT(red, 1000);
     EXPECT_EQ(other, 0);
 }
+
+TEST_F(TextLayoutTest, GlyphsAtManySizesKeepFewSizeObjectsAndRasteriseTheSameAgain) {
+    FontFace* face = FontLibrary::Get().Resolve("Arial.ttf", FontScript::SimplifiedChinese);
+    ASSERT_NE(face, nullptr);
+    const std::uint32_t glyph = face->Shape("W", "en").at(0).glyph;
+    // A text zooming in: a new pixel size every frame.
+    std::vector<GlyphImage> first;
+    for (int px = 10; px < 70; ++px) {
+        const GlyphImage* g = face->Glyph(glyph, px);
+        ASSERT_NE(g, nullptr) << px;
+        first.push_back(*g);
+    }
+    EXPECT_LE(face->sizeObjects(), 8);
+    EXPECT_GT(first.back().width, first.front().width);
+    // Sizes whose objects were released rasterise to the same images when asked again.
+    FontLibrary::Get().ClearGlyphCache();
+    for (int px : {10, 11, 40, 69}) {
+        const GlyphImage* g = face->Glyph(glyph, px);
+        ASSERT_NE(g, nullptr) << px;
+        const GlyphImage& was = first[static_cast<size_t>(px - 10)];
+        EXPECT_EQ(std::tie(g->width, g->height, g->left, g->top), std::tie(was.width, was.height, was.left, was.top))
+            << px;
+    }
+    EXPECT_LE(face->sizeObjects(), 8);
+}

@@ -78,6 +78,10 @@ TEST_F(ArtAssets, EveryAtlasLoadsWithVisibleSpritesAndBordersThatFit) {
         ASSERT_FALSE(atlas->sprites().empty()) << name;
         const auto& tex = atlas->texture();
         ASSERT_NE(tex, nullptr) << name;
+        float lowest = 0;
+        for (const auto& [sprite, s] : atlas->sprites()) lowest = std::max(lowest, s->rect.y + s->rect.height);
+        // Empty rows under the lowest sprite would only cost texture memory.
+        EXPECT_LE(static_cast<float>(tex->height) - lowest, 4.0f) << name << " ends below its sprites";
         for (const auto& [sprite, s] : atlas->sprites()) {
             const auto& r = s->rect;
             ASSERT_GE(r.x, 0) << name << "/" << sprite;

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "DataFixture.h"
 #include "TestAudio.h"
 #include "data/ImportedSongs.h"
@@ -226,11 +228,14 @@ TEST_F(ImportedSongsTest, AnImportedSongIsPlayableOwnedAndSurvivesARestart) {
     // Imported again, it is a new song: an id never given before, no results. (A copy of
     // the old results, say in an older save, can never reach it.)
     UserDataCtrl::Instance().UpdateSongData(id, 3, 7000, 40);
-    const int again = ImportedSongs::Instance().Add(a, "drums.mp3", &error);
+    // From a file whose name is not UTF-8: the record stays readable.
+    const int again = ImportedSongs::Instance().Add(a, "/music/dr\xFFums.mp3", &error);
     EXPECT_GT(again, id) << error;
     EXPECT_EQ(UserDataCtrl::Instance().GetSongStar(again), 0);
     Restart();
     EXPECT_TRUE(SongListManager::Instance().Find(again));
+    ASSERT_TRUE(ImportedSongs::Instance().Find(again));
+    EXPECT_EQ(ImportedSongs::Instance().Find(again)->source, "dr\uFFFDums.mp3");
 }
 
 TEST_F(ImportedSongsTest, ADamagedRecordOrALostFileLosesOnlyWhatIsGone) {
@@ -248,6 +253,20 @@ TEST_F(ImportedSongsTest, ADamagedRecordOrALostFileLosesOnlyWhatIsGone) {
     fs::rename(SongCommonData::LocalPath(id) + ".away", SongCommonData::LocalPath(id));
     Restart();
     EXPECT_TRUE(SongListManager::Instance().Find(id));
+
+    // A damaged next id leaves later imports an id of their own range.
+    for (const char* next : {"2000000000", "99999999999", "-4", "0"}) {
+        std::ifstream in(record);
+        auto j = nlohmann::json::parse(in);
+        j["nextId"] = nlohmann::json::parse(next);
+        std::ofstream(record, std::ios::trunc) << j.dump();
+        Restart();
+        EXPECT_TRUE(ImportedSongs::Instance().Find(id)) << next;
+        SongAnalysis other = a;
+        other.hash = std::string("feed") + next;  // another file
+        const int added = ImportedSongs::Instance().Add(other, "other.mp3", &error);
+        EXPECT_TRUE(SongListManager::IsImportedId(added) && added != id) << next << ": " << added << " " << error;
+    }
 
     // A record that is not JSON is kept aside; the catalogue and the save are whole.
     std::ofstream(record, std::ios::trunc) << "{\"songs\": [";
@@ -307,6 +326,10 @@ TEST(SongImport, TitleAndArtistComeFromTheTagsElseFromTheFileName) {
     std::vector<unsigned char> v1 = audio;
     const auto tail = Id3v1("Caf\xE9 Lights", "Ren\xE9");
     v1.insert(v1.end(), tail.begin(), tail.end());
+    // Tags and names that are not UTF-8 (a damaged tag, a Latin-1 file name) become valid
+    // text, each bad byte a replacement character.
+    std::vector<unsigned char> v2bad = Id3v2("Bad \xFF\xFE Title", "Cut \xC3");
+    v2bad.insert(v2bad.end(), audio.begin(), audio.end());
     const struct {
         const char* file;
         std::vector<unsigned char> bytes;
@@ -315,13 +338,20 @@ TEST(SongImport, TitleAndArtistComeFromTheTagsElseFromTheFileName) {
         {"v2.mp3", v2, "Nachtfahrt Über Alles", "Zoë, and the Comets"},
         {"v1.mp3", v1, "Café Lights", "René"},
         {"No_Tags_At_All.mp3", audio, "No Tags At All", ""},
+        {"v2bad.mp3", v2bad, "Bad \uFFFD\uFFFD Title", "Cut \uFFFD"},
+        {"Caf\xE9_\xFF.mp3", audio, "Caf\uFFFD \uFFFD", ""},
     };
     for (const auto& c : cases) {
-        const SongAnalysis a =
-            SongImport::Analyse(Write(dir, c.file, c.bytes).string(), (dir.path() / "cache").string(), nullptr);
-        ASSERT_TRUE(a.ok()) << c.file << ": " << a.detail;
-        EXPECT_EQ(a.title, c.title) << c.file;
-        EXPECT_EQ(a.artist, c.artist) << c.file;
+        // Twice: the second time from the cache the first one wrote.
+        for (const bool cached : {false, true}) {
+            const SongAnalysis a =
+                SongImport::Analyse(Write(dir, c.file, c.bytes).string(), (dir.path() / "cache").string(), nullptr);
+            ASSERT_TRUE(a.ok()) << c.file << ": " << a.detail;
+            EXPECT_EQ(a.fromCache, cached) << c.file;
+            EXPECT_EQ(a.title, c.title) << c.file;
+            EXPECT_EQ(a.artist, c.artist) << c.file;
+        }
+        fs::remove_all(dir.path() / "cache");
     }
 }
 

@@ -40,6 +40,41 @@ TEST_F(UserDataRules, NewDayComparesLocalCalendarDates) {
     EXPECT_TRUE(d.NewSignShowDay());  // never shown: stamp 0 is 1970
 }
 
+// The record keeps 32-bit stamps; a clock past 19 January 2038 wraps them negative. Read
+// back, they still stand for the time they were taken: one claim a day, and the refresh
+// at the next midnight.
+TEST_F(UserDataRules, DayRulesHoldForClocksPastTheYear2038) {
+    const struct {
+        std::int64_t then, later;
+        bool newDay;
+        const char* what;
+    } cases[] = {
+        {Local(2039, 9, 14, 10, 0), Local(2039, 9, 14, 10, 5), false, "the same day, past 2038"},
+        {Local(2039, 9, 14, 10, 0), Local(2039, 9, 15, 0, 1), true, "the next day, past 2038"},
+        {Local(2038, 1, 18, 12, 0), Local(2038, 1, 19, 12, 0), true, "across the wrap of the signed value"},
+        {Local(2038, 1, 19, 12, 0), Local(2038, 1, 19, 20, 0), false, "the day of the wrap"},
+        {Local(2037, 6, 1, 12, 0), Local(2099, 12, 31, 12, 0), true, "a stamp from before the wrap"},
+    };
+    for (const auto& c : cases) {
+        UserData d;
+        now = c.then;
+        d.UpdateSignDay();
+        d.UpdateSignShowDay();
+        d.UpdateTimeStamp();
+        d.UpdateShopDailyTimeStamp();
+        d.UpdateDailyTime();
+        now = c.later;
+        EXPECT_EQ(d.NewSignDay(), c.newDay) << c.what;
+        EXPECT_EQ(d.NewSignShowDay(), c.newDay) << c.what;
+        EXPECT_EQ(d.NewGradeDay(), c.newDay) << c.what;
+        EXPECT_EQ(d.NewShopDailyDay(), c.newDay) << c.what;
+        const DateTime next = d.GetNextDailyTime();
+        EXPECT_EQ(next.SecondsFromNow() <= 0, c.newDay) << c.what;
+        const DateTime then = DateTime::FromTimestamp(c.then);
+        EXPECT_EQ(next.timestamp, Local(then.year, then.month, then.day + 1)) << c.what;
+    }
+}
+
 TEST_F(UserDataRules, NextDailyRefreshIsTheNextLocalMidnight) {
     const struct {
         std::int64_t now, expected;
@@ -255,6 +290,41 @@ TEST_F(UserDataRules, ValuesOutOfRangeAreClampedOnRead) {
         EXPECT_EQ(d.starCount, c.stars) << c.json;
         EXPECT_EQ(d.curFragment, c.fragments) << c.json;
     }
+}
+
+TEST_F(UserDataRules, DamagedDailyCountersStarsAndRepeatedIdsAreMendedOnRead) {
+    // The daily counter's values in use stay; others become the nearest one in use, never
+    // more than two plays.
+    const struct {
+        int stored, read;
+    } daily[] = {{0, 0},   {10, 10}, {11, 11}, {20, 20}, {21, 21},         {99, 21},
+                 {25, 21}, {30, 20}, {5, 0},   {-7, 0},  {2147483647, 21}, {-2147483647 - 1, 0}};
+    for (const auto& c : daily) {
+        UserData d;
+        d.FromJson({{"dailyState", c.stored}});
+        EXPECT_EQ(d.dailyState, c.read) << c.stored;
+    }
+
+    UserData d;
+    d.FromJson(nlohmann::ordered_json::parse(R"({
+        "songList": [{"songID": 1004, "star": 99, "score": 10, "hitCount": 5, "playedOnly": true},
+                     {"songID": 1010, "star": -2, "score": 7, "hitCount": 3, "playedOnly": false},
+                     {"songID": 1004, "star": 1, "score": 900, "hitCount": 2, "playedOnly": false}],
+        "playerList": [1, 25, 1, 25, 3], "sceneList": [1, 1],
+        "collectionList": [1004, 1010, 1004, 1004], "dailyList": [1010, 1010, 1011]})"));
+    ASSERT_EQ(d.songList.size(), 2u);
+    EXPECT_EQ(d.GetSongStar(1004), 3);
+    EXPECT_EQ(d.GetSongScore(1004), 900);
+    EXPECT_EQ(d.GetSongHitNum(1004), 5);
+    EXPECT_TRUE(d.GainedSong(1004)) << "one of the records was gained";
+    EXPECT_EQ(d.GetSongStar(1010), 0);
+    EXPECT_EQ(d.playerList, (std::vector<int>{1, 25, 3}));
+    EXPECT_EQ(d.sceneList, (std::vector<int>{1}));
+    EXPECT_EQ(d.collectionList, (std::vector<int>{1004, 1010}));
+    EXPECT_EQ(d.dailyList, (std::vector<int>{1010, 1011}));
+    // A favourite taken out is out.
+    d.DeleteCollection(1004);
+    EXPECT_FALSE(d.IsExistCollection(1004));
 }
 
 TEST_F(UserDataRules, CountersStopAtTheEndOfTheirRangeInsteadOfWrapping) {
