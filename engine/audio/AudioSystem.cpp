@@ -190,6 +190,8 @@ AudioSystem& AudioSystem::Start(const Settings& settings) {
     Stop();
     instance_.reset(new AudioSystem(settings));
     FrameLoop::AddSubsystem(instance_.get(), kSubsystemOrder);
+    // Its clock follows the loop's simulated time, which a reset rewinds.
+    FrameLoop::AtReset("audio", [] { Stop(); });
     return *instance_;
 }
 

@@ -9,6 +9,10 @@ namespace engine {
 
 Input& Input::Get() {
     static Input in;
+    // Pointer moments are stamped on the loop's clock, which a reset rewinds: a path kept
+    // from before would hold every later press at its last moment.
+    static const bool hooked = (FrameLoop::AtReset("input", [] { Reset(); }), true);
+    (void)hooked;
     return in;
 }
 

@@ -14,6 +14,7 @@ HttpClient& HttpClient::Get() {
     if (!instance_) {
         instance_.reset(new HttpClient());
         FrameLoop::AddSubsystem(instance_.get(), kSubsystemOrder);
+        FrameLoop::AtReset("http", [] { Stop(); });
     }
     return *instance_;
 }

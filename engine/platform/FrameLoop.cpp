@@ -17,6 +17,7 @@ namespace engine {
 
 std::vector<FrameLoop::Entry> FrameLoop::subsystems_;
 std::vector<std::function<void(bool)>> FrameLoop::pauseListeners_;
+std::vector<std::pair<std::string, std::function<void()>>> FrameLoop::resetHooks_;
 Options FrameLoop::options_;
 bool FrameLoop::quit_ = false;
 int FrameLoop::exitCode_ = 0;
@@ -132,7 +133,14 @@ void FrameLoop::NotifyPause(bool paused) {
 
 void FrameLoop::AddPauseListener(std::function<void(bool)> listener) { pauseListeners_.push_back(std::move(listener)); }
 
+void FrameLoop::AtReset(const char* key, std::function<void()> hook) {
+    std::erase_if(resetHooks_, [key](const auto& h) { return h.first == key; });
+    resetHooks_.emplace_back(key, std::move(hook));
+}
+
 void FrameLoop::Reset() {
+    const auto hooks = resetHooks_;  // a hook may register again
+    for (const auto& [key, hook] : hooks) hook();
     subsystems_.clear();
     pauseListeners_.clear();
     quit_ = false;

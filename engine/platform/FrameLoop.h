@@ -14,6 +14,7 @@
 // The loop ends when Quit is called, when the window closes, or at --until.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/platform/FramePacer.h"
@@ -53,7 +54,15 @@ public:
     // App focus: the window subsystem (or a script) reports pause / resume.
     static void NotifyPause(bool paused);
     static void AddPauseListener(std::function<void(bool)> listener);
-    static void Reset();  // tests
+    // Tests: a new world. Every subsystem is dropped from the loop and the simulated clock
+    // starts again at zero. The reset hooks run first: the subsystems that start themselves
+    // on first use (the mixer, the HTTP client) stop, so that the next use starts them afresh
+    // in the new loop instead of finding one that no longer runs, and state stamped on the
+    // old clock (the input's pointer path) is cleared.
+    static void Reset();
+    // Runs `hook` at every Reset from now on (a later registration under the same key
+    // replaces it).
+    static void AtReset(const char* key, std::function<void()> hook);
 
     static FramePacer& pacer() { return pacer_; }
 
@@ -64,6 +73,7 @@ private:
     };
     static std::vector<Entry> subsystems_;
     static std::vector<std::function<void(bool)>> pauseListeners_;
+    static std::vector<std::pair<std::string, std::function<void()>>> resetHooks_;
     static Options options_;
     static bool quit_;
     static int exitCode_;

@@ -82,8 +82,7 @@ bool WaitReady(int fd) {
 
 TEST(SaveCrash, EveryKillLeavesAWholeRecordThatWasWritten) {
     const char* binDir = std::getenv("ZIMVORA_BIN");
-    ASSERT_NE(binDir, nullptr);
-    const std::string bin = std::string(binDir) + "/savewriter";
+    const std::string bin = std::string(binDir ? binDir : ZIMVORA_TEST_BINARY_DIR "/bin") + "/savewriter";
     ASSERT_TRUE(fs::exists(bin)) << bin;
 
     const fs::path dir = fs::temp_directory_path() / ("zimvora_savecrash_" + std::to_string(::getpid()));

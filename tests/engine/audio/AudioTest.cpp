@@ -354,6 +354,30 @@ TEST_F(NullDevice, TwoRunsGiveTheSameOutput) {
     EXPECT_EQ(a, b);
 }
 
+// A reset loop (the next test world) rewinds the simulated clock and drops its subsystems:
+// the mixer of the world before must not be found there still, out of the loop and ahead of
+// the new clock, with every new voice frozen at its start.
+TEST_F(NullDevice, TheMixerOfAWorldBeforeALoopResetDoesNotFreezeTheNextWorldsClock) {
+    source->clip = Clip(std::vector<float>(48000 * 2 * 20, 0.0f));
+    source->Play();
+    Frames(600);
+    ASSERT_NEAR(source->GetTime(), Secs(600), 1e-9);
+    Scene::Get().Clear();
+    FrameLoop::Reset();
+    Options o;
+    o.headless = true;
+    o.fps = 60;
+    FrameLoop::Configure(o);
+    FrameLoop::Step();
+    // The next world starts the mixer on first use, as the game does.
+    auto* next = GameObject::Create("Music")->AddComponent<AudioSource>();
+    next->clip = Clip(std::vector<float>(48000 * 2 * 20, 0.0f));
+    next->Play();
+    Frames(60);
+    EXPECT_NEAR(next->GetTime(), Secs(60), 1e-9);
+    EXPECT_TRUE(next->isPlaying);
+}
+
 }  // namespace
 
 namespace {

@@ -148,6 +148,21 @@ TEST_F(InputTest, EventTicksMapOntoTheFrameClock) {
     Time::Reset();
 }
 
+// A reset loop rewinds the clock the pointer path is stamped on: the next world's presses
+// keep their own moments rather than the last one of the world before.
+TEST_F(InputTest, ALoopResetForgetsThePointerPathOfTheWorldBefore) {
+    Input::InjectPointerDown(10, 10, Input::kMouseFinger, 20.0);
+    Frame();
+    Input::InjectPointerUp(10, 10, Input::kMouseFinger, 20.1);
+    Frame();
+    ASSERT_DOUBLE_EQ(Input::PrimaryPressTime(), 20.0);
+    FrameLoop::Reset();
+    EXPECT_LT(Input::PrimaryPressTime(), 0);
+    Input::InjectPointerDown(10, 10, Input::kMouseFinger, 0.5);
+    Frame();
+    EXPECT_DOUBLE_EQ(Input::PrimaryPressTime(), 0.5);
+}
+
 TEST_F(InputTest, KeysAndKeyNames) {
     Input::InjectKeyPress(KeyCode::Escape);
     Frame();
