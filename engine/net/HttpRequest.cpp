@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 
 #include "engine/net/CurlLibrary.h"
 #include "engine/net/HttpClient.h"
@@ -59,6 +60,16 @@ std::string Describe(int code, const char* detail) {
     return head + " (" + d + ")";
 }
 
+// A file URL names an absolute path; a relative one (a data folder given as "data") is
+// taken from the working folder, whose escaped path with a closing slash this returns.
+std::string InWorkingFolder(std::string_view path) {
+    if (path.empty() || path.front() == '/' || path.rfind("localhost/", 0) == 0) return {};
+    std::error_code ec;
+    const std::string cwd = std::filesystem::current_path(ec).string();
+    if (ec || cwd.empty()) return {};
+    return EscapeUrlPath(cwd.back() == '/' ? cwd : cwd + "/", false);
+}
+
 }  // namespace
 
 std::shared_ptr<HttpRequest> HttpRequest::Get(std::string url, double timeoutSeconds, std::int64_t maxBytes) {
@@ -68,10 +79,11 @@ std::shared_ptr<HttpRequest> HttpRequest::Get(std::string url, double timeoutSec
     std::string effective;
     if (IsFileUrl(url)) {
         r->file_ = true;
-        effective = "file://" + EscapeUrlPath(std::string_view(url).substr(7), true);
+        effective = "file://" + InWorkingFolder(std::string_view(url).substr(7)) +
+                    EscapeUrlPath(std::string_view(url).substr(7), true);
     } else if (url.find("://") == std::string::npos) {
         r->file_ = true;  // a plain path
-        effective = FileUrl(url);
+        effective = "file://" + InWorkingFolder(url) + EscapeUrlPath(url, false);
     } else {
         effective = url;
     }

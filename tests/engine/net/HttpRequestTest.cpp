@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "ContentServer.h"
@@ -129,6 +130,21 @@ TEST_F(Http, FileUrlsAndPathsReadThroughTheSameRequest) {
     auto odd = HttpRequest::Get((dir.path() / "odd #name" / "a b.mp3").string());
     Finish(odd);
     EXPECT_FALSE(odd->isError()) << odd->error();
+
+    // Relative paths and file URLs (a data folder given as "data") are read from the
+    // working folder.
+    {
+        const auto cwd = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path());
+        for (const std::string& url : {std::string("zimvora/7.mp3"), std::string("file://zimvora/7.mp3"),
+                                       std::string("./zimvora/7.mp3"), std::string("file://./zimvora/7.mp3")}) {
+            auto r = HttpRequest::Get(url);
+            Finish(r);
+            EXPECT_FALSE(r->isError()) << url << ": " << r->error();
+            EXPECT_EQ(r->data(), body) << url;
+        }
+        std::filesystem::current_path(cwd);
+    }
 
     auto missing = HttpRequest::Get("file://" + dir.str() + "/none.mp3");
     Finish(missing);
