@@ -33,7 +33,9 @@ double FramePacer::EndFrame(double now) {
         probeSum_ += now - lastEnd_;
         if (++probeFrames_ == kProbeFrames) {
             const double mean = probeSum_ / kProbeFrames;
-            if (mean < 0.6 * period_) {
+            // A swap that waits holds frames to the period (or a multiple, when one is
+            // late); a mean clearly below it is a swap that does not wait.
+            if (mean < 0.85 * period_) {
                 pacing_ = true;
                 Log::Info("window: vsync has no effect (frames of " + std::to_string(mean * 1000).substr(0, 4) +
                           " ms); pacing frames to the display's refresh");

@@ -189,9 +189,10 @@ void SetGLAttributes() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // Frames are drawn into the renderer's own target, which has the depth buffer, and copied
-    // to the window: a depth buffer the window's size would never be read.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    // A picture that fills the window exactly is drawn straight into it, depth test and all;
+    // the renderer's own target (a colour and a depth buffer the picture's size) is then not
+    // made at all. Only a letterboxed picture is drawn there and copied to the window.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 }
 
 // Mesa's software rasteriser allocates and frees blocks of a few hundred kilobytes on every
@@ -306,6 +307,12 @@ bool Window::Start(const Options& o, std::string* error) {
         return false;
     }
     onScreen = current != "offscreen" && current != "dummy";
+    // On X11, GL ES is opened through EGL rather than GLX: SDL's GLX set-up makes a context
+    // of its own and throws it away, which costs the software rasteriser tens of
+    // milliseconds before the first picture. SDL_VIDEO_X11_FORCE_EGL in the environment
+    // still decides; without EGL for the display the window falls back to GLX.
+    const bool eglOnX11 =
+        current == "x11" && SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_FORCE_EGL, "1", SDL_HINT_DEFAULT);
     SetGLAttributes();
     remembered = false;
     WindowPlacement place;
@@ -315,8 +322,16 @@ bool Window::Start(const Options& o, std::string* error) {
         place = InitialPlacement();
     windowedRect = place.rect;
     warmUp.Finish();
-    window = SDL_CreateWindow(AppIdentity::Get().title.c_str(), place.rect.x, place.rect.y, place.rect.w, place.rect.h,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    const auto open = [&] {
+        return SDL_CreateWindow(AppIdentity::Get().title.c_str(), place.rect.x, place.rect.y, place.rect.w,
+                                place.rect.h, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    };
+    window = open();
+    if (!window && eglOnX11) {
+        Log::Info(std::string("window: no GL ES through EGL (") + SDL_GetError() + "); trying GLX");
+        SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_FORCE_EGL, "0", SDL_HINT_DEFAULT);
+        window = open();
+    }
     if (!window) {
         if (error) *error = std::string("cannot open a window: ") + SDL_GetError() + "; run with --headless";
         return false;

@@ -295,6 +295,44 @@ void UserData::ClampValues() {
                               {"playGameCount", &playGameCount},
                               {"quorPoint", &quorPoint}})
         clampTo(key, *field, 0, most);
+    // The daily-song counter: plays left (0 to 2) in its tens, the picked-set flag in its
+    // units. Any other value (99 would give nine plays a day, 5 endless plays at "0/2")
+    // becomes the nearest value in use.
+    const int plays = std::clamp(dailyState / 10, 0, 2);
+    keep("dailyState", dailyState, plays == 0 ? 0 : plays * 10 + (dailyState % 10 != 0 ? 1 : 0));
+    // One record per song with a best star count of 0 to 3: the lookups read the first
+    // record of an id, so a second one would come back when the first is removed.
+    std::vector<UserSongData> songs;
+    for (UserSongData s : songList) {
+        s.star = std::clamp(s.star, 0, 3);
+        auto same =
+            std::find_if(songs.begin(), songs.end(), [&](const UserSongData& o) { return o.songID == s.songID; });
+        if (same == songs.end()) {
+            songs.push_back(s);
+            continue;
+        }
+        same->star = std::max(same->star, s.star);
+        same->score = std::max(same->score, s.score);
+        same->hitCount = std::max(same->hitCount, s.hitCount);
+        same->playedOnly = same->playedOnly && s.playedOnly;
+    }
+    if (songs.size() != songList.size() ||
+        !std::equal(songs.begin(), songs.end(), songList.begin(),
+                    [](const UserSongData& a, const UserSongData& b) { return a.star == b.star; }))
+        engine::Log::Info("userData: the song records held repeated songs or stars out of 0..3, mended");
+    songList = std::move(songs);
+    // Id lists hold each id once (removing a favourite takes out one occurrence).
+    for (auto [key, list] : {std::pair<const char*, std::vector<int>*>{"playerList", &playerList},
+                             {"sceneList", &sceneList},
+                             {"collectionList", &collectionList},
+                             {"dailyList", &dailyList}}) {
+        std::vector<int> once;
+        for (int id : *list)
+            if (!Contains(once, id)) once.push_back(id);
+        if (once.size() == list->size()) continue;
+        engine::Log::Info(std::string("userData: \"") + key + "\" held repeated ids, keeping each once");
+        *list = std::move(once);
+    }
 }
 
 // ---- the collaboration event ----

@@ -81,16 +81,25 @@ TEST(FramePacer, WithoutVsyncFramesStartOnASteadyGridThatALateFrameMoves) {
 }
 
 TEST(FramePacer, VsyncThatDoesNotWaitIsDetectedAndVsyncThatWaitsIsLeftAlone) {
-    FramePacer broken, working;
-    broken.Configure(60, true);
-    working.Configure(60, true);
-    for (int i = 0; i < 40; ++i) {
-        broken.EndFrame(i * 0.002);
-        working.EndFrame(i / 60.0);
+    // A swap that returns at once, with frames that are quick or that take two thirds of the
+    // refresh period to draw (a software rasteriser: 90 frames a second instead of 60).
+    for (const double frame : {0.002, 0.011}) {
+        FramePacer broken;
+        broken.Configure(60, true);
+        for (int i = 0; i < 40; ++i) broken.EndFrame(i * frame);
+        EXPECT_TRUE(broken.pacing()) << frame;
     }
-    EXPECT_TRUE(broken.pacing());
+    // Waiting for the display, with the first two swaps not waiting (buffers still free) and
+    // one frame that missed its refresh.
+    FramePacer working;
+    working.Configure(60, true);
+    double t = 0;
+    for (int i = 0; i < 40; ++i) {
+        t += i < 2 ? 0.004 : i == 10 ? 2 / 60.0 : 1 / 60.0;
+        working.EndFrame(t);
+    }
     EXPECT_FALSE(working.pacing());
-    EXPECT_EQ(working.EndFrame(41 / 60.0), 0.0);
+    EXPECT_EQ(working.EndFrame(t + 1 / 60.0), 0.0);
 }
 
 TEST(FramePacer, PercentilesOfTheFrameTimes) {

@@ -292,6 +292,41 @@ TEST_F(UserDataRules, ValuesOutOfRangeAreClampedOnRead) {
     }
 }
 
+TEST_F(UserDataRules, DamagedDailyCountersStarsAndRepeatedIdsAreMendedOnRead) {
+    // The daily counter's values in use stay; others become the nearest one in use, never
+    // more than two plays.
+    const struct {
+        int stored, read;
+    } daily[] = {{0, 0},   {10, 10}, {11, 11}, {20, 20}, {21, 21},         {99, 21},
+                 {25, 21}, {30, 20}, {5, 0},   {-7, 0},  {2147483647, 21}, {-2147483647 - 1, 0}};
+    for (const auto& c : daily) {
+        UserData d;
+        d.FromJson({{"dailyState", c.stored}});
+        EXPECT_EQ(d.dailyState, c.read) << c.stored;
+    }
+
+    UserData d;
+    d.FromJson(nlohmann::ordered_json::parse(R"({
+        "songList": [{"songID": 1004, "star": 99, "score": 10, "hitCount": 5, "playedOnly": true},
+                     {"songID": 1010, "star": -2, "score": 7, "hitCount": 3, "playedOnly": false},
+                     {"songID": 1004, "star": 1, "score": 900, "hitCount": 2, "playedOnly": false}],
+        "playerList": [1, 25, 1, 25, 3], "sceneList": [1, 1],
+        "collectionList": [1004, 1010, 1004, 1004], "dailyList": [1010, 1010, 1011]})"));
+    ASSERT_EQ(d.songList.size(), 2u);
+    EXPECT_EQ(d.GetSongStar(1004), 3);
+    EXPECT_EQ(d.GetSongScore(1004), 900);
+    EXPECT_EQ(d.GetSongHitNum(1004), 5);
+    EXPECT_TRUE(d.GainedSong(1004)) << "one of the records was gained";
+    EXPECT_EQ(d.GetSongStar(1010), 0);
+    EXPECT_EQ(d.playerList, (std::vector<int>{1, 25, 3}));
+    EXPECT_EQ(d.sceneList, (std::vector<int>{1}));
+    EXPECT_EQ(d.collectionList, (std::vector<int>{1004, 1010}));
+    EXPECT_EQ(d.dailyList, (std::vector<int>{1010, 1011}));
+    // A favourite taken out is out.
+    d.DeleteCollection(1004);
+    EXPECT_FALSE(d.IsExistCollection(1004));
+}
+
 TEST_F(UserDataRules, CountersStopAtTheEndOfTheirRangeInsteadOfWrapping) {
     UserData d;
     d.goldCost = std::numeric_limits<int>::max() - 5;
