@@ -39,7 +39,8 @@ void main() {
         a = smoothstep(0.08, 0.0, abs(r - 0.62)) + 0.35 * smoothstep(0.05, 0.0, abs(r - 0.36)) + 0.25 * smoothstep(1.0, 0.0, r) * 0.4;
     } else if (pat == 1) {
         float ang = atan(p.y, p.x);
-        float blade = pow(abs(cos(ang * 2.0)), 6.0);
+        float bc = abs(cos(ang * 2.0)), bc2 = bc * bc;
+        float blade = bc2 * bc2 * bc2;  // bc^6 (pow costs a log and an exp per pixel)
         a = blade * smoothstep(0.95, 0.6, r) * smoothstep(0.1, 0.25, r) + smoothstep(0.06, 0.0, abs(r - 0.85));
     } else if (pat == 2) {
         float y = fract(v_UV.y * 2.0 - u_Time * 1.5);
@@ -54,7 +55,8 @@ void main() {
         a = a * a;
     } else {
         float cross = max(smoothstep(0.12, 0.0, abs(p.x)) * (1.0 - abs(p.y)), smoothstep(0.12, 0.0, abs(p.y)) * (1.0 - abs(p.x)));
-        a = cross + pow(clamp(1.0 - r, 0.0, 1.0), 3.0);
+        float fall = clamp(1.0 - r, 0.0, 1.0);
+        a = cross + fall * fall * fall;
     }
     vec4 c = _Color * _TintColor;
     o_Color = vec4(c.rgb * a * c.a, a * c.a);

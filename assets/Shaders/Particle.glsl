@@ -16,19 +16,19 @@ layout(location = 2) in vec2 a_UV;
 layout(location = 3) in vec4 a_Color;
 uniform mat4 u_Model;
 uniform mat4 u_ViewProj;
+uniform vec4 _TintColor;
 out vec2 v_UV;
-out vec4 v_Color;
+out vec4 v_Color;  // 2 x _TintColor x the vertex colour, linear in it, so interpolated alike
 out vec3 v_World;
 void main() {
     vec4 world = u_Model * vec4(a_Position, 1.0);
     v_World = world.xyz;
     v_UV = a_UV;
-    v_Color = a_Color;
+    v_Color = 2.0 * _TintColor * a_Color;
     gl_Position = u_ViewProj * world;
 }
 #endif
 #ifdef FRAGMENT
-uniform vec4 _TintColor;
 uniform sampler2D _MainTex;
 uniform float _UseTexture;
 uniform vec4 _ClipRect;
@@ -42,15 +42,14 @@ void main() {
     if (_UseClipRect > 0.5 &&
         (v_World.x < _ClipRect.x || v_World.y < _ClipRect.y || v_World.x > _ClipRect.z || v_World.y > _ClipRect.w))
         discard;
-    vec4 tex;
     if (_UseTexture > 0.5) {
-        tex = texture(_MainTex, v_UV);
+        o_Color = v_Color * texture(_MainTex, v_UV);
     } else {
         // A round dot with a soft edge; a trail (v across the ribbon) fades at its sides.
+        // The dot is white: only the alpha is shaded.
         float d = _SoftDot > 0.5 ? length(v_UV - vec2(0.5)) * 2.0 : abs(v_UV.y - 0.5) * 2.0;
         float a = clamp(1.0 - d, 0.0, 1.0);
-        tex = vec4(1.0, 1.0, 1.0, a * a * (3.0 - 2.0 * a));
+        o_Color = vec4(v_Color.rgb, v_Color.a * (a * a * (3.0 - 2.0 * a)));
     }
-    o_Color = 2.0 * _TintColor * v_Color * tex;
 }
 #endif

@@ -24,12 +24,19 @@ uniform vec4 _ColorA;
 uniform vec4 _ColorB;
 uniform float _Switch;
 uniform float _Pulse;
+uniform vec4 _Base;
+uniform vec4 _Fog;
 out vec3 v_World;
 // What depends on the material alone is worked out per vertex: the software rasteriser
 // would otherwise repeat it for every pixel of a plane that fills most of the screen.
 flat out vec3 v_Neon;
 flat out vec3 v_Neon2;
 flat out vec2 v_Beat;  // the base's and the lines' brightening on the beat
+// The grid's colour, fade with distance and fog folded into three colours (see below):
+// every operation the fragment shader does on constants is repeated for every pixel.
+flat out vec3 v_Near;
+flat out vec3 v_Far;
+flat out vec3 v_Line;
 void main() {
     vec4 world = u_Model * vec4(a_Position, 1.0);
     v_World = world.xyz;
@@ -37,6 +44,10 @@ void main() {
     v_Neon = mix(_ColorA.rgb, _ColorB.rgb, sw);
     v_Neon2 = mix(_ColorB.rgb, _ColorA.rgb, sw);
     v_Beat = vec2(1.0 + _Pulse * 0.6, 1.0 + _Pulse * 0.8);
+    vec3 base = _Base.rgb * v_Beat.x, fog = _Fog.rgb * 0.75;
+    v_Near = fog + base * 0.25;
+    v_Far = base * 0.75 - fog;
+    v_Line = v_Neon * v_Beat.y;
     gl_Position = u_ViewProj * world;
 }
 #endif
@@ -52,6 +63,9 @@ in vec3 v_World;
 flat in vec3 v_Neon;
 flat in vec3 v_Neon2;
 flat in vec2 v_Beat;
+flat in vec3 v_Near;
+flat in vec3 v_Far;
+flat in vec3 v_Line;
 out vec4 o_Color;
 float Line(float v, float w) { return smoothstep(0.5 - w * 1.5, 0.5, abs(fract(v) - 0.5)); }
 void main() {
@@ -70,6 +84,12 @@ void main() {
         float w = fwidth(g.x) + fwidth(g.y);
         vec2 a = abs(fract(g) - 0.5);
         glow = smoothstep(0.5 - w * 1.5, 0.5, max(a.x, a.y)) * 0.7 + smoothstep(0.25, 0.0, abs(abs(p.x) - 4.5)) * 0.9;
+        // The ground is _Base: mix(fog, base + line glow fade, 0.25 + 0.75 fade) expanded,
+        // with the constant colours from the vertex shader.
+        vec2 rel = p - u_CameraPos.xz;
+        float f = clamp(1.0 - length(rel) / 180.0, 0.0, 1.0);
+        o_Color = vec4(v_Near + v_Far * f + v_Line * (glow * f * (0.25 + 0.75 * f)), 1.0);
+        return;
     } else if (style == 1) {
         // Rolling meadow: contour lines bent by slow waves, brighter near the track.
         float h = sin(p.x * 0.18 + sin(p.y * 0.05) * 2.0) * 2.0 + sin(p.y * 0.11 - u_Time * 0.3);
@@ -81,7 +101,8 @@ void main() {
         // Seabed: sand ripples across the track, caustic light drifting over them.
         float rip = sin(p.y * 1.3 + sin(p.x * 0.4) * 1.5) * 0.5 + 0.5;
         vec2 q = p * 0.35 + vec2(u_Time * 0.3, u_Time * 0.2);
-        float caustic = pow(abs(sin(q.x + sin(q.y * 1.7)) * sin(q.y + sin(q.x * 1.3))), 6.0);
+        float cw = abs(sin(q.x + sin(q.y * 1.7)) * sin(q.y + sin(q.x * 1.3))), cw2 = cw * cw;
+        float caustic = cw2 * cw2 * cw2;  // cw^6 (pow costs a log and an exp per pixel)
         base = mix(base, neon2 * 0.18, rip * 0.6);
         glow = caustic * 0.9;
     } else if (style == 3) {

@@ -28,13 +28,43 @@ layout(location = 0) in vec3 a_Position;
 layout(location = 2) in vec2 a_UV;
 uniform mat4 u_Model;
 uniform mat4 u_ViewProj;
+uniform vec4 _ColorC;
+uniform vec4 _ColorD;
+uniform float _TextureChoice;
+uniform float _TextureChoiceEnd;
+uniform float _Switch;
+uniform float _Fading;
+uniform float _Pulse;
 out vec2 v_UV;
 out vec3 v_Clip;
+// What depends on the material and the camera alone, once per vertex (the fragment
+// shader would repeat it for every pixel): the accents and the round motif's centre of
+// the variant shown (0) and of the one faded to (1), and the view's width / height.
+flat out vec3 v_AccA0;
+flat out vec3 v_AccB0;
+flat out vec3 v_AccA1;
+flat out vec3 v_AccB1;
+flat out vec4 v_Centre;
+flat out float v_Aspect;
+flat out float v_Beat;
 void main() {
-    v_UV = a_UV;
+    // v runs down the quad; the floor's far edge meets it at v 0.87, where uv.y is 0.
+    v_UV = vec2(a_UV.x, 0.87 - a_UV.y);
     gl_Position = u_ViewProj * (u_Model * vec4(a_Position, 1.0));
     v_Clip = gl_Position.xyw;
     gl_Position.z = gl_Position.w;
+    // The projection scales x by 1 / aspect more than y; the view's rotation keeps lengths.
+    float aspect = length(vec3(u_ViewProj[0][1], u_ViewProj[1][1], u_ViewProj[2][1])) /
+                   max(length(vec3(u_ViewProj[0][0], u_ViewProj[1][0], u_ViewProj[2][0])), 1e-6);
+    int k0 = int((_Fading > 0.5 || _Switch <= 0.5 ? _TextureChoice : _TextureChoiceEnd) + 0.5);
+    int k1 = int(_TextureChoiceEnd + 0.5);
+    v_AccA0 = k0 == 2 ? _ColorD.rgb : _ColorC.rgb;
+    v_AccB0 = k0 == 2 ? _ColorC.rgb : _ColorD.rgb;
+    v_AccA1 = k1 == 2 ? _ColorD.rgb : _ColorC.rgb;
+    v_AccB1 = k1 == 2 ? _ColorC.rgb : _ColorD.rgb;
+    v_Centre = vec4((k0 == 1 ? 0.88 : 0.12) * aspect, 0.045, (k1 == 1 ? 0.88 : 0.12) * aspect, 0.045);
+    v_Aspect = aspect;
+    v_Beat = 1.0 + _Pulse * 0.5;
 }
 #endif
 #ifdef FRAGMENT
@@ -47,11 +77,17 @@ uniform float _TextureChoiceEnd;
 uniform float _Switch;
 uniform int _IsHit;
 uniform float _Style;
-uniform float _Pulse;
 uniform float _Fading;
 uniform float u_Time;
 in vec2 v_UV;
 in vec3 v_Clip;
+flat in vec3 v_AccA0;
+flat in vec3 v_AccB0;
+flat in vec3 v_AccA1;
+flat in vec3 v_AccB1;
+flat in vec4 v_Centre;
+flat in float v_Aspect;
+flat in float v_Beat;
 out vec4 o_Color;
 float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 float Stars(vec2 uv) {
@@ -65,14 +101,12 @@ float Stars(vec2 uv) {
 // round motifs (sun, moon, mirror ball) are placed on the screen itself (q: position in
 // screen heights from the top left), above the bar near a top corner, the same on every
 // screen shape; the rest of the sky keeps to the horizon.
-vec3 Motif(int k, vec2 uv, vec2 q, float aspect) {
+// accA, accB and cq (the round motif's centre) are the variant's, from the vertex shader.
+vec3 Motif(vec3 accA, vec3 accB, vec2 cq, vec2 uv, vec2 q) {
     vec3 sky = mix(_ColorB.rgb, _ColorA.rgb, pow(clamp(uv.y * 2.7, 0.0, 1.0), 0.7));
-    vec3 accA = k == 2 ? _ColorD.rgb : _ColorC.rgb;
-    vec3 accB = k == 2 ? _ColorC.rgb : _ColorD.rgb;
-    vec2 cq = vec2((k == 1 ? 0.88 : 0.12) * aspect, 0.045);
     vec2 d = vec2(q.x - cq.x, cq.y - q.y) * 4.0;  // up is positive; a radius of 0.13 is 3 % of the height
     float r = length(d);
-    float beat = 1.0 + _Pulse * 0.5;
+    float beat = v_Beat;
     int style = int(_Style + 0.5);
     if (style == 0) {
         // A banded neon sun setting into the grid, stars above.
@@ -89,7 +123,8 @@ vec3 Motif(int k, vec2 uv, vec2 q, float aspect) {
         sky += vec3(Stars(uv)) * 0.8;
     } else if (style == 2) {
         // Under water: light shafts slanting down from the surface, bubbles rising.
-        float shaft = pow(max(sin((uv.x + uv.y * 0.35) * 28.0 + u_Time * 0.3), 0.0), 6.0);
+        float sw = max(sin((uv.x + uv.y * 0.35) * 28.0 + u_Time * 0.3), 0.0), sw2 = sw * sw;
+        float shaft = sw2 * sw2 * sw2;  // sw^6 (pow costs a log and an exp per pixel)
         sky += mix(accB, vec3(1.0), 0.4) * shaft * 0.18 * smoothstep(0.0, 0.3, uv.y) * beat;
         vec2 b = vec2(uv.x * 60.0, uv.y * 30.0 - u_Time * 0.8);
         vec2 cell = floor(b);
@@ -120,7 +155,8 @@ vec3 Motif(int k, vec2 uv, vec2 q, float aspect) {
         // A mirror ball throwing coloured beams across the club.
         vec2 m = d * 0.7;
         float ang = atan(m.y, m.x);
-        float beams = pow(max(sin(ang * 7.0 + u_Time * 0.8), 0.0), 12.0) * step(m.y, 0.0);
+        float bw = max(sin(ang * 7.0 + u_Time * 0.8), 0.0), bw3 = bw * bw * bw, bw6 = bw3 * bw3;
+        float beams = bw6 * bw6 * step(m.y, 0.0);  // bw^12
         sky += mix(accA, accB, 0.5 + 0.5 * sin(ang * 3.0 + u_Time)) * beams * 0.6 * beat;
         float ball = smoothstep(0.06, 0.055, length(m));
         vec2 facet = fract(m * 60.0);
@@ -136,18 +172,16 @@ vec3 Motif(int k, vec2 uv, vec2 q, float aspect) {
     return sky;
 }
 void main() {
-    // The quad's v runs down the screen; the floor's far edge meets it at v 0.87.
-    vec2 uv = vec2(v_UV.x, 0.87 - v_UV.y);
+    vec2 uv = v_UV;
     vec2 ndc = v_Clip.xy / v_Clip.z;
-    float aspect = abs(dFdy(ndc.y)) / max(abs(dFdx(ndc.x)), 1e-6);  // width / height
-    vec2 q = vec2((ndc.x * 0.5 + 0.5) * aspect, 0.5 - ndc.y * 0.5);
+    vec2 q = vec2((ndc.x * 0.5 + 0.5) * v_Aspect, 0.5 - ndc.y * 0.5);
     vec3 c;
     if (_Fading > 0.5) {
-        vec3 a = Motif(int(_TextureChoice + 0.5), uv, q, aspect);
-        vec3 b = Motif(int(_TextureChoiceEnd + 0.5), uv, q, aspect);
+        vec3 a = Motif(v_AccA0, v_AccB0, v_Centre.xy, uv, q);
+        vec3 b = Motif(v_AccA1, v_AccB1, v_Centre.zw, uv, q);
         c = mix(a, b, clamp(_Switch, 0.0, 1.0));
     } else {
-        c = Motif(int((_Switch > 0.5 ? _TextureChoiceEnd : _TextureChoice) + 0.5), uv, q, aspect);
+        c = Motif(v_AccA0, v_AccB0, v_Centre.xy, uv, q);
     }
     if (_IsHit == 2) c *= 1.2;
     o_Color = vec4(c, 1.0);

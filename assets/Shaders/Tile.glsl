@@ -26,6 +26,9 @@ uniform vec4 _Color;
 uniform float _Switch;
 uniform vec4 _Half;
 uniform float u_Time;
+uniform vec3 u_LightColor;
+uniform vec3 u_Ambient;
+uniform int _IsHit;
 out vec3 v_Normal;
 out vec3 v_World;
 out vec3 v_Local;  // in the tile's own units (-0.5..0.5 across each axis)
@@ -36,6 +39,12 @@ out float v_NormalY;  // the mesh normal's y: above 0.5 on the top face
 flat out vec3 v_Accent;
 flat out vec3 v_Base;
 flat out float v_Blink;  // the obstacles' hazard blink
+flat out vec3 v_LitAmbient;  // base x ambient light
+flat out vec3 v_LitDiffuse;  // base x light colour
+flat out vec3 v_TopBase;     // the top face's own glow
+flat out vec3 v_RimColor;    // the rim's accent
+flat out vec3 v_Fresnel;     // the accent at glancing angles
+flat out vec3 v_Band;        // the band under the top
 vec3 Accent(int t) {
     // The game's neon palette, indexed like the colour table.
     vec3 p[18] = vec3[18](vec3(0.49, 0.30, 1.00), vec3(0.00, 0.90, 1.00), vec3(1.00, 0.24, 0.55),
@@ -49,6 +58,14 @@ void main() {
     v_Accent = Accent(_ColorType);
     v_Base = mix(_Color.rgb, v_Accent, clamp(_Switch, 0.0, 1.0) * 0.6);
     v_Blink = 0.35 + 0.25 * sin(u_Time * 8.0);
+    float hit = _IsHit == 2 ? 1.0 : 0.0;
+    vec3 base = v_Base;  // (an obstacle's stripes are coloured per pixel)
+    v_LitAmbient = base * u_Ambient * 0.8;
+    v_LitDiffuse = base * u_LightColor;
+    v_TopBase = base * (0.15 + 0.1 * hit);
+    v_RimColor = v_Accent * (1.1 + 0.5 * hit);
+    v_Fresnel = v_Accent * 0.35;
+    v_Band = v_Accent * 0.9;
     vec4 world = u_Model * vec4(a_Position, 1.0);
     v_World = world.xyz;
     v_Local = a_Position / (2.0 * max(_Half.xyz, vec3(0.01)));
@@ -60,9 +77,7 @@ void main() {
 #ifdef FRAGMENT
 uniform vec3 u_LightDir;
 uniform vec3 u_LightColor;
-uniform vec3 u_Ambient;
 uniform vec3 u_CameraPos;
-uniform int _IsHit;
 uniform int _IsGen;
 in vec3 v_Normal;
 in vec3 v_World;
@@ -71,37 +86,44 @@ in float v_NormalY;
 flat in vec3 v_Accent;
 flat in vec3 v_Base;
 flat in float v_Blink;
+flat in vec3 v_LitAmbient;
+flat in vec3 v_LitDiffuse;
+flat in vec3 v_TopBase;
+flat in vec3 v_RimColor;
+flat in vec3 v_Fresnel;
+flat in vec3 v_Band;
 out vec4 o_Color;
 void main() {
     vec3 L = v_Local;
     vec3 n = normalize(v_Normal);
     vec3 toEye = normalize(u_CameraPos - v_World);
-    vec3 accent = v_Accent;
-    vec3 base = v_Base;
-    bool hazard = _IsGen == 2;
-    if (hazard) {
-        float s = step(0.5, fract((L.x + L.y + L.z) * 3.0));
-        base = mix(vec3(1.0, 0.12, 0.45), vec3(0.12, 0.02, 0.10), s);
-    }
     float diffuse = max(dot(n, u_LightDir) * 0.6 + 0.4, 0.0);
-    vec3 h = normalize(u_LightDir + toEye);
-    float spec = pow(max(dot(n, h), 0.0), 40.0) * 0.5;
-    vec3 lit = base * (u_Ambient * 0.8 + u_LightColor * diffuse) + u_LightColor * spec;
     float top = step(0.5, v_NormalY);
-    // The rim: distance to the top face's border in the tile's own units.
-    float edge = max(abs(L.x), abs(L.z));
-    float rim = smoothstep(0.40, 0.49, edge) * top;
-    float hit = _IsHit == 2 ? 1.0 : 0.0;
-    vec3 topGlow = base * (0.15 + 0.1 * hit) + accent * rim * (1.1 + 0.5 * hit);
-    // Sides fade into the dark towards the foot; a thin neon band under the top.
-    float band = smoothstep(0.36, 0.42, L.y) * (1.0 - top);
-    float foot = clamp(L.y + 0.5, 0.0, 1.0);
-    vec3 side = lit * (0.25 + 0.75 * foot * foot) + accent * band * 0.9;
-    vec3 c = mix(side, lit * 0.85 + topGlow, top);
-    if (hazard) c = base * (0.6 + 0.4 * diffuse) + vec3(1.0, 0.2, 0.5) * v_Blink * top;
+    vec3 c;
+    if (_IsGen == 2) {
+        // Hazard stripes, blinking on the top.
+        float s = step(0.5, fract((L.x + L.y + L.z) * 3.0));
+        vec3 base = mix(vec3(1.0, 0.12, 0.45), vec3(0.12, 0.02, 0.10), s);
+        c = base * (0.6 + 0.4 * diffuse) + vec3(1.0, 0.2, 0.5) * v_Blink * top;
+    } else {
+        vec3 h = normalize(u_LightDir + toEye);
+        // x^40 as x^32 x^8 by squaring: the same value, without pow's log and exp per pixel.
+        float s1 = max(dot(n, h), 0.0), s2 = s1 * s1, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+        float spec = s16 * s16 * s8 * 0.5;
+        // base x (0.8 ambient + diffuse light) + specular light
+        vec3 lit = v_LitAmbient + v_LitDiffuse * diffuse + u_LightColor * spec;
+        // The rim: distance to the top face's border in the tile's own units.
+        float edge = max(abs(L.x), abs(L.z));
+        float rim = smoothstep(0.40, 0.49, edge) * top;
+        vec3 topGlow = v_TopBase + v_RimColor * rim;
+        // Sides fade into the dark towards the foot; a thin neon band under the top.
+        float band = smoothstep(0.36, 0.42, L.y) * (1.0 - top);
+        float foot = clamp(L.y + 0.5, 0.0, 1.0);
+        vec3 side = lit * (0.25 + 0.75 * foot * foot) + v_Band * band;
+        c = mix(side, lit * 0.85 + topGlow, top);
+    }
     float rimLight = 1.0 - max(dot(n, toEye), 0.0);
-    float fresnel = rimLight * rimLight * rimLight;
-    c += accent * fresnel * 0.35;
+    c += v_Fresnel * (rimLight * rimLight * rimLight);
     o_Color = vec4(c, 1.0);
 }
 #endif

@@ -7,10 +7,9 @@
 
 namespace engine {
 
-HttpClient::HttpClient() {
-    // Made by the first request, once the library is loaded (HttpRequest::Get).
-    multi_ = Curl().multi_init();
-}
+// The multi handle is made with the first transfer over the network, once the library is
+// loaded (HttpRequest::Get): file requests need neither.
+HttpClient::HttpClient() = default;
 
 HttpClient::~HttpClient() {
     Shutdown();
@@ -20,6 +19,8 @@ HttpClient::~HttpClient() {
 
 void HttpClient::Add(const std::shared_ptr<HttpRequest>& r) {
     active_.push_back(r);
+    if (!r->easy_) return;  // a file, read at the next poll
+    if (!multi_) multi_ = Curl().multi_init();
     Curl().multi_add_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(r->easy_));
     // Send at once: connects and writes the request now rather than at the next frame.
     int running = 0;
@@ -27,12 +28,19 @@ void HttpClient::Add(const std::shared_ptr<HttpRequest>& r) {
 }
 
 void HttpClient::Remove(HttpRequest* r) {
-    if (r->easy_) Curl().multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(r->easy_));
+    if (r->easy_ && multi_) Curl().multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(r->easy_));
     std::erase_if(active_, [r](const std::shared_ptr<HttpRequest>& p) { return p.get() == r; });
 }
 
 void HttpClient::Poll() {
     if (active_.empty()) return;
+    // Files are read whole here, at the poll where a transfer of them would have finished.
+    for (auto live = active_; auto& r : live)
+        if (!r->easy_ && !r->isDone()) {
+            std::erase_if(active_, [&r](const std::shared_ptr<HttpRequest>& p) { return p == r; });
+            r->ReadLocalFile();
+        }
+    if (!multi_) return;
     auto* m = static_cast<CURLM*>(multi_);
     int running = 0;
     Curl().multi_perform(m, &running);

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/net/CurlLibrary.h"
 #include "engine/net/HttpClient.h"
@@ -60,36 +61,23 @@ std::string Describe(int code, const char* detail) {
     return head + " (" + d + ")";
 }
 
-// A file URL names an absolute path; a relative one (a data folder given as "data") is
-// taken from the working folder, whose escaped path with a closing slash this returns.
-std::string InWorkingFolder(std::string_view path) {
-    if (path.empty() || path.front() == '/' || path.rfind("localhost/", 0) == 0) return {};
-    std::error_code ec;
-    const std::string cwd = std::filesystem::current_path(ec).string();
-    if (ec || cwd.empty()) return {};
-    return EscapeUrlPath(cwd.back() == '/' ? cwd : cwd + "/", false);
-}
-
 }  // namespace
 
 std::shared_ptr<HttpRequest> HttpRequest::Get(std::string url, double timeoutSeconds, std::int64_t maxBytes) {
     std::shared_ptr<HttpRequest> r(new HttpRequest());
     r->url_ = url;
     r->maxBytes_ = maxBytes > 0 ? maxBytes : maxBody_;
-    std::string effective;
-    if (IsFileUrl(url)) {
-        r->file_ = true;
-        effective = "file://" + InWorkingFolder(std::string_view(url).substr(7)) +
-                    EscapeUrlPath(std::string_view(url).substr(7), true);
-    } else if (url.find("://") == std::string::npos) {
-        r->file_ = true;  // a plain path
-        effective = "file://" + InWorkingFolder(url) + EscapeUrlPath(url, false);
-    } else {
-        effective = url;
-    }
+    // File URLs and plain paths (relative ones from the working folder) are read by the
+    // request itself (ReadLocalFile); everything else goes through libcurl.
+    r->file_ = IsFileUrl(url) || url.find("://") == std::string::npos;
     if (url.empty()) {
         r->done_ = true;
         r->error_ = "Malformed URL (empty)";
+        return r;
+    }
+    if (r->file_) {
+        r->path_ = LocalPathOf(url);
+        HttpClient::Get().Add(r);
         return r;
     }
     std::string why;
@@ -105,7 +93,7 @@ std::shared_ptr<HttpRequest> HttpRequest::Get(std::string url, double timeoutSec
         return r;
     }
     r->easy_ = e;
-    Curl().easy_setopt(e, CURLOPT_URL, effective.c_str());
+    Curl().easy_setopt(e, CURLOPT_URL, url.c_str());
     Curl().easy_setopt(e, CURLOPT_PRIVATE, r.get());
     Curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     Curl().easy_setopt(e, CURLOPT_ERRORBUFFER, r->errbuf_);
@@ -199,10 +187,37 @@ void HttpRequest::Finish(int code) {
     easy_ = nullptr;
 }
 
+void HttpRequest::ReadLocalFile() {
+    done_ = true;
+    responseCode_ = 0;
+    std::error_code ec;
+    std::ifstream in;
+    if (!std::filesystem::is_directory(path_, ec)) in.open(path_, std::ios::binary | std::ios::ate);
+    if (!in) {
+        error_ = "Cannot read the file (Couldn't open file " + path_ + ")";
+        return;
+    }
+    const std::streamoff size = in.tellg();
+    total_ = size > 0 ? size : 0;
+    if (size > maxBytes_) {
+        error_ = "The body is too large (more than " + std::to_string(maxBytes_) + " bytes)";
+        return;
+    }
+    in.seekg(0);
+    body_.resize(static_cast<std::size_t>(total_));
+    if (!body_.empty()) in.read(reinterpret_cast<char*>(body_.data()), static_cast<std::streamsize>(body_.size()));
+    if (!in) {
+        body_.clear();
+        error_ = "Cannot read the file (" + path_ + ")";
+        return;
+    }
+    responseCode_ = 200;
+}
+
 void HttpRequest::Abort() {
     if (done_) return;
+    if (HttpClient::IsStarted()) HttpClient::Get().Remove(this);
     if (easy_) {
-        if (HttpClient::IsStarted()) HttpClient::Get().Remove(this);
         Curl().easy_cleanup(static_cast<CURL*>(easy_));
         easy_ = nullptr;
     }

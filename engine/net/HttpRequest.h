@@ -5,7 +5,9 @@
 //
 // URLs: http:// and https:// (certificates and host names verified against the system's
 // store), file:// and plain file paths (read through the same request type; a read that
-// completes counts as status 200). Redirects are followed between http(s) URLs only, so a
+// completes counts as status 200). Files are read by the request itself at the next poll,
+// so a session that only reads local files never loads libcurl and the TLS libraries
+// behind it (several megabytes of resident code and data). Redirects are followed between http(s) URLs only, so a
 // server cannot redirect a download onto a local file.
 //
 // Errors are texts for logs and callers: a time-out's contains "timeout" ("Request
@@ -64,6 +66,9 @@ public:
 
 private:
     friend class HttpClient;
+    // Reads the local file whole (a file request, at HttpClient's poll) and ends the request.
+    void ReadLocalFile();
+    std::string path_;  // of a file request
     HttpRequest() = default;
     void Finish(int curlCode);
     static std::size_t OnBody(char* ptr, std::size_t size, std::size_t n, void* self);

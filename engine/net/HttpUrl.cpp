@@ -12,7 +12,34 @@ bool UnreservedInPath(unsigned char c) {
            c == '.' || c == '~' || c == '/';
 }
 
+int Hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 }  // namespace
+
+std::string UnescapeUrlPath(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() && Hex(s[i + 1]) >= 0 && Hex(s[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(Hex(s[i + 1]) * 16 + Hex(s[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(s[i]);
+        }
+    }
+    return out;
+}
+
+std::string LocalPathOf(const std::string& url) {
+    if (!HttpRequest::IsFileUrl(url)) return url;
+    std::string_view path = std::string_view(url).substr(7);
+    if (path.rfind("localhost/", 0) == 0) path.remove_prefix(9);  // file://localhost/x is /x
+    return UnescapeUrlPath(path);
+}
 
 std::string EscapeUrlPath(std::string_view s, bool keepPercent) {
     static const char* hex = "0123456789ABCDEF";

@@ -189,9 +189,12 @@ void SceneDraw::DrawCamera(Camera& cam, float aspect, RenderStats& stats,
     std::vector<Queued> opaque, transparent;
     std::vector<DrawItem> items;
     for (BaseRenderer* r : BaseRenderer::all()) {
-        if (r->drawnByCanvas || !Visible(r)) continue;
+        // The layer first: it is one read, while being active walks up the hierarchy, and a
+        // camera sees a few layers only (the interface camera none of the scenery).
+        if (r->drawnByCanvas || !r->IsAlive() || !r->gameObject()) continue;
         const int layer = r->gameObject()->layer();
         if (layer < 0 || layer > 31 || !(cam.cullingMask & (1u << layer))) continue;
+        if (!r->isActiveAndEnabled()) continue;
         items.clear();
         r->CollectDraws(camPos, view, items);
         if (items.empty()) continue;

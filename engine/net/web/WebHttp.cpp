@@ -20,6 +20,7 @@
 
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpRequest.h"
+#include "engine/net/HttpUrl.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/FrameLoop.h"
 #include "engine/platform/web/Page.h"
@@ -36,26 +37,6 @@ struct Flight {
 std::unordered_map<const HttpRequest*, Flight> flights;
 // Packaged files being fetched from beside the page: where each is kept once it came.
 std::unordered_map<const HttpRequest*, std::string> keepAs;
-
-int Hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string Unescape(std::string_view s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size() && Hex(s[i + 1]) >= 0 && Hex(s[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(Hex(s[i + 1]) * 16 + Hex(s[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(s[i]);
-        }
-    }
-    return out;
-}
 
 // Stops a transfer and frees it. Closing alone would leave the browser's request running,
 // writing into the freed transfer and calling back with it, so the request is stopped and
@@ -74,9 +55,7 @@ void CloseFetch(void* handle) {
     emscripten_fetch_close(f);
 }
 
-std::string FilePath(const std::string& url) {
-    return HttpRequest::IsFileUrl(url) ? Unescape(std::string_view(url).substr(7)) : url;
-}
+std::string FilePath(const std::string& url) { return LocalPathOf(url); }
 
 // The page-relative address of a packaged file that is not in the file system yet ("" for
 // any other path: those are read, or fail, as files).

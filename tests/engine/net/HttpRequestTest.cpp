@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "ContentServer.h"
@@ -151,6 +153,40 @@ TEST_F(Http, FileUrlsAndPathsReadThroughTheSameRequest) {
     EXPECT_TRUE(missing->isError());
     EXPECT_NE(missing->responseCode(), 200);
     EXPECT_NE(missing->error().find("Cannot read"), std::string::npos) << missing->error();
+}
+
+bool CurlMapped() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("libcurl") != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(Http, FilesAreReadAtThePollWithoutTheNetworkLibrary) {
+    if (CurlMapped()) GTEST_SKIP() << "an earlier test in this process loaded libcurl";
+    const std::string path = (dir.path() / "zimvora" / "7.mp3").string();
+    auto r = HttpRequest::Get(path);
+    EXPECT_FALSE(r->isDone()) << "ends at the next poll, as a transfer does";
+    HttpClient::Get().Poll();
+    ASSERT_TRUE(r->isDone());
+    EXPECT_EQ(r->data(), body);
+    EXPECT_EQ(r->downloadProgress(), 1.0f);
+    // Failures are errors with status 0 and no body.
+    auto big = HttpRequest::Get(path, 10, 1000);
+    auto folder = HttpRequest::Get(dir.str());
+    auto aborted = HttpRequest::Get(path);
+    aborted->Abort();
+    HttpClient::Get().Poll();
+    for (const auto& [req, text] : {std::pair{big, "too large"}, {folder, "Cannot read"}, {aborted, "aborted"}}) {
+        ASSERT_TRUE(req->isDone()) << text;
+        EXPECT_TRUE(req->isError()) << text;
+        EXPECT_EQ(req->responseCode(), 0) << text;
+        EXPECT_TRUE(req->data().empty()) << text;
+        EXPECT_NE(req->error().find(text), std::string::npos) << req->error();
+    }
+    EXPECT_EQ(HttpClient::Get().activeCount(), 0u);
+    EXPECT_FALSE(CurlMapped());
 }
 
 TEST_F(Http, AbortEndsTheTransferAtOnce) {
