@@ -38,6 +38,8 @@ TEST_F(RenderTest, LitBoxInFrontOfCamera) {
 #include "engine/render/TextMesh.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Text.h"
 
 namespace engine::test {
 
@@ -248,6 +250,29 @@ TEST_F(RenderTest, SkyboxGradientFillsWhatTheSceneLeavesOpenBeneathLaterQueues) 
         }
     EXPECT_GT(white, 20);
     EXPECT_GT(blended, 20);
+}
+
+}  // namespace engine::test
+
+namespace engine::test {
+
+TEST(TextMeshFaces, TextWithoutCjkUsesTheUiFaceAndCjkTextItsOwn) {
+    Text::SetDefaultLanguage("en");
+    FontFace* ui = FontLibrary::Get().Resolve("", ScriptForLanguage("", "Score", "en"));
+    ASSERT_NE(ui, nullptr);
+    const int faces = FontLibrary::Get().openFaces();
+    TextMesh latin;
+    latin.fontFace = 0;  // the Japanese face, asked for by the template
+    for (const char* t : {"x3", "+50 PERFECT", "Привет ×2"}) {
+        latin.SetText(t);
+        ASSERT_NE(latin.texture(), nullptr) << t;
+    }
+    EXPECT_EQ(FontLibrary::Get().openFaces(), faces) << "Latin and Cyrillic draw alike in every face";
+    TextMesh cjk;
+    cjk.fontFace = 0;
+    cjk.SetText("完美 x3");
+    ASSERT_NE(cjk.texture(), nullptr);
+    EXPECT_EQ(FontLibrary::Get().openFaces(), faces + (ui->index() == 0 ? 0 : 1)) << "CJK text keeps its face";
 }
 
 }  // namespace engine::test
