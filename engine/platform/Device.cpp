@@ -88,6 +88,17 @@ std::string FindBeside(const fs::path& exeDir, const char* name) {
         if (fs::is_directory(p, ec)) return fs::weakly_canonical(p, ec).string();
     return (exeDir.parent_path() / name).string();
 }
+// One spelling per folder: absolute, without "." or ".." parts or a closing slash. Paths
+// in the folder are keys too (the save's backup is stored under the save file's path), so
+// "data", "./data" and "/home/me/data/" must name it alike.
+std::string NormalFolder(const std::string& folder) {
+    std::error_code ec;
+    fs::path p = fs::absolute(folder, ec);
+    if (ec) p = folder;
+    std::string s = p.lexically_normal().string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
 }  // namespace
 
 void Device::Init(const Options& o, const std::string& executablePath) {
@@ -98,7 +109,7 @@ void Device::Init(const Options& o, const std::string& executablePath) {
     assets_ = o.assetsDir.empty() ? FindBeside(exeDir, "assets") : o.assetsDir;
     streaming_ = o.streamingDir.empty() ? FindBeside(exeDir, "streaming") : o.streamingDir;
     data_ = fs::path(assets_).parent_path().string();
-    persistent_ = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
+    persistent_ = NormalFolder(o.dataDir.empty() ? DefaultDataDir() : o.dataDir);
     fs::create_directories(persistent_, ec);
 
     memoryMB_ = o.memoryMB ? *o.memoryMB : ReadMemoryMB();

@@ -33,6 +33,11 @@ double FramePacer::EndFrame(double now) {
         probeSum_ += now - lastEnd_;
         if (++probeFrames_ == kProbeFrames) {
             const double mean = probeSum_ / kProbeFrames;
+            // Measured again over each next run of frames: the first ones (shaders compiling,
+            // a large window) can be slower than the period with a swap that never waits, and
+            // frames that get quicker later would then spin unpaced.
+            probeFrames_ = 0;
+            probeSum_ = 0;
             // A swap that waits holds frames to the period (or a multiple, when one is
             // late); a mean clearly below it is a swap that does not wait.
             if (mean < 0.85 * period_) {

@@ -78,8 +78,13 @@ void DownLoadRequest::Update() {
         if (!Finished()) return;
     }
     ended_ = true;
-    const std::string error = ErrorText();
-    if (decode_ && !decode_->clip() && onUndecodable) {
+    std::string error = ErrorText();
+    bool unusable = decode_ && !decode_->clip();
+    if (error.empty() && decode_ && decode_->clip() && clipCheck) {
+        error = clipCheck(*decode_->clip());
+        unusable = !error.empty();
+    }
+    if (unusable && onUndecodable) {
         const auto undecodable = onUndecodable;
         undecodable(error);
     }
@@ -120,6 +125,7 @@ void DownLoadRequest::Dispose() {
     successBack = {};
     failBack = {};
     onUndecodable = nullptr;
+    clipCheck = nullptr;
     timeOutHeld = nullptr;
     downObject = DownData{};
     downObject.type = dataType;

@@ -36,9 +36,12 @@ public:
     void Dispose() override;
 
     const std::string& Url() const { return url_; }
-    // Called when the body arrived but does not decode as audio, in a run or not (the
-    // download manager deletes such a downloaded file).
+    // Called when the body arrived but does not decode as audio or its clip is refused by
+    // `clipCheck`, in a run or not (the download manager deletes such a downloaded file).
     std::function<void(const std::string& error)> onUndecodable;
+    // For audio clips: why a clip that decoded is still unusable (empty when it is not). A
+    // clip it refuses ends the request as a failure, like one that does not decode.
+    std::function<std::string(const engine::AudioClip& clip)> clipCheck;
     // Asked at a time-out: true while a screen waits for this transfer and offers its own
     // way out (the loading screen of a song download).
     std::function<bool()> timeOutHeld;

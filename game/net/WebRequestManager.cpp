@@ -9,6 +9,8 @@
 #include "core/AppConstant.h"
 #include "core/AudioGameLinks.h"
 #include "core/GameOptions.h"
+#include "data/SongConfigScriptableObject.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
@@ -135,6 +137,15 @@ void WebRequestManager::DownLoadSongByID(int songID, DownLoadProgress progress, 
         downList.back()->timeOutHeld = [] { return UIPanelManager::Instance().IsOpen(PanelType::LoadingPanel); };
 }
 
+std::string WebRequestManager::ShortOfTheMap(int songID, double audioSeconds) {
+    const std::vector<SongConfig>* map = SongConfigScriptableObject::Instance().GetSongConfigByID(songID);
+    if (!map || map->empty() || !(map->back().time > audioSeconds)) return {};
+    char why[128];
+    std::snprintf(why, sizeof why, "the audio ends at %.1f s, before the last tile at %.1f s", audioSeconds,
+                  static_cast<double>(map->back().time));
+    return why;
+}
+
 void WebRequestManager::DownLoadLocalSong(int songID, ReadMp3Success downLoadSuccess, DownMP3Fail fail) {
     const bool packaged = AudioGameLinks::IsInStreaming(songID);
     const std::string url = packaged ? PackagedSongPath(songID) : DownloadedSongUrl(songID);
@@ -142,6 +153,11 @@ void WebRequestManager::DownLoadLocalSong(int songID, ReadMp3Success downLoadSuc
         if (data.clip && downLoadSuccess) downLoadSuccess(songID, data.clip);
     });
     StartRequest(url, DownLoadType::AudioClip, {}, onClip, fail);
+    // Music that stops before the song's last tile (a copy cut short) would hold the run on
+    // that tile for ever.
+    downList.back()->clipCheck = [songID](const engine::AudioClip& clip) {
+        return ShortOfTheMap(songID, clip.length());
+    };
     if (!packaged) {
         // A downloaded copy that does not decode is useless: delete it so that the next
         // attempt downloads the song again.

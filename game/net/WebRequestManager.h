@@ -45,6 +45,9 @@ public:
     static std::string DownloadedSongFile(int id);  // data folder + "/mp3/" + id + ".mp3"
     static std::string DownloadedSongUrl(int id);   // PersistentDataPath + "mp3/" + id + ".mp3"
     static std::string RemoteSongUrl(int id);       // content URL + "zimvora/{id}.mp3"
+    // Why music of this length cannot play the song's map (it ends before the last tile),
+    // or empty when it can (or the song has no map).
+    static std::string ShortOfTheMap(int songID, double audioSeconds);
     // The content server's base URL, always ending with "/".
     static std::string ContentUrl();
     // config.json's "downloadTimeout", or 0 when it sets none.

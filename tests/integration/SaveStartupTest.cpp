@@ -74,3 +74,27 @@ TEST(SaveStartup, DamagedFileIsRecoveredFromTheBackup) {
     EXPECT_EQ(aside, 1);
     EXPECT_NE(r.output.find("restored from the backup"), std::string::npos) << r.output;
 }
+
+// The backup is stored under the save file's path: every spelling of the same data folder
+// (a closing slash, "..", a relative path) must reach the same backup.
+TEST(SaveStartup, TheBackupIsFoundWhateverSpellingOfTheFolderWroteIt) {
+    TempDir tmp;
+    const fs::path data = tmp.path / "data";
+    const fs::path save = data / "json" / "userData.json";
+    const auto cwd = fs::current_path();
+    fs::current_path(tmp.path);
+    const std::string spellings[] = {data.string() + "/", (tmp.path / "other" / ".." / "data").string(), "data",
+                                     "./data/"};
+    for (const std::string& spelling : spellings) {
+        fs::remove_all(data);
+        ASSERT_EQ(RunGame({"--headless", "--until", "1", "--data-dir", spelling}).exitCode, 0) << spelling;
+        std::ofstream(save, std::ios::binary | std::ios::trunc) << R"({"goldCost": 910, "signDay": 4})";
+        ASSERT_EQ(RunGame({"--headless", "--until", "1", "--data-dir", spelling}).exitCode, 0) << spelling;
+        std::ofstream(save, std::ios::binary | std::ios::trunc) << "{\"goldCost\": 9";
+        const RunResult r = RunGame({"--headless", "--until", "1", "--data-dir", data.string()});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(Record(save)["goldCost"], 910) << spelling << "\n" << r.output;
+        EXPECT_NE(r.output.find("restored from the backup"), std::string::npos) << spelling;
+    }
+    fs::current_path(cwd);
+}

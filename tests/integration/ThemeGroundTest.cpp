@@ -72,4 +72,45 @@ TEST(ThemeGround, TheLakeStaysDarkBlueGreenWaterAcrossItsColourSwitch) {
     }
 }
 
+// The neon sun of the first theme sits in a top corner at the same place on every screen
+// shape: its bright disc (sun colours are full red, never white like the stars), in the
+// top tenth's outer quarters, is centred 12 % of the width from the side and 4.5 % of the
+// height from the top, and round.
+TEST(ThemeGround, TheSunIsARoundDiscInTheSameCornerOnEveryScreenShape) {
+    for (const auto& [w, h] : {std::pair{720, 1560}, std::pair{1080, 1440}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        TempDir dir;
+        fs::create_directories(dir.path / "data" / "json");
+        std::ofstream(dir.path / "data" / "json" / "userData.json")
+            << R"({"NewPlayer": 0, "totalGameNum": 0, "sceneList": [1], "sceneID": 1})";
+        const fs::path shot = dir.path / "sky.png";
+        const RunResult r =
+            RunGame({"--headless", "--data-dir", (dir.path / "data").string(), "--song", "1062", "--seed", "3",
+                     "--autoplay", "perfect", "--screen", std::to_string(w) + "x" + std::to_string(h), "--screenshot",
+                     shot.string(), "--at", "8"});
+        ASSERT_EQ(r.exitCode, 0) << r.output.substr(0, 2000);
+        auto img = ReadPng(shot);
+        ASSERT_NE(img, nullptr);
+        ASSERT_EQ(img->width(), w);
+        int x0 = w, x1 = -1, y0 = h, y1 = -1;
+        for (int y = 0; y < h / 10; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (x >= w / 4 && x < w - w / 4) continue;  // the corners only
+                const unsigned char* p = &img->pixels()[(static_cast<size_t>(y) * w + x) * 4];
+                if (p[0] < 240 || p[2] > 200) continue;
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+        ASSERT_GE(x1, 0) << "no sun in a top corner";
+        const double cx = (x0 + x1) / 2.0 / w, cy = (y0 + y1) / 2.0 / h;
+        const double dw = (x1 - x0 + 1.0) / h, dh = (y1 - y0 + 1.0) / h;
+        SCOPED_TRACE("disc x " + std::to_string(x0) + ".." + std::to_string(x1) + " y " + std::to_string(y0) + ".." +
+                     std::to_string(y1));
+        EXPECT_NEAR(std::min(cx, 1 - cx), 0.12, 0.01);
+        EXPECT_NEAR(cy, 0.045, 0.005);
+        // A radius of 3.25 % of the height, as wide as it is high.
+        EXPECT_NEAR(dw, 0.065, 0.008);
+        EXPECT_NEAR(dh, 0.065, 0.008);
+    }
+}
+
 }  // namespace

@@ -89,6 +89,15 @@ TEST(FramePacer, VsyncThatDoesNotWaitIsDetectedAndVsyncThatWaitsIsLeftAlone) {
         for (int i = 0; i < 40; ++i) broken.EndFrame(i * frame);
         EXPECT_TRUE(broken.pacing()) << frame;
     }
+    // A swap that does not wait, with frames slower than the period at first (shaders
+    // compiling, a large window) and quick once the window is made smaller.
+    FramePacer late;
+    late.Configure(60, true);
+    double at = 0;
+    for (int i = 0; i < 45; ++i) late.EndFrame(at += 0.020);
+    EXPECT_FALSE(late.pacing());
+    for (int i = 0; i < 60; ++i) late.EndFrame(at += 0.009);
+    EXPECT_TRUE(late.pacing());
     // Waiting for the display, with the first two swaps not waiting (buffers still free) and
     // one frame that missed its refresh.
     FramePacer working;

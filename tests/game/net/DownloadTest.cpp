@@ -16,6 +16,7 @@
 #include "TestAudio.h"
 #include "core/AudioGameLinks.h"
 #include "core/GameOptions.h"
+#include "data/SongConfigScriptableObject.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/core/Report.h"
@@ -351,3 +352,36 @@ TEST_F(Downloads, TheContentUrlComesFromTheFlagThenTheConfigFileThenTheDefault) 
 }
 
 }  // namespace
+
+// Music that stops before the song's last tile (a copy cut short on the device) would hold
+// the run on that tile for ever: it is refused like music that does not decode, and a
+// downloaded copy is deleted so that the next attempt fetches the song whole.
+TEST_F(Downloads, MusicEndingBeforeTheLastTileIsRefused) {
+    testaudio::WriteFile(data.path() / "mp3" / "2002.mp3", songBytes);  // a downloaded copy, 1 s
+    const struct {
+        int id;
+        float lastTile;
+        bool refused, kept;
+    } cases[] = {
+        {2002, 5.0f, true, false},  // downloaded: deleted
+        {1001, 5.0f, true, true},   // packaged: refused, the file stays
+        {1001, 0.9f, false, true},  // the map ends within the music
+    };
+    for (const auto& c : cases) {
+        SongConfig last;
+        last.time = c.lastTile;
+        last.type = "c1";
+        ASSERT_TRUE(SongConfigScriptableObject::Instance().SetImportedMap(c.id, {SongConfig{}, last}));
+        Outcome o;
+        Fetch(c.id, o);
+        ASSERT_TRUE(StepUntil([&] { return o.ended(); })) << c.id;
+        SongConfigScriptableObject::Instance().RemoveImportedMap(c.id);
+        EXPECT_EQ(o.failed, c.refused ? 1 : 0) << c.id << " " << c.lastTile;
+        EXPECT_EQ(o.delivered, c.refused ? 0 : 1) << c.id << " " << c.lastTile;
+        if (c.refused) {
+            EXPECT_NE(o.error.find("before the last tile"), std::string::npos) << o.error;
+        }
+        const bool present = c.id == 1001 || Downloaded(c.id);
+        EXPECT_EQ(present, c.kept) << c.id;
+    }
+}
