@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 
 #include "engine/core/Log.h"
 #include "engine/core/Number.h"
@@ -278,6 +279,32 @@ double KeyValueStore::GetFloat(std::string_view key, double fallback) {
 }
 
 bool KeyValueStore::HasKey(std::string_view key) { return GetString(key).has_value(); }
+
+std::vector<std::string> KeyValueStore::KeysEndingWith(std::string_view suffix) {
+    std::lock_guard lock(mutex_);
+    std::set<std::string> keys;
+    if (db_) {
+        sqlite3_stmt* st = nullptr;
+        // Compared with substr rather than LIKE, whose wildcards a key may hold.
+        if (sqlite3_prepare_v2(db_, "SELECT key FROM kv WHERE length(key) >= ?2 AND substr(key, -?2) = ?1", -1, &st,
+                               nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, suffix.data(), static_cast<int>(suffix.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(st, 2, static_cast<int>(suffix.size()));
+            while (sqlite3_step(st) == SQLITE_ROW)
+                keys.emplace(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                             static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+        }
+        sqlite3_finalize(st);
+    }
+    for (const auto& [key, value] : pending_) {
+        if (!std::string_view(key).ends_with(suffix)) continue;
+        if (value)
+            keys.insert(key);
+        else
+            keys.erase(key);
+    }
+    return {keys.begin(), keys.end()};
+}
 
 KeyValueStore& KeyValueStore::Shared() {
     static KeyValueStore store;

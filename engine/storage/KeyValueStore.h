@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/platform/FrameLoop.h"
 
@@ -56,6 +57,8 @@ public:
     double GetFloat(std::string_view key, double fallback = 0.0);
     bool HasKey(std::string_view key);
     bool DeleteKey(std::string_view key);
+    // The keys that end with `suffix`, in key order (writes still waiting included).
+    std::vector<std::string> KeysEndingWith(std::string_view suffix);
 
     // Writes waiting for the lock of another process.
     std::size_t pendingCount() const { return pending_.size(); }

@@ -1,5 +1,6 @@
 #include "data/JsonDataTool.h"
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 
@@ -60,6 +61,14 @@ std::string Stamp() {
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
     return buf;
+}
+// The keys of backups of the same file (its folder and name) kept under other paths.
+std::vector<std::string> OtherBackupKeys(KeyValueStore& store, const std::string& path) {
+    const std::filesystem::path p(path);
+    const std::string suffix = "/" + p.parent_path().filename().string() + "/" + p.filename().string();
+    std::vector<std::string> keys = store.KeysEndingWith(suffix);
+    keys.erase(std::remove(keys.begin(), keys.end(), path), keys.end());
+    return keys;
 }
 }  // namespace
 
@@ -126,6 +135,10 @@ JsonDataTool::Loaded JsonDataTool::Load(const std::string& path) {
                 else
                     Log::Error("JsonDataTool: cannot rebuild the backup of " + path + ": " + store.lastError());
             }
+            // Backups kept under the paths of the folder before it moved are older than
+            // this good record: they go, so that a later restore cannot pick one of them.
+            if (store.IsOpen() && store.HasKey(path))
+                for (const std::string& key : OtherBackupKeys(store, path)) store.DeleteKey(key);
             return out;
         }
         failure = parseError;
@@ -136,7 +149,17 @@ JsonDataTool::Loaded JsonDataTool::Load(const std::string& path) {
     }
 
     KeyValueStore& store = KeyValueStore::Shared();
-    const std::optional<std::string> backup = store.GetString(path);
+    std::optional<std::string> backup = store.GetString(path);
+    if (!backup && store.IsOpen() && store.lastError().empty()) {
+        // The store lives in the data folder, so a backup of this file kept under another
+        // path was written by this folder before it was moved (or spelt otherwise).
+        for (const std::string& key : OtherBackupKeys(store, path)) {
+            if ((backup = store.GetString(key))) {
+                Log::Info("JsonDataTool: no backup under " + path + "; using the one kept under " + key);
+                break;
+            }
+        }
+    }
     if (!backup && (!store.IsOpen() || !store.lastError().empty()))
         Log::Error("JsonDataTool: cannot read the backup of " + path + ": " +
                    (store.lastError().empty() ? std::string("the key-value store is not open") : store.lastError()));

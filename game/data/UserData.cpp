@@ -513,7 +513,12 @@ void UserData::DeleteCollection(int id) {
 }
 
 bool UserData::IsExistDaily(int id) const { return Contains(dailyList, id); }
-void UserData::UpdateDailyList(const std::vector<int>& ids) { dailyList = ids; }
+// Each id once, as the record is read back.
+void UserData::UpdateDailyList(const std::vector<int>& ids) {
+    dailyList.clear();
+    for (int id : ids)
+        if (!Contains(dailyList, id)) dailyList.push_back(id);
+}
 void UserData::UpdateDailyCount(int n) { dailyState = n; }
 
 // ---- fragments ---------------------------------------------------------------------------

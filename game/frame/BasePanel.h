@@ -26,6 +26,12 @@ public:
     // The texts whose font follows the language, collected once when the view is built.
     std::vector<engine::Ptr<engine::Text>> textList;
 
+    // What the view draws beyond its own template, for UIPanelManager::PrefetchTextures:
+    // the templates it builds into itself while open (list rows) and the atlases its code
+    // sets sprites from.
+    virtual std::vector<std::string> ContentTemplates() const { return {}; }
+    virtual std::vector<std::string> CodeAtlases() const { return {}; }
+
     // Hooks, in slot order.
     virtual void OnAwaken() {}
     virtual void ForceRefresh();

@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/SpriteAtlas.h"
+#include "engine/ui/TemplateAtlases.h"
 #include "engine/ui/UISystem.h"
 #include "frame/ClassRegistry.h"
 
@@ -79,19 +80,32 @@ void UIPanelManager::Preload(PanelType type) {
     (*found)->Warm();
 }
 
-void UIPanelManager::PrefetchTextures(PanelType type, const std::vector<std::string>& atlases) {
+std::vector<std::string> UIPanelManager::TextureAtlases(PanelType type) {
+    std::vector<std::string> names;
+    auto add = [&names](const std::vector<std::string>& more) {
+        for (const auto& n : more)
+            if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
+    };
+    if (const PanelConfig* row = Table().GetPanelConfigByType(type)) add(engine::TemplateAtlases(row->prefabPath));
     auto* found = panelDic.Find(type);
-    if (!found || !(*found)->HasView() || !(*found)->uiPanel || !(*found)->uiPanel->panelObj) return;
-    std::vector<std::shared_ptr<engine::Bitmap>> pages;
-    for (auto* image : (*found)->uiPanel->panelObj->GetComponentsInChildren<engine::Image>(true)) {
-        if (!image->sprite || !image->sprite->texture) continue;
-        if (std::find(pages.begin(), pages.end(), image->sprite->texture) == pages.end())
-            pages.push_back(image->sprite->texture);
+    if (found && (*found)->uiPanel) {
+        for (const auto& t : (*found)->uiPanel->ContentTemplates()) add(engine::TemplateAtlases(t));
+        add((*found)->uiPanel->CodeAtlases());
     }
-    for (const auto& name : atlases)
-        if (auto atlas = engine::SpriteAtlas::Find(name);
-            atlas && std::find(pages.begin(), pages.end(), atlas->texture()) == pages.end())
-            pages.push_back(atlas->texture());
+    return names;
+}
+
+void UIPanelManager::PrefetchTextures(PanelType type) {
+    std::vector<std::shared_ptr<engine::Bitmap>> pages;
+    auto add = [&pages](const std::shared_ptr<engine::Bitmap>& page) {
+        if (page && std::find(pages.begin(), pages.end(), page) == pages.end()) pages.push_back(page);
+    };
+    auto* found = panelDic.Find(type);
+    if (found && (*found)->HasView() && (*found)->uiPanel && (*found)->uiPanel->panelObj)
+        for (auto* image : (*found)->uiPanel->panelObj->GetComponentsInChildren<engine::Image>(true))
+            if (image->sprite) add(image->sprite->texture);
+    for (const auto& name : TextureAtlases(type))
+        if (auto atlas = engine::SpriteAtlas::Find(name)) add(atlas->texture());
     engine::UISystem::PrefetchTextures(pages);
 }
 

@@ -24,10 +24,14 @@ public:
     // Builds a screen that is not open yet (closed, and not reported as opened) and lets it
     // warm up for its next opening (BaseLogic::Warm). Nothing for an open screen.
     void Preload(PanelType type);
-    // Puts the atlas pages a built screen's images draw from on the GPU ahead of its opening
-    // (decoded off the frame), so the frame that opens it does not decode them; `atlases`
-    // adds the pages of what the screen builds at its opening (list rows).
-    void PrefetchTextures(PanelType type, const std::vector<std::string>& atlases = {});
+    // Puts the atlas pages a screen draws from on the GPU ahead of its opening (decoded off
+    // the frame), so the frame that opens it does not decode them: the pages its built images
+    // show and those of TextureAtlases.
+    void PrefetchTextures(PanelType type);
+    // The atlases a screen draws from, read from its templates: its own (from the panel
+    // table), and, once built, those its view builds rows from and the atlases its code sets
+    // sprites from (BasePanel::ContentTemplates, CodeAtlases).
+    std::vector<std::string> TextureAtlases(PanelType type);
     void ClosePanel(PanelType type);
     void DestroyPanel(PanelType type);
     void RefreshLanguage();

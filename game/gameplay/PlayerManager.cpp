@@ -162,6 +162,8 @@ void PlayerManager::ReleaseWhenMusicHeard() {
 
 void PlayerManager::GamePause() {
     UIPanelManager::Instance().OpenPanel(PanelType::PausePanel);
+    // Quitting from the pause screen opens the results screen.
+    UIPanelManager::Instance().PrefetchTextures(PanelType::CelebratePanel);
     if (moveSequence) moveSequence->SetSpeed(0);
     RunServices::Get().PauseMusic();
 }
@@ -176,6 +178,8 @@ void PlayerManager::GameResume() {
 
 void PlayerManager::GameDie() {
     RunServices::Get().PauseMusic();
+    // A revive declined (or not taken in time) opens the results screen.
+    UIPanelManager::Instance().PrefetchTextures(PanelType::CelebratePanel);
     DieCount += 1;
     BlockBase::HitCount = 0;
     if (moveSequence) moveSequence->Kill();
@@ -231,7 +235,7 @@ void PlayerManager::GameRevive() {
 void PlayerManager::GameDiamond() {
     if (moveSequence) moveSequence->Kill();
     // The results screen opens when this flight ends: its atlas pages go on the GPU now.
-    UIPanelManager::Instance().PrefetchTextures(PanelType::CelebratePanel, {"Song", "SongPanel"});
+    UIPanelManager::Instance().PrefetchTextures(PanelType::CelebratePanel);
     cameraSpeed = 6;
     if (!playerParentTrans) return;
     Transform* t = playerParentTrans;

@@ -130,7 +130,7 @@ void SongItem::Bind(const SongList& song) {
         SetText(diamondText_, std::to_string(song.goldNum));
         SetText(songName_, song.name);
         SetText(songAuthor_, song.author);
-        SetSprite(songIcon_, "Song", song.icon);
+        SetSprite(songIcon_, kIconAtlas, song.icon);
         iconName = song.icon;
         costGold = song.goldNum;
         if (song.label.empty()) {
@@ -141,14 +141,14 @@ void SongItem::Bind(const SongList& song) {
             labelStr = Lower(song.label);
             SetActive(labelImage_, true);
             SetActive(labelText_, true);
-            SetSprite(labelImage_, "Game", song.label);
+            SetSprite(labelImage_, kGameAtlas, song.label);
         }
         lockState = song.lockState;
         // The player's own songs are removed from their row instead of being favourites.
         const bool imported = SongListManager::IsImportedId(song.id);
         SetActive(removeBtn_, imported);
         SetActive(collectionBtn_, !imported);
-        SetSprite(levelImage_, "Game", song.level);
+        SetSprite(levelImage_, kGameAtlas, song.level);
         levelStr = Lower(song.level);
         levelId_ = song.levelId;
         auditionState = false;
@@ -194,7 +194,7 @@ void SongItem::RefreshSongData(int star, bool owned) {
 
 void SongItem::RefreshSongStar(int star) {
     for (size_t i = 0; i < imageArr.size(); ++i)
-        SetSprite(imageArr[i], "Game", static_cast<int>(i) < star ? "star" : "star1");
+        SetSprite(imageArr[i], kGameAtlas, static_cast<int>(i) < star ? "star" : "star1");
 }
 
 void SongItem::RefreshEndless() {
@@ -207,7 +207,7 @@ void SongItem::RefreshEndless() {
 }
 
 void SongItem::RefreshCollectionState() {
-    SetSprite(collectionImage_, "SongPanel",
+    SetSprite(collectionImage_, kFavouriteAtlas,
               UserDataCtrl::Instance().IsExistCollection(SongID) ? "ic_collect_pre" : "ic_collect_nor");
 }
 

@@ -38,6 +38,12 @@ struct PreviewState {
 class SongItem {
 public:
     using CallBack = std::function<void(int songId, int kind)>;
+    // The atlases a row sets sprites from as it shows a song (beyond its template's own):
+    // the song's cover, its label, level and stars, the favourite mark.
+    static constexpr const char* kIconAtlas = "Song";
+    static constexpr const char* kGameAtlas = "Game";
+    static constexpr const char* kFavouriteAtlas = "SongPanel";
+    static std::vector<std::string> CodeAtlases() { return {kIconAtlas, kGameAtlas, kFavouriteAtlas}; }
     SongItem(engine::GameObject* obj, const SongList& song, CallBack callBack, bool isOver,
              std::shared_ptr<PreviewState> shared = nullptr);
     ~SongItem();

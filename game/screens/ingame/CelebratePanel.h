@@ -30,6 +30,8 @@ public:
     static inline int& LastAuditionID = screens::lastAuditionID;
 
     ~CelebratePanel() override;
+    std::vector<std::string> ContentTemplates() const override { return {prefabPath}; }
+    std::vector<std::string> CodeAtlases() const override { return SongItem::CodeAtlases(); }
     void OnAwaken() override;
     void RefreshLanguage() override;
     void OnOpenPanel() override;

@@ -38,6 +38,8 @@ TEST_F(RenderTest, LitBoxInFrontOfCamera) {
 #include "engine/render/TextMesh.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Text.h"
 
 namespace engine::test {
 
@@ -248,6 +250,70 @@ TEST_F(RenderTest, SkyboxGradientFillsWhatTheSceneLeavesOpenBeneathLaterQueues) 
         }
     EXPECT_GT(white, 20);
     EXPECT_GT(blended, 20);
+}
+
+// With nothing drawn before it (a screen of 2D only) the sky is painted as a 2D quad: the
+// same gradient, pixel for pixel, as the depth-tested sky behind scenery, with what follows
+// it in the camera still drawn over it.
+TEST_F(RenderTest, ASkyWithNothingInFrontIsTheSameGradientAndStaysBehind) {
+    auto* camGo = GameObject::Create("Cam");
+    camGo->transform()->SetPosition({0, 0, -5});
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->clearFlags = CameraClear::Skybox;
+    cam->skyTop = Color::FromBytes(0x0B, 0x0A, 0x1A);
+    cam->skyBottom = Color::FromBytes(0xFF, 0x80, 0x40);
+    auto box = [&](Vector3 pos, Vector3 size, Color c, int queue) {
+        auto* go = GameObject::Create("B");
+        go->transform()->SetPosition(pos);
+        go->AddComponent<MeshFilter>()->mesh = Mesh::Box(size);
+        auto m = Material::Create("Shaders/Unlit");
+        m->renderQueue = queue;
+        m->zWrite = queue < RenderQueue::AlphaTest;
+        m->SetColor("_Color", c);
+        go->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+    };
+    box({-1.2f, 2.2f, 0}, {0.6f, 0.6f, 0.1f}, Color(1, 1, 1, 1), RenderQueue::AlphaTest);
+    const Image alone = Render(90, 195);
+    box({1.0f, -2.0f, 0}, {0.5f, 0.5f, 0.5f}, Color(0, 1, 0, 1), RenderQueue::Geometry);  // lower right
+    const Image behind = Render(90, 195);
+    int differing = 0;
+    for (int y = 0; y < 195; ++y)
+        for (int x = 45; x < 60; ++x)  // a band the boxes leave open
+            for (int ch = 0; ch < 3; ++ch) differing += alone.At(x, y)[ch] != behind.At(x, y)[ch];
+    EXPECT_EQ(differing, 0);
+    int green = 0;
+    for (int y = 97; y < 195; ++y)
+        for (int x = 60; x < 90; ++x) green += behind.At(x, y)[1] == 255 && behind.At(x, y)[0] == 0;
+    EXPECT_GT(green, 20) << "the opaque box is in view, so the second sky is the depth-tested one";
+    EXPECT_NEAR(alone.At(50, 0)[0], 0x0B, 2);  // the top colour at the top
+    EXPECT_NEAR(alone.At(50, 194)[0], 0xFF, 2);
+    int white = 0;
+    for (int y = 0; y < 97; ++y)
+        for (int x = 0; x < 45; ++x) white += alone.At(x, y)[0] == 255 && alone.At(x, y)[1] == 255;
+    EXPECT_GT(white, 20) << "the quad after the sky is drawn over it";
+}
+
+}  // namespace engine::test
+
+namespace engine::test {
+
+TEST(TextMeshFaces, TextWithoutCjkUsesTheUiFaceAndCjkTextItsOwn) {
+    Text::SetDefaultLanguage("en");
+    FontFace* ui = FontLibrary::Get().Resolve("", ScriptForLanguage("", "Score", "en"));
+    ASSERT_NE(ui, nullptr);
+    const int faces = FontLibrary::Get().openFaces();
+    TextMesh latin;
+    latin.fontFace = 0;  // the Japanese face, asked for by the template
+    for (const char* t : {"x3", "+50 PERFECT", "Привет ×2"}) {
+        latin.SetText(t);
+        ASSERT_NE(latin.texture(), nullptr) << t;
+    }
+    EXPECT_EQ(FontLibrary::Get().openFaces(), faces) << "Latin and Cyrillic draw alike in every face";
+    TextMesh cjk;
+    cjk.fontFace = 0;
+    cjk.SetText("完美 x3");
+    ASSERT_NE(cjk.texture(), nullptr);
+    EXPECT_EQ(FontLibrary::Get().openFaces(), faces + (ui->index() == 0 ? 0 : 1)) << "CJK text keeps its face";
 }
 
 }  // namespace engine::test

@@ -67,6 +67,16 @@ TEST(KeyValueStore, ValuesRoundTripAndSurviveReopening) {
     EXPECT_EQ(kv.GetInt("missing", 7), 7);
     EXPECT_FALSE(kv.HasKey("gone"));
     EXPECT_TRUE(kv.HasKey("a"));
+    // Keys by their end: compared as text (LIKE's wildcards in a key or suffix match
+    // nothing else), in key order.
+    EXPECT_TRUE(kv.SetString("/b/json/x.json", "1"));
+    EXPECT_TRUE(kv.SetString("/a/json/x.json", "1"));
+    EXPECT_TRUE(kv.SetString("/a/json/yx.json", "1"));
+    EXPECT_TRUE(kv.SetString("/c/json%x.json", "1"));
+    EXPECT_EQ(kv.KeysEndingWith("/json/x.json"), (std::vector<std::string>{"/a/json/x.json", "/b/json/x.json"}));
+    EXPECT_EQ(kv.KeysEndingWith("%x.json"), (std::vector<std::string>{"/c/json%x.json"}));
+    EXPECT_EQ(kv.KeysEndingWith("_x.json"), std::vector<std::string>{});
+    EXPECT_EQ(kv.KeysEndingWith("a").size(), 1u);
 }
 
 TEST(KeyValueStore, AFileThatIsNotADatabaseIsMovedAsideAndReplaced) {

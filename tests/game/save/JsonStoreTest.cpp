@@ -136,6 +136,29 @@ TEST_F(JsonStore, CorruptedFileWithIntactBackupLoadsTheBackup) {
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
+// The store lives in the data folder: after the folder has moved, its backup is still
+// under the old path. A damaged file is restored from it; a good file replaces it.
+TEST_F(JsonStore, ABackupKeptUnderTheFoldersOldPathRestoresADamagedFile) {
+    const UserData played = Played();
+    const std::string path = SavePath().string();
+    const std::string old = "/home/before/the/move/json/userData.json";
+    auto& store = engine::KeyValueStore::Shared();
+    ASSERT_TRUE(store.SetString(old, JsonDataTool::Serialize(played)));
+    ASSERT_TRUE(store.SetString("/elsewhere/json/otherData.json", "{}"));  // not this file
+    Spit(SavePath(), "{\"goldCost\": 9");
+    UserData d = JsonDataTool::ReadJson<UserData>(path);
+    EXPECT_EQ(JsonDataTool::LastSource(), JsonDataTool::Source::Backup);
+    EXPECT_EQ(d, played);
+
+    // The next start reads the good file and drops the old copy.
+    d = JsonDataTool::ReadJson<UserData>(path);
+    EXPECT_EQ(JsonDataTool::LastSource(), JsonDataTool::Source::File);
+    EXPECT_TRUE(store.HasKey(path));
+    EXPECT_FALSE(store.HasKey(old));
+    EXPECT_TRUE(store.HasKey("/elsewhere/json/otherData.json"));
+    EXPECT_EQ(store.KeysEndingWith("/json/userData.json"), std::vector<std::string>{path});
+}
+
 TEST_F(JsonStore, MissingFileIsRestoredFromTheBackupInsteadOfWipingIt) {
     const UserData played = Played();
     const std::string path = SavePath().string();

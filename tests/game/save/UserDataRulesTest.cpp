@@ -325,6 +325,9 @@ TEST_F(UserDataRules, DamagedDailyCountersStarsAndRepeatedIdsAreMendedOnRead) {
     // A favourite taken out is out.
     d.DeleteCollection(1004);
     EXPECT_FALSE(d.IsExistCollection(1004));
+    // A new daily set is stored as it reads back.
+    d.UpdateDailyList({1012, 1012, 1013});
+    EXPECT_EQ(d.dailyList, (std::vector<int>{1012, 1013}));
 }
 
 TEST_F(UserDataRules, CountersStopAtTheEndOfTheirRangeInsteadOfWrapping) {

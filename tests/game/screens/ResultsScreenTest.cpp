@@ -17,6 +17,7 @@
 #include "engine/scene/RectTransform.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/SpriteAtlas.h"
 #include "engine/ui/Text.h"
 #include "screens/home/SongPanel.h"
 #include "screens/ingame/CelebrateLogic.h"
@@ -454,6 +455,29 @@ TEST_F(Results, ReadyingARunBuildsTheResultsScreenClosed) {
     ASSERT_NE(v, nullptr);
     EXPECT_FALSE(Open(PanelType::CelebratePanel));
     EXPECT_EQ(v->songItemArr.size(), CelebrateLogic::BuildSongList(1004).size());
+}
+
+// The pages asked for ahead of the results screen, read from its templates, are every page
+// its opening draws: the screen's own sprites, its rows' and the song covers they show.
+TEST_F(Results, TheAtlasesReadFromTheTemplatesAreEveryPageTheOpenScreenDraws) {
+    MakeReturning();
+    auto& panels = UIPanelManager::Instance();
+    std::vector<std::shared_ptr<engine::Bitmap>> asked;
+    for (const auto& name : panels.TextureAtlases(PanelType::CelebratePanel))
+        if (auto atlas = engine::SpriteAtlas::Find(name)) asked.push_back(atlas->texture());
+    CelebratePanel* v = EndRun(1004, 3);
+    ASSERT_FALSE(v->songItemArr.empty());
+    Frames(3);
+    int drawn = 0;
+    for (auto* image : v->panelObj->GetComponentsInChildren<engine::Image>(false)) {
+        if (!image->sprite || !image->sprite->texture) continue;
+        ++drawn;
+        EXPECT_NE(std::find(asked.begin(), asked.end(), image->sprite->texture), asked.end())
+            << PathOf(image->gameObject());
+    }
+    EXPECT_GT(drawn, 10);
+    const auto names = panels.TextureAtlases(PanelType::CelebratePanel);
+    EXPECT_NE(std::find(names.begin(), names.end(), SongItem::kIconAtlas), names.end());
 }
 
 }  // namespace
