@@ -89,6 +89,10 @@ void LoadingPanel::OnHandleOpenLoadingPanle() {
                                  })
                        .SetEase(Ease::Linear)
                        .OnComplete([this] { OnStartupDone(); });
+    // A returning player's home screen opens when the bar is full: its pages go on the GPU
+    // meanwhile.
+    if (!GameOptions::Current().song && !UserDataCtrl::Instance().IsNewPlayer())
+        UIPanelManager::Instance().PrefetchTextures(PanelType::SongPanel);
 }
 
 void LoadingPanel::OnStartupDone() {

@@ -20,7 +20,8 @@ TEST(TemplateAtlases, SpritesOfNodesStylesAndIncludesEachAtlasOnceInTheOrderMet)
     std::filesystem::create_directories(root / "Panel");
     std::filesystem::create_directories(root / "UI");
     std::ofstream(root / "UI" / "Styles.json") << R"({"button": {"round": {"image": {"sprite": "Shapes/pill"}}}})";
-    std::ofstream(root / "Panel" / "Row.json") << R"({"name": "Row", "components": [{"type": "Image", "sprite": "Covers/a"}]})";
+    std::ofstream(root / "Panel" / "Row.json")
+        << R"({"name": "Row", "components": [{"type": "Image", "sprite": "Covers/a"}]})";
     std::ofstream(root / "Panel" / "Screen.json") << R"({
         "name": "Screen",
         "components": [{"type": "Image", "sprite": "Game/bg"}, {"type": "Button", "style": "round"}],
