@@ -309,11 +309,18 @@ TEST(TextMeshFaces, TextWithoutCjkUsesTheUiFaceAndCjkTextItsOwn) {
         ASSERT_NE(latin.texture(), nullptr) << t;
     }
     EXPECT_EQ(FontLibrary::Get().openFaces(), faces) << "Latin and Cyrillic draw alike in every face";
+    // The faces stay open for the process: another test may have opened the Japanese face
+    // already. Whether or not, once the CJK text is drawn, asking for that face opens nothing.
     TextMesh cjk;
     cjk.fontFace = 0;
     cjk.SetText("完美 x3");
     ASSERT_NE(cjk.texture(), nullptr);
-    EXPECT_EQ(FontLibrary::Get().openFaces(), faces + (ui->index() == 0 ? 0 : 1)) << "CJK text keeps its face";
+    const int afterCjk = FontLibrary::Get().openFaces();
+    EXPECT_LE(afterCjk, faces + 1);
+    FontFace* japanese = FontLibrary::Get().Resolve("", ScriptForLanguage("ja", "完美", "en"));
+    ASSERT_NE(japanese, nullptr);
+    EXPECT_EQ(japanese->index(), 0);
+    EXPECT_EQ(FontLibrary::Get().openFaces(), afterCjk) << "CJK text keeps its face";
 }
 
 }  // namespace engine::test
