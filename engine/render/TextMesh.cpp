@@ -9,11 +9,29 @@
 #include "engine/resources/Template.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 
 namespace {
-FontFace* FaceFor(int face) { return FontLibrary::Get().Resolve("", static_cast<FontScript>(std::clamp(face, 0, 3))); }
+// Whether the text holds a character from U+1000 on (Hangul jamo, kana, Han, Hangul,
+// full-width forms and the symbol blocks between), which the collection's faces may draw
+// differently.
+bool HasCjk(std::string_view text) {
+    for (unsigned char c : text)
+        if (c >= 0xE1) return true;  // lead bytes of U+1000 and above
+    return false;
+}
+
+// The faces of the built-in collection draw Latin, Greek and Cyrillic letters, digits and
+// punctuation alike (same glyphs, advances and metrics); they differ in CJK characters. Text without those
+// is drawn with the face UI texts use for it, so the run's scores and labels open no face
+// of their own (each face of the collection holds about a megabyte of font tables).
+FontFace* FaceFor(int face, std::string_view text) {
+    const FontScript script = HasCjk(text) ? static_cast<FontScript>(std::clamp(face, 0, 3))
+                                           : ScriptForLanguage("", text, Text::defaultLanguage());
+    return FontLibrary::Get().Resolve("", script);
+}
 
 // Distance between two baselines at a pixel size.
 float LineSkip(const FontFace& f, int pixelSize) {
@@ -23,7 +41,7 @@ float LineSkip(const FontFace& f, int pixelSize) {
 // The text as white pixels with coverage in alpha, one line per '\n', lines aligned to
 // each other; nullptr for text without visible glyphs.
 std::shared_ptr<Texture> Raster(const std::string& text, int pixelSize, int faceIndex, TextAlignment alignment) {
-    FontFace* face = FaceFor(faceIndex);
+    FontFace* face = FaceFor(faceIndex, text);
     if (!face) return nullptr;
     const float scale = static_cast<float>(pixelSize) / face->unitsPerEm();
     struct Line {
@@ -123,7 +141,7 @@ void TextMesh::Rebuild() {
     mesh_.indices.clear();
     size_ = {};
     if (!texture_) return;
-    const FontFace* f = FaceFor(fontFace);
+    const FontFace* f = FaceFor(fontFace, text_);
     const float line = f ? LineSkip(*f, std::max(4, fontSize)) : static_cast<float>(fontSize);
     const float k = characterSize / std::max(1.0f, line);
     const float w = static_cast<float>(texture_->width()) * k, h = static_cast<float>(texture_->height()) * k;

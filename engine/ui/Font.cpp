@@ -359,6 +359,7 @@ int FontLibrary::filesSerial() const { return impl_->filesSerial; }
 bool FontLibrary::awaitingFiles() const { return impl_->awaiting; }
 
 int FontLibrary::atlasPages() const { return static_cast<int>(impl_->pages.size()); }
+int FontLibrary::openFaces() const { return static_cast<int>(impl_->faces.size()); }
 
 GlyphImage FontLibrary::Pack(int w, int h, const unsigned char* coverage, int pitch) {
     GlyphImage img;

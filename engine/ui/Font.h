@@ -89,6 +89,8 @@ public:
     // leave out the characters the fallback cannot draw (rather than show boxes) until then.
     bool awaitingFiles() const;
     int atlasPages() const;
+    // Faces opened so far (each holds its font's tables).
+    int openFaces() const;
 
     // Shared atlas pages.
     GlyphImage Pack(int w, int h, const unsigned char* coverage, int pitch);

@@ -38,6 +38,8 @@ TEST_F(RenderTest, LitBoxInFrontOfCamera) {
 #include "engine/render/TextMesh.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Text.h"
 
 namespace engine::test {
 
@@ -289,6 +291,29 @@ TEST_F(RenderTest, ASkyWithNothingInFrontIsTheSameGradientAndStaysBehind) {
     for (int y = 0; y < 97; ++y)
         for (int x = 0; x < 45; ++x) white += alone.At(x, y)[0] == 255 && alone.At(x, y)[1] == 255;
     EXPECT_GT(white, 20) << "the quad after the sky is drawn over it";
+}
+
+}  // namespace engine::test
+
+namespace engine::test {
+
+TEST(TextMeshFaces, TextWithoutCjkUsesTheUiFaceAndCjkTextItsOwn) {
+    Text::SetDefaultLanguage("en");
+    FontFace* ui = FontLibrary::Get().Resolve("", ScriptForLanguage("", "Score", "en"));
+    ASSERT_NE(ui, nullptr);
+    const int faces = FontLibrary::Get().openFaces();
+    TextMesh latin;
+    latin.fontFace = 0;  // the Japanese face, asked for by the template
+    for (const char* t : {"x3", "+50 PERFECT", "Привет ×2"}) {
+        latin.SetText(t);
+        ASSERT_NE(latin.texture(), nullptr) << t;
+    }
+    EXPECT_EQ(FontLibrary::Get().openFaces(), faces) << "Latin and Cyrillic draw alike in every face";
+    TextMesh cjk;
+    cjk.fontFace = 0;
+    cjk.SetText("完美 x3");
+    ASSERT_NE(cjk.texture(), nullptr);
+    EXPECT_EQ(FontLibrary::Get().openFaces(), faces + (ui->index() == 0 ? 0 : 1)) << "CJK text keeps its face";
 }
 
 }  // namespace engine::test
