@@ -12,6 +12,8 @@ set(ZIMVORA_WEB_CONTENT "${PROJECT_SOURCE_DIR}/build/dev" CACHE PATH
     "Native build folder whose assets/ and streaming/ the web build packages")
 set(ZIMVORA_WEB_FONT "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc" CACHE FILEPATH
     "The built-in font, fetched by the page when a text first needs it, kept at the same path")
+set(ZIMVORA_WEB_BOLD_FONT "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc" CACHE FILEPATH
+    "The built-in bold font (the titles' face, Font/PangMenZhengDaoBiao), fetched the same way")
 set(ZIMVORA_WEB_FALLBACK_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" CACHE FILEPATH
     "The font texts are drawn with until the built-in one has come, preloaded at the same path")
 option(ZIMVORA_WEB_PRELOAD_ALL
@@ -19,7 +21,8 @@ option(ZIMVORA_WEB_PRELOAD_ALL
 set(ZIMVORA_WEB_PRELOADED_SONGS "1004" CACHE STRING
     "Packaged songs preloaded with the page (a new player's first song: the first run starts at once); the others are fetched when readied")
 # The window's font fetcher asks the page's server for this one file.
-add_compile_definitions(ZIMVORA_WEB_FETCHED_FONT="${ZIMVORA_WEB_FONT}")
+add_compile_definitions(ZIMVORA_WEB_FETCHED_FONT="${ZIMVORA_WEB_FONT}"
+                        ZIMVORA_WEB_FETCHED_BOLD_FONT="${ZIMVORA_WEB_BOLD_FONT}")
 
 if(NOT EXISTS "${ZIMVORA_WEB_DEPS}/lib/libaubio.a" OR NOT EXISTS "${ZIMVORA_WEB_DEPS}/lib/libsqlite3.a")
   message(FATAL_ERROR "web libraries missing under ${ZIMVORA_WEB_DEPS}: run scripts/web-deps first")
@@ -64,7 +67,7 @@ add_link_options(-pthread -fexceptions)
 
 # The executable becomes a page: zimvora.html, .js, .wasm, .data (the built-in resources, the
 # fallback font and the first song, loaded before the game starts) and the worker script of the threads;
-# beside them streaming/ (the packaged songs) and fonts/ (the built-in font), which the game
+# beside them streaming/ (the packaged songs) and fonts/ (the built-in regular and bold fonts), which the game
 # fetches when it first needs them.
 function(zimvora_web_package target)
   set(web ${PROJECT_SOURCE_DIR}/engine/platform/web)
@@ -84,7 +87,8 @@ function(zimvora_web_package target)
     "SHELL:--preload-file ${ZIMVORA_WEB_FALLBACK_FONT}@${ZIMVORA_WEB_FALLBACK_FONT}")
   if(ZIMVORA_WEB_PRELOAD_ALL)
     target_link_options(${target} PRIVATE "SHELL:--preload-file ${ZIMVORA_WEB_CONTENT}/streaming@/streaming"
-      "SHELL:--preload-file ${ZIMVORA_WEB_FONT}@${ZIMVORA_WEB_FONT}")
+      "SHELL:--preload-file ${ZIMVORA_WEB_FONT}@${ZIMVORA_WEB_FONT}"
+      "SHELL:--preload-file ${ZIMVORA_WEB_BOLD_FONT}@${ZIMVORA_WEB_BOLD_FONT}")
   else()
     foreach(song ${ZIMVORA_WEB_PRELOADED_SONGS})
       target_link_options(${target} PRIVATE
@@ -92,13 +96,15 @@ function(zimvora_web_package target)
     endforeach()
   endif()
   get_filename_component(font_name ${ZIMVORA_WEB_FONT} NAME)
+  get_filename_component(bold_font_name ${ZIMVORA_WEB_BOLD_FONT} NAME)
   set(bin ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
   add_custom_target(${target}_fetched_files
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${bin}/streaming
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${ZIMVORA_WEB_CONTENT}/streaming ${bin}/streaming
     COMMAND ${CMAKE_COMMAND} -E make_directory ${bin}/fonts
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZIMVORA_WEB_FONT} ${bin}/fonts/${font_name}
-    COMMENT "Placing the packaged songs and the font beside the page")
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZIMVORA_WEB_BOLD_FONT} ${bin}/fonts/${bold_font_name}
+    COMMENT "Placing the packaged songs and the fonts beside the page")
   add_dependencies(${target} ${target}_fetched_files)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/pre.js ${web}/library.js ${web}/shell.html
     ${web}/asyncify-only.txt)

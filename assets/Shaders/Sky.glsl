@@ -35,6 +35,7 @@ uniform float _TextureChoiceEnd;
 uniform float _Switch;
 uniform float _Fading;
 uniform float _Pulse;
+uniform float u_Time;
 out vec2 v_UV;
 out vec3 v_Clip;
 // What depends on the material and the camera alone, once per vertex (the fragment
@@ -47,6 +48,7 @@ flat out vec3 v_AccB1;
 flat out vec4 v_Centre;
 flat out float v_Aspect;
 flat out float v_Beat;
+flat out vec2 v_Twinkle;  // sin and cos of 3 t + 19.93 (see Stars)
 void main() {
     // v runs down the quad; the floor's far edge meets it at v 0.87, where uv.y is 0.
     v_UV = vec2(a_UV.x, 0.87 - a_UV.y);
@@ -65,6 +67,7 @@ void main() {
     v_Centre = vec4((k0 == 1 ? 0.88 : 0.12) * aspect, 0.045, (k1 == 1 ? 0.88 : 0.12) * aspect, 0.045);
     v_Aspect = aspect;
     v_Beat = 1.0 + _Pulse * 0.5;
+    v_Twinkle = vec2(sin(u_Time * 3.0 + 19.93), cos(u_Time * 3.0 + 19.93));
 }
 #endif
 #ifdef FRAGMENT
@@ -90,9 +93,16 @@ flat in float v_Aspect;
 flat in float v_Beat;
 out vec4 o_Color;
 float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+flat in vec2 v_Twinkle;
 float Stars(vec2 uv) {
     vec2 cell = floor(uv * vec2(260.0, 130.0));
-    return step(0.993, Hash(cell)) * (0.6 + 0.4 * sin(u_Time * 3.0 + Hash(cell) * 20.0));
+    float h = Hash(cell);
+    // sin(3 t + 20 h) for the lit cells only (h above 0.993, so 20 h within 0.07 of 19.93),
+    // as a Taylor series about 19.93 of sin(3 t + 19.93) and cos(3 t + 19.93) (v_Twinkle,
+    // per vertex): the error is under 3e-6, a sine per pixel less. Unlit cells multiply it by 0.
+    float e = h * 20.0 - 19.93, e2 = e * e;
+    float twinkle = v_Twinkle.x * (1.0 - e2 * 0.5) + v_Twinkle.y * e * (1.0 - e2 * (1.0 / 6.0));
+    return step(0.993, h) * (0.6 + 0.4 * twinkle);
 }
 // One motif of the theme (_Style) in variant k: the variants put the motif on the left or
 // the right and swap the accents. uv.y is the height above the horizon, the row where the

@@ -83,6 +83,8 @@ void BlockScene::SetMotionGroup(bool first) {
 
 void BlockScene::TransferScene(bool isInit) {
     if (!sceneTrans) return;
+    // A new pick replaces the cross-fade of the one before, which would go on writing "_Switch".
+    switchTweener.reset();
     auto& rs = RunServices::Get();
     SetMotionGroup(isInit);
     GameObject* bg = bgTrans ? bgTrans->gameObject() : nullptr;

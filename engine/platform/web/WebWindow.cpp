@@ -192,7 +192,8 @@ void StartFontFetch(FontFetch& f) {
 }
 
 void FetchFont(const std::string& path) {
-    if (path != ZIMVORA_WEB_FETCHED_FONT) return;  // the only font served beside the page
+    // The only fonts served beside the page: the built-in face, regular and bold.
+    if (path != ZIMVORA_WEB_FETCHED_FONT && path != ZIMVORA_WEB_FETCHED_BOLD_FONT) return;
     Log::Info("font: fetching " + path);
     fontFetches.push_back({path});
     StartFontFetch(fontFetches.back());

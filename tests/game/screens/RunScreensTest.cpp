@@ -7,13 +7,17 @@
 #include "data/LanguageListManager.h"
 #include "data/UserDataCtrl.h"
 #include "engine/platform/Device.h"
+#include "engine/render/BaseRenderer.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
+#include "gameplay/BlockManager.h"
+#include "gameplay/BlockScene.h"
 #include "gameplay/GameCtrl.h"
 #include "gameplay/Player.h"
 #include "gameplay/PlayerManager.h"
@@ -492,6 +496,31 @@ TEST_F(RunScreens, ThePopUpsEquipButtonEquipsOwnedBallsAndExplainsTheOthers) {
     hud->OnHandleStartBtn();
     EXPECT_FALSE(hud->showState);
     EXPECT_EQ(GameCtrl::Instance().curState, GameState::GameReady);
+}
+
+// A scenery pick made while the cross-fade of the one before is still running takes over
+// the sky and the road: the older fade does not go on writing its own value.
+TEST_F(RunScreens, AScenePickStopsTheCrossFadeOfThePickBefore) {
+    ToFirstRun();
+    BlockScene* scene = BlockManager::Instance().CurrentScene();
+    ASSERT_NE(scene, nullptr);
+    engine::Transform* road = scene->SceneObj()->transform()->Find("Enviroment/TH_Road_001");
+    ASSERT_NE(road, nullptr);
+    auto* renderer = road->gameObject()->GetComponent<engine::BaseRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    auto roadSwitch = [renderer] {
+        engine::MaterialPropertyBlock b;
+        renderer->GetPropertyBlock(b);
+        return b.GetFloat("_Switch");
+    };
+    scene->TransferScene(false);
+    Frames(12);
+    ASSERT_GT(roadSwitch(), 0.0f);  // fading
+    ASSERT_LT(roadSwitch(), 1.0f);
+    scene->TransferScene(true);
+    EXPECT_EQ(roadSwitch(), 0.0f);
+    Frames(40);
+    EXPECT_EQ(roadSwitch(), 0.0f);
 }
 
 }  // namespace
