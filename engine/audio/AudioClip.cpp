@@ -1,6 +1,11 @@
 #include "engine/audio/AudioClip.h"
 
+#include <fcntl.h>
 #include <mpg123.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cmath>
@@ -20,17 +25,31 @@ void SetError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
 }
 
-// libmpg123 reads through these so that a clip decodes from memory with seeking, which
-// gapless decoding and the exact-length scan need.
+// libmpg123 reads through these so that a clip decodes with seeking, which gapless decoding
+// and the exact-length scan need: from memory, or from an open file (fd >= 0, each decoder
+// with its own position).
 struct MemorySource {
     const unsigned char* data;
     std::size_t size;
     std::size_t pos;
+    int fd = -1;
 };
 
 mpg123_ssize_t MemRead(void* handle, void* buf, size_t count) {
     auto* m = static_cast<MemorySource*>(handle);
     const std::size_t n = std::min(count, m->size - m->pos);
+    if (m->fd >= 0) {
+        std::size_t got = 0;
+        while (got < n) {
+            const ssize_t r = ::pread(m->fd, static_cast<char*>(buf) + got, n - got, static_cast<off_t>(m->pos + got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) return -1;
+            if (r == 0) break;
+            got += static_cast<std::size_t>(r);
+        }
+        m->pos += got;
+        return static_cast<mpg123_ssize_t>(got);
+    }
     std::memcpy(buf, m->data + m->pos, n);
     m->pos += n;
     return static_cast<mpg123_ssize_t>(n);
@@ -93,6 +112,9 @@ struct Mp3Decoder {
     // Opens the stream (16-bit output at its own rate) and scans it, which gives the exact
     // length and the frame index that seeks go through. nullptr with the reason on failure.
     static std::unique_ptr<Mp3Decoder> Open(const unsigned char* bytes, std::size_t size, std::string* error) {
+        return Open(MemorySource{bytes, size, 0}, error);
+    }
+    static std::unique_ptr<Mp3Decoder> Open(MemorySource source, std::string* error) {
         std::call_once(mpg123Once, [] { mpg123_init(); });
         auto d = std::make_unique<Mp3Decoder>();
         int err = MPG123_OK;
@@ -110,7 +132,7 @@ struct Mp3Decoder {
         mpg123_rates(&rates, &rateCount);
         for (size_t i = 0; i < rateCount; ++i)
             mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-        d->src = MemorySource{bytes, size, 0};
+        d->src = source;
         mpg123_replace_reader_handle(mh, MemRead, MemSeek, nullptr);
         if (mpg123_open_handle(mh, &d->src) != MPG123_OK) {
             SetError(error, std::string("not MPEG audio: ") + mpg123_strerror(mh));
@@ -215,6 +237,16 @@ AudioClip::AudioClip(std::string name, int frequency, std::int64_t frames, std::
       frames_(std::max<std::int64_t>(frames, 0)),
       mp3_(std::move(mp3)) {}
 
+AudioClip::AudioClip(std::string name, int frequency, std::int64_t frames, std::shared_ptr<const StreamFile> file)
+    : name_(std::move(name)),
+      frequency_(frequency > 0 ? frequency : 44100),
+      frames_(std::max<std::int64_t>(frames, 0)),
+      file_(std::move(file)) {}
+
+AudioClip::StreamFile::~StreamFile() {
+    if (fd >= 0) ::close(fd);
+}
+
 AudioClip::~AudioClip() {
     shared_.reset();  // hands its decoder back to idle_ before that goes
 }
@@ -260,7 +292,8 @@ std::unique_ptr<Mp3Decoder> AudioClip::TakeDecoder() const {
         }
     }
     std::string error;
-    auto d = Mp3Decoder::Open(mp3_.data(), mp3_.size(), &error);
+    auto d = file_ ? Mp3Decoder::Open(MemorySource{nullptr, file_->size, 0, file_->fd}, &error)
+                   : Mp3Decoder::Open(mp3_.data(), mp3_.size(), &error);
     if (!d) Log::Warning("audio: cannot reopen the stream of " + name_ + ": " + error);
     return d;
 }
@@ -416,19 +449,25 @@ std::shared_ptr<AudioClip> AudioClip::DecodeMp3(const unsigned char* bytes, std:
     return std::make_shared<AudioClip>(std::move(name), static_cast<int>(d->rate), std::move(out));
 }
 
+namespace {
+// Decodes the whole stream once (checking it) and returns its length in frames; 0 with the
+// reason when it is broken or empty.
+std::int64_t CountFrames(Mp3Decoder& d, std::string* error, const std::atomic<bool>* cancel) {
+    std::int64_t samples = 0;
+    if (!d.DecodeAll([&](const std::int16_t*, std::size_t n) { samples += static_cast<std::int64_t>(n); }, error,
+                     cancel))
+        return 0;
+    if (samples / d.channels == 0) SetError(error, "not MPEG audio: no samples decoded");
+    return samples / d.channels;
+}
+}  // namespace
+
 std::shared_ptr<AudioClip> AudioClip::StreamMp3(std::vector<unsigned char> bytes, std::string name, std::string* error,
                                                 const std::atomic<bool>* cancel) {
     auto d = Mp3Decoder::Open(bytes.data(), bytes.size(), error);
     if (!d) return nullptr;
-    std::int64_t samples = 0;
-    if (!d->DecodeAll([&](const std::int16_t*, std::size_t n) { samples += static_cast<std::int64_t>(n); }, error,
-                      cancel))
-        return nullptr;
-    const std::int64_t frames = samples / d->channels;
-    if (frames == 0) {
-        SetError(error, "not MPEG audio: no samples decoded");
-        return nullptr;
-    }
+    const std::int64_t frames = CountFrames(*d, error, cancel);
+    if (frames == 0) return nullptr;
     const int rate = static_cast<int>(d->rate);
     // The bytes move into the clip; the vector's buffer stays where it is, so the checked
     // decoder (pointing into it) becomes the clip's first idle one.
@@ -574,9 +613,39 @@ std::string StemOf(const std::string& path) {
 }  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& path, std::string* error) {
+    return DecodeFile(path, StemOf(path), error);
+}
+
+std::shared_ptr<AudioClip> AudioClip::DecodeFile(const std::string& path, std::string name, std::string* error,
+                                                 const std::atomic<bool>* cancel) {
+    auto file = std::make_shared<StreamFile>();
+    file->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (file->fd < 0 || ::fstat(file->fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        SetError(error, "cannot open " + path);
+        return nullptr;
+    }
+    file->size = static_cast<std::size_t>(st.st_size);
+    unsigned char head[12] = {};
+    const bool wav =
+        ::pread(file->fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) && LooksLikeWav(head, sizeof head);
+    if (file->size > 0 && !wav) {
+        // Music streams from the file (the clip keeps it open, so a file replaced meanwhile
+        // does not change what plays); an effect is read and decoded whole.
+        auto d = Mp3Decoder::Open(MemorySource{nullptr, file->size, 0, file->fd}, error);
+        if (!d) return nullptr;
+        const off_t announced = mpg123_length(d->mh);
+        if (announced > 0 && static_cast<std::int64_t>(announced) * kChannels * 2 > kStreamAboveBytes) {
+            const std::int64_t frames = CountFrames(*d, error, cancel);
+            if (frames == 0) return nullptr;
+            auto clip = std::make_shared<AudioClip>(std::move(name), static_cast<int>(d->rate), frames, file);
+            clip->ReturnDecoder(std::move(d));
+            return clip;
+        }
+    }
     std::vector<unsigned char> bytes;
     if (!ReadFile(path, bytes, error)) return nullptr;
-    return Decode(std::move(bytes), StemOf(path), error);
+    return Decode(std::move(bytes), std::move(name), error, cancel);
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadResource(std::string_view path, std::string* error) {
@@ -601,9 +670,9 @@ std::unique_ptr<AudioClipLoad> AudioClipLoad::FromBytes(std::vector<unsigned cha
     return load;
 }
 
-std::unique_ptr<AudioClipLoad> AudioClipLoad::FromFile(std::string path) {
+std::unique_ptr<AudioClipLoad> AudioClipLoad::FromFile(std::string path, std::string name) {
     std::unique_ptr<AudioClipLoad> load(new AudioClipLoad());
-    std::string name = StemOf(path);
+    if (name.empty()) name = StemOf(path);
     load->worker_ =
         std::thread(&AudioClipLoad::Run, load.get(), std::vector<unsigned char>(), std::move(name), std::move(path));
     return load;
@@ -612,9 +681,10 @@ std::unique_ptr<AudioClipLoad> AudioClipLoad::FromFile(std::string path) {
 void AudioClipLoad::Run(std::vector<unsigned char> bytes, std::string name, std::string path) {
     std::string error;
     std::shared_ptr<AudioClip> clip;
-    if (path.empty() || ReadFile(path, bytes, &error)) {
+    if (!path.empty())
+        clip = AudioClip::DecodeFile(path, std::move(name), &error, &cancel_);
+    else
         clip = AudioClip::Decode(std::move(bytes), std::move(name), &error, &cancel_);
-    }
     {
         std::lock_guard lock(mutex_);
         clip_ = std::move(clip);

@@ -4,7 +4,8 @@
 // are decoded whole; 16 bits is what the files carry and half the memory of float samples.
 // A longer MP3 (music) stays compressed in memory and is decoded as it is read, through an
 // AudioClipReader per consumer: a three-minute song holds its 3 MB of MP3 instead of 32 MB of
-// PCM, whatever its length. Its length is exact either way: the load decodes the stream once
+// PCM, whatever its length. Music loaded from a file streams from the file itself (kept
+// open), so it holds none of the MP3 in memory. Its length is exact either way: the load decodes the stream once
 // (without keeping the samples), which also refuses a damaged file as before. MP3 comes
 // through libmpg123 with gapless decoding, so a LAME-tagged file yields exactly the samples
 // that were encoded, and a seek lands on the exact sample. Clips are shared: sources,
@@ -39,6 +40,16 @@ public:
     AudioClip(std::string name, int frequency, std::vector<std::int16_t> stereoPcm16);
     // A streamed MP3 clip over `mp3` (use StreamMp3, which checks the stream).
     AudioClip(std::string name, int frequency, std::int64_t frames, std::vector<unsigned char> mp3);
+    // The open file a streamed clip decodes from (use DecodeFile, which checks the stream).
+    struct StreamFile {
+        int fd = -1;
+        std::size_t size = 0;
+        StreamFile() = default;
+        StreamFile(const StreamFile&) = delete;
+        StreamFile& operator=(const StreamFile&) = delete;
+        ~StreamFile();
+    };
+    AudioClip(std::string name, int frequency, std::int64_t frames, std::shared_ptr<const StreamFile> file);
     ~AudioClip();
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
@@ -50,8 +61,10 @@ public:
     std::int64_t samples() const { return frames_; }
     double length() const { return static_cast<double>(frames_) / frequency_; }
     // Kept compressed and decoded as read.
-    bool streamed() const { return !mp3_.empty(); }
-    // Bytes of audio held: the PCM, or the compressed stream.
+    bool streamed() const { return !mp3_.empty() || file_; }
+    // Streamed from its file rather than from bytes in memory.
+    bool fromFile() const { return file_ != nullptr; }
+    // Bytes of audio held in memory: the PCM, or the compressed stream (none from a file).
     std::size_t storageBytes() const { return streamed() ? mp3_.size() : data_.size() * sizeof(std::int16_t); }
     // One sample as float (-1..1): frame `frame`, channel 0 left or 1 right.
     float Sample(std::int64_t frame, int channel) const {
@@ -76,6 +89,9 @@ public:
     static std::shared_ptr<AudioClip> Decode(std::vector<unsigned char> bytes, std::string name,
                                              std::string* error = nullptr, const std::atomic<bool>* cancel = nullptr);
     static std::shared_ptr<AudioClip> LoadFile(const std::string& path, std::string* error = nullptr);
+    // A file: long MP3s stream from the file, anything else is read and decoded as Decode does.
+    static std::shared_ptr<AudioClip> DecodeFile(const std::string& path, std::string name, std::string* error,
+                                                 const std::atomic<bool>* cancel = nullptr);
     // A built-in resource by path without extension ("Audio/star"), .wav or .mp3.
     static std::shared_ptr<AudioClip> LoadResource(std::string_view path, std::string* error = nullptr);
     // Resource path first, then a file path.
@@ -104,6 +120,7 @@ private:
     std::int64_t frames_;
     std::vector<std::int16_t> data_;
     std::vector<unsigned char> mp3_;
+    std::shared_ptr<const StreamFile> file_;
     mutable std::mutex poolMutex_;  // guards idle_ (any thread)
     mutable std::vector<std::unique_ptr<Mp3Decoder>> idle_;
     mutable std::mutex sharedMutex_;                   // guards shared_
@@ -155,8 +172,9 @@ class AudioClipLoad {
 public:
     // Decodes `bytes` (MP3 or WAV).
     static std::unique_ptr<AudioClipLoad> FromBytes(std::vector<unsigned char> bytes, std::string name);
-    // Reads and decodes a file.
-    static std::unique_ptr<AudioClipLoad> FromFile(std::string path);
+    // Reads and decodes a file (music streams from it); the clip is named `name`, or after
+    // the file without its extension.
+    static std::unique_ptr<AudioClipLoad> FromFile(std::string path, std::string name = {});
     ~AudioClipLoad();
     AudioClipLoad(const AudioClipLoad&) = delete;
     AudioClipLoad& operator=(const AudioClipLoad&) = delete;

@@ -188,7 +188,18 @@ void SceneDraw::DrawCamera(Camera& cam, float aspect, RenderStats& stats,
     const Frustum frustum(vp);
     std::vector<Queued> opaque, transparent;
     std::vector<DrawItem> items;
-    for (BaseRenderer* r : BaseRenderer::all()) {
+    const auto& all = BaseRenderer::all();
+    for (size_t i = 0; i < all.size(); ++i) {
+        BaseRenderer* r = all[i];
+        // The loop waits on memory (two thousand renderers of a run, their alive flags and
+        // game objects spread over the heap, most of them off screen): each renderer is
+        // fetched 16 ahead, and its flag and game object 8 ahead, once it has arrived.
+        if (i + 16 < all.size()) __builtin_prefetch(all[i + 16]);
+        if (i + 8 < all.size()) {
+            const BaseRenderer* ahead = all[i + 8];
+            __builtin_prefetch(ahead->AliveToken().get());
+            __builtin_prefetch(ahead->gameObject());
+        }
         // The layer first: it is one read, while being active walks up the hierarchy, and a
         // camera sees a few layers only (the interface camera none of the scenery).
         if (r->drawnByCanvas || !r->IsAlive() || !r->gameObject()) continue;

@@ -39,6 +39,12 @@ bool FromJson(const nlohmann::json& j, ImportedSong* s) {
     } catch (const std::exception&) {
         return false;
     }
+    // The record is outside data like the tags it was made from: its texts are cleaned the
+    // same way (a damaged or edited record must not put a page of text in a row).
+    s->title = SongImport::CleanText(s->title);
+    s->artist = SongImport::CleanText(s->artist);
+    s->source = SongImport::CleanText(s->source);
+    if (s->title.empty()) s->title = SongImport::TitleFromFileName(s->source);
     // The hash names a cache file: only its own alphabet.
     const bool hashOk = !s->hash.empty() && s->hash.find_first_not_of("0123456789abcdef-") == std::string::npos;
     return SongListManager::IsImportedId(s->id) && hashOk && !s->title.empty();

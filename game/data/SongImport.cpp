@@ -45,6 +45,10 @@ const char* ImportErrorName(ImportError e) {
     return "failed";
 }
 
+namespace {
+std::string CleanTag(std::string s);
+}  // namespace
+
 std::string SongImport::ContentHash(std::string_view bytes) {
     std::uint64_t h = 0xcbf29ce484222325ull;
     for (unsigned char c : bytes) {
@@ -66,6 +70,8 @@ std::string SongImport::LevelForDensity(const std::vector<SongConfig>& entries) 
     if (perSecond < 2.35) return "Normal";
     return "Hard";
 }
+
+std::string SongImport::CleanText(std::string text) { return CleanTag(std::move(text)); }
 
 std::string SongImport::FileName(const std::string& path) {
     return engine::Utf8::Valid(fs::path(path).filename().string());

@@ -62,6 +62,9 @@ public:
     static std::string LevelForDensity(const std::vector<SongConfig>& entries);
     // The title for a file without one in its tags: its name without folder and extension.
     static std::string TitleFromFileName(const std::string& path);
+    // A title or artist as a song row shows it: valid UTF-8 on one line, without control
+    // characters or blanks at its ends, at most 80 bytes.
+    static std::string CleanText(std::string text);
     // The file's name as text: valid UTF-8 whatever bytes the name holds.
     static std::string FileName(const std::string& path);
 };

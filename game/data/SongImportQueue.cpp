@@ -23,16 +23,23 @@ void SongImportQueue::Init() { MonoUpdateManager::RegisterUpdate(Action(this, &S
 
 void SongImportQueue::Dispose() {
     MonoUpdateManager::RemoveUpdate(Action(this, &SongImportQueue::OnUpdate));
+    StopWorker();
+    waiting_.clear();
+    busy_ = false;
+}
+
+void SongImportQueue::StopWorker() {
+    if (!worker_.joinable()) return;
     cancel_ = true;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stepAllowed_ = true;
     }
     cv_.notify_all();
-    if (worker_.joinable()) worker_.join();
-    waiting_.clear();
-    busy_ = false;
+    worker_.join();
 }
+
+SongImportQueue::~SongImportQueue() { StopWorker(); }
 
 void SongImportQueue::Enqueue(const std::string& path, Source source) {
     std::error_code ec;
@@ -80,7 +87,8 @@ bool SongImportQueue::Checkpoint(double share) {
     atPoint_ = true;
     stepAllowed_ = false;
     cv_.notify_all();
-    cv_.wait(lock, [this] { return stepAllowed_; });
+    // A cancel set before this wait began (the queue stopping) lets the worker go at once.
+    cv_.wait(lock, [this] { return stepAllowed_ || cancel_; });
     atPoint_ = false;
     return !cancel_;
 }

@@ -58,6 +58,11 @@ public:
     void OnUpdate();
 
     void Dispose() override;
+    // Ends the running import (cancelled) and waits for its worker. The process's exit
+    // destroys the queue without a Dispose: the destructor stops the worker too, which
+    // would otherwise wait at a lockstep point for ever (or end the process, unjoined).
+    void StopWorker();
+    ~SongImportQueue() override;
 
 protected:
     void Init() override;

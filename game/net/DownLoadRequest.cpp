@@ -1,9 +1,12 @@
 #include "net/DownLoadRequest.h"
 
+#include <filesystem>
+
 #include "core/AudioGameLinks.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpRequest.h"
+#include "engine/net/HttpUrl.h"
 #include "engine/platform/FrameLoop.h"
 #include "frame/GameMessages.h"
 #include "frame/MessageManager.h"
@@ -38,7 +41,14 @@ bool DownLoadRequest::Finished() {
     if (!webRequest || !webRequest->isDone() || webRequest->isError()) return false;
     if (dataType != DownLoadType::AudioClip || webRequest->responseCode() != 200) return true;
     if (!decode_) {
-        decode_ = engine::AudioClipLoad::FromBytes(webRequest->data(), ClipName(url_));
+        // A song on disk streams from its file (none of it held in memory); fetched bytes
+        // are decoded from memory.
+        const bool local = engine::HttpRequest::IsFileUrl(url_) || url_.find("://") == std::string::npos;
+        std::error_code ec;
+        const std::string path = local ? engine::LocalPathOf(url_) : std::string();
+        decode_ = local && std::filesystem::is_regular_file(path, ec)
+                      ? engine::AudioClipLoad::FromFile(path, ClipName(url_))
+                      : engine::AudioClipLoad::FromBytes(webRequest->data(), ClipName(url_));
         // Headless runs must repeat frame for frame: the clip arrives in the frame its
         // bytes did, whatever the decoder's speed.
         if (engine::FrameLoop::headless()) decode_->Wait();

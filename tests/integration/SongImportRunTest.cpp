@@ -227,3 +227,22 @@ TEST(SongImportRun, ARefusedFileOfTheImportFolderIsTriedAgainOnlyOnceItChanges) 
         EXPECT_EQ(text, "[]") << c.shown;
     }
 }
+
+// The session ends while a file is being analysed (the headless analysis waits for each
+// frame): the game still exits at once, and nothing of the file is kept.
+TEST(SongImportRun, ASessionEndingDuringAnImportExitsAndKeepsNothing) {
+    const fs::path song = fs::path(ZIMVORA_TEST_BINARY_DIR) / "streaming" / "mp3" / "1004.mp3";
+    ASSERT_TRUE(fs::exists(song));
+    for (const char* until : {"0", "0.05", "0.3"}) {
+        TempDir dir;
+        const fs::path data = dir.path / "data";
+        // A time limit of its own: the fault this guards against is a process that never ends.
+        const std::string cmd = "SDL_VIDEODRIVER=offscreen timeout 60 " + Quote(GameBinary()) + " --headless --until " +
+                                until + " --data-dir " + Quote(data.string()) + " --import " + Quote(song.string()) +
+                                " >/dev/null 2>&1";
+        const int status = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << until << ": status " << status;
+        EXPECT_FALSE(fs::exists(data / "mp3" / "900001.mp3")) << until;
+        EXPECT_FALSE(fs::exists(data / "json" / "importedSongs.json")) << until;
+    }
+}

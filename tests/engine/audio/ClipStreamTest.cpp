@@ -86,50 +86,82 @@ TEST(ClipStream, LongMp3StaysCompressedWithTheWholeDecodesLength) {
     auto shortClip = AudioClip::Decode(testaudio::SineMp3(1.0), "beep");
     ASSERT_TRUE(shortClip);
     EXPECT_FALSE(shortClip->streamed());
+
+    // From a file, music streams from the file and holds none of it; an effect is decoded
+    // whole as from bytes, and a file that is not audio is refused with the same reason.
+    testaudio::TempDir dir;
+    testaudio::WriteFile(dir.path() / "song.mp3", Stereo().mp3);
+    testaudio::WriteFile(dir.path() / "beep.mp3", testaudio::SineMp3(1.0));
+    testaudio::WriteFile(dir.path() / "junk.mp3", std::vector<unsigned char>(5000, 0x41));
+    std::string error;
+    auto song = AudioClip::DecodeFile((dir.path() / "song.mp3").string(), "song", &error);
+    ASSERT_TRUE(song) << error;
+    EXPECT_TRUE(song->streamed() && song->fromFile());
+    EXPECT_EQ(song->storageBytes(), 0u);
+    EXPECT_EQ(song->samples(), Stereo().whole->samples());
+    auto beep = AudioClip::DecodeFile((dir.path() / "beep.mp3").string(), "beep", &error);
+    ASSERT_TRUE(beep) << error;
+    EXPECT_FALSE(beep->streamed());
+    std::string fromBytes, fromFile;
+    EXPECT_FALSE(AudioClip::Decode(std::vector<unsigned char>(5000, 0x41), "junk", &fromBytes));
+    EXPECT_FALSE(AudioClip::DecodeFile((dir.path() / "junk.mp3").string(), "junk", &fromFile));
+    EXPECT_EQ(fromFile, fromBytes);
+    EXPECT_FALSE(AudioClip::DecodeFile((dir.path() / "none.mp3").string(), "none", &fromFile));
+    EXPECT_NE(fromFile.find("cannot open"), std::string::npos) << fromFile;
 }
 
 // Reading on, jumping back and forth, across the end: every frame is the whole decode's
 // (silence past the end), and reading on does not seek at every read.
 TEST(ClipStream, ReaderGivesTheWholeDecodesSamplesWhereverItReads) {
-    for (const Fixture* f : {&Stereo(), &Mono()}) {
-        auto clip = AudioClip::StreamMp3(f->mp3, "song", nullptr);
-        ASSERT_TRUE(clip);
-        const std::int64_t n = clip->samples();
-        AudioClipReader reader(clip);
-        std::vector<float> buf(2 * 8192);
+    testaudio::TempDir dir;
+    for (const Fixture* f : {&Stereo(), &Mono()})
+        for (const bool file : {false, true}) {
+            SCOPED_TRACE(file ? "streamed from a file" : "streamed from bytes");
+            std::shared_ptr<AudioClip> clip;
+            if (file) {
+                testaudio::WriteFile(dir.path() / "song.mp3", f->mp3);
+                clip = AudioClip::DecodeFile((dir.path() / "song.mp3").string(), "song", nullptr);
+            } else {
+                clip = AudioClip::StreamMp3(f->mp3, "song", nullptr);
+            }
+            ASSERT_TRUE(clip);
+            const std::int64_t n = clip->samples();
+            AudioClipReader reader(clip);
+            std::vector<float> buf(2 * 8192);
 
-        int reads = 0;
-        for (std::int64_t at = 0; at + 1024 <= n / 2; at += 1024, ++reads) {
-            reader.Read(at, 1024, buf.data());
-            ASSERT_EQ(Diff(*f->whole, buf, at, 1024), 0.0f) << "reading on at frame " << at;
-        }
-        EXPECT_LE(reader.seeks(), 1) << "over " << reads << " reads";
+            int reads = 0;
+            for (std::int64_t at = 0; at + 1024 <= n / 2; at += 1024, ++reads) {
+                reader.Read(at, 1024, buf.data());
+                ASSERT_EQ(Diff(*f->whole, buf, at, 1024), 0.0f) << "reading on at frame " << at;
+            }
+            EXPECT_LE(reader.seeks(), 1) << "over " << reads << " reads";
 
-        const struct {
-            const char* what;
-            std::int64_t frame;
-            int count;
-        } jumps[] = {
-            {"back to the start", 0, 700},
-            {"far ahead, not on an MP3 frame", n - 30000 + 17, 5000},
-            {"back into the middle", n / 3 + 5, 8192},
-            {"a little ahead of the last read", n / 3 + 8192 + 3000, 1000},
-            {"a single frame", 12345, 1},
-            {"across the end", n - 300, 1024},
-            {"past the end", n + 10, 64},
-        };
-        for (const auto& j : jumps) {
-            std::fill(buf.begin(), buf.end(), 1.0f);
-            reader.Read(j.frame, j.count, buf.data());
-            EXPECT_EQ(Diff(*f->whole, buf, j.frame, j.count), 0.0f) << j.what;
+            const struct {
+                const char* what;
+                std::int64_t frame;
+                int count;
+            } jumps[] = {
+                {"back to the start", 0, 700},
+                {"far ahead, not on an MP3 frame", n - 30000 + 17, 5000},
+                {"back into the middle", n / 3 + 5, 8192},
+                {"a little ahead of the last read", n / 3 + 8192 + 3000, 1000},
+                {"a single frame", 12345, 1},
+                {"across the end", n - 300, 1024},
+                {"past the end", n + 10, 64},
+            };
+            for (const auto& j : jumps) {
+                std::fill(buf.begin(), buf.end(), 1.0f);
+                reader.Read(j.frame, j.count, buf.data());
+                EXPECT_EQ(Diff(*f->whole, buf, j.frame, j.count), 0.0f) << j.what;
+            }
+            // MixInto adds at its gain; the clip's own reads (tools, tests) agree too.
+            std::vector<float> mixed(2 * 512, 0.25f);
+            reader.MixInto(n / 2, 512, 0.5f, mixed.data());
+            for (int i = 0; i < 512; ++i)
+                ASSERT_FLOAT_EQ(mixed[static_cast<std::size_t>(i * 2 + 1)],
+                                0.25f + 0.5f * f->whole->Sample(n / 2 + i, 1));
+            EXPECT_EQ(clip->Sample(n - 1, 0), f->whole->Sample(n - 1, 0));
         }
-        // MixInto adds at its gain; the clip's own reads (tools, tests) agree too.
-        std::vector<float> mixed(2 * 512, 0.25f);
-        reader.MixInto(n / 2, 512, 0.5f, mixed.data());
-        for (int i = 0; i < 512; ++i)
-            ASSERT_FLOAT_EQ(mixed[static_cast<std::size_t>(i * 2 + 1)], 0.25f + 0.5f * f->whole->Sample(n / 2 + i, 1));
-        EXPECT_EQ(clip->Sample(n - 1, 0), f->whole->Sample(n - 1, 0));
-    }
 }
 
 // Bytes damaged after the load (the check at load refuses a damaged file): reading logs

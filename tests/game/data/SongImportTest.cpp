@@ -254,6 +254,28 @@ TEST_F(ImportedSongsTest, ADamagedRecordOrALostFileLosesOnlyWhatIsGone) {
     Restart();
     EXPECT_TRUE(SongListManager::Instance().Find(id));
 
+    // Texts of a damaged or edited record are cleaned as the tags were: one short line.
+    const struct {
+        std::string title, artist, shownTitle, shownArtist;
+    } texts[] = {
+        {std::string(5000, 'W') + "\n\x01", "A\tB\r\n", std::string(80, 'W'), "A B"},
+        {"\x01\x02", "\xFF", "drums", "\uFFFD"},  // nothing left of the title: the file's name
+    };
+    for (const auto& t : texts) {
+        std::ifstream in(record);
+        auto j = nlohmann::json::parse(in);
+        j["songs"][0]["title"] = nlohmann::json::parse(
+            nlohmann::json(t.title).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        j["songs"][0]["artist"] = nlohmann::json::parse(
+            nlohmann::json(t.artist).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        std::ofstream(record, std::ios::trunc) << j.dump();
+        Restart();
+        const SongList* row = SongListManager::Instance().Find(id);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->name, t.shownTitle);
+        EXPECT_EQ(row->author, t.shownArtist);
+    }
+
     // A damaged next id leaves later imports an id of their own range.
     for (const char* next : {"2000000000", "99999999999", "-4", "0"}) {
         std::ifstream in(record);
