@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -177,6 +179,75 @@ bool Culled(const Frustum& f, const DrawItem& d) {
 
 bool Visible(const BaseRenderer* r) { return r->IsAlive() && r->gameObject() && r->isActiveAndEnabled(); }
 
+bool SameProperties(const MaterialPropertyBlock* a, const MaterialPropertyBlock* b) {
+    if (a == b) return true;
+    const bool aEmpty = !a || a->isEmpty(), bEmpty = !b || b->isEmpty();
+    if (aEmpty || bEmpty) return aEmpty && bEmpty;
+    return a->values() == b->values();
+}
+
+// Small additive meshes (decals, glows) are the ones worth merging: each draw costs the
+// driver far more than moving a few vertices to world space.
+constexpr size_t kMergeVertexLimit = 64;
+
+// Two queued draws may be drawn as one when one material (one program, one set of values,
+// one state) and equal property blocks draw them, and additive blending without depth
+// writes makes the order of their fragments irrelevant: a saturating 8-bit sum is the same
+// in any order, so the merged draw gives the very same pixels.
+bool Mergeable(const Queued& a, const Queued& b) {
+    const Material* m = a.item.material;
+    return m == b.item.material && m->blend == BlendMode::Additive && !m->zWrite &&
+           a.item.mesh->vertices.size() <= kMergeVertexLimit && b.item.mesh->vertices.size() <= kMergeVertexLimit &&
+           SameProperties(a.renderer->propertyBlock(), b.renderer->propertyBlock());
+}
+
+// Meshes that hold merged draws in world space. A mesh serves one merged draw per frame
+// (rewriting a buffer a queued draw still reads would make the driver wait), so the pool
+// grows to the most merged draws of a frame and starts over with the next frame.
+class MergePool {
+public:
+    Mesh& Next() {
+        if (Time::frameCount() != frame_) {
+            frame_ = Time::frameCount();
+            used_ = 0;
+        }
+        if (used_ == meshes_.size()) {
+            meshes_.push_back(std::make_unique<Mesh>());
+            meshes_.back()->name = "merged draws";
+        }
+        return *meshes_[used_++];
+    }
+
+private:
+    std::vector<std::unique_ptr<Mesh>> meshes_;
+    size_t used_ = 0;
+    std::int64_t frame_ = -1;
+};
+
+// The draws [first, last) as one mesh in world space, drawn with an identity model.
+DrawItem Merge(const std::vector<Queued>& q, size_t first, size_t last) {
+    static MergePool pool;
+    Mesh& mesh = pool.Next();
+    mesh.vertices.clear();
+    mesh.indices.clear();
+    for (size_t i = first; i < last; ++i) {
+        const DrawItem& d = q[i].item;
+        const Matrix4x4 normal = NormalMatrix(d.model);
+        const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+        for (MeshVertex v : d.mesh->vertices) {
+            v.position = d.model.MultiplyPoint3x4(v.position);
+            v.normal = normal.MultiplyVector(v.normal);
+            mesh.vertices.push_back(v);
+        }
+        for (std::uint32_t k : d.mesh->indices) mesh.indices.push_back(base + k);
+    }
+    mesh.MarkChanged();
+    DrawItem merged = q[first].item;
+    merged.mesh = &mesh;
+    merged.model = Matrix4x4::Identity();
+    return merged;
+}
+
 }  // namespace
 
 void SceneDraw::DrawCamera(Camera& cam, float aspect, RenderStats& stats,
@@ -244,7 +315,13 @@ void SceneDraw::DrawCamera(Camera& cam, float aspect, RenderStats& stats,
         drawer.Draw(q.item, q.renderer->propertyBlock());
     }
     drawBackground();
-    for (const auto& q : transparent) drawer.Draw(q.item, q.renderer->propertyBlock());
+    for (size_t i = 0; i < transparent.size();) {
+        size_t end = i + 1;
+        while (end < transparent.size() && Mergeable(transparent[i], transparent[end])) ++end;
+        const MaterialPropertyBlock* block = transparent[i].renderer->propertyBlock();
+        drawer.Draw(end - i > 1 ? Merge(transparent, i, end) : transparent[i].item, block);
+        i = end;
+    }
     stats.drawCalls += drawer.calls;
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);

@@ -324,3 +324,63 @@ TEST(TextMeshFaces, TextWithoutCjkUsesTheUiFaceAndCjkTextItsOwn) {
 }
 
 }  // namespace engine::test
+
+namespace engine::test {
+
+// Additive draws of one material in a row are drawn as one; a draw of another material or
+// other property values in between keeps them apart. The sums saturate the same either way.
+TEST_F(RenderTest, AdditiveDrawsOfOneMaterialInARowBecomeOneDraw) {
+    auto* camGo = GameObject::Create("Cam");
+    camGo->transform()->SetPosition({0, 0, -5});
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->backgroundColor = Color(0, 0, 0, 1);
+    auto additive = [](Color c) {
+        auto m = Material::Create("Shaders/Unlit");
+        m->renderQueue = RenderQueue::Transparent;
+        m->blend = BlendMode::Additive;
+        m->zWrite = false;
+        m->cull = CullMode::Off;
+        m->SetColor("_Color", c);
+        return m;
+    };
+    auto red = additive(Color(0.6f, 0, 0, 1));
+    auto green = additive(Color(0, 0.5f, 0, 1));
+    auto quad = [&](float x, float z, const std::shared_ptr<Material>& m) {
+        auto* go = GameObject::Create("Q");
+        go->transform()->SetPosition({x, 0, z});
+        go->AddComponent<MeshFilter>()->mesh = Mesh::Quad({2, 2});
+        go->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+        return go;
+    };
+    // Drawn back to front: the left red quad, then (when active) green, then the right red.
+    quad(-0.5f, 0.2f, red);
+    auto* between = quad(0, 0.1f, green);
+    auto* right = quad(0.5f, 0, red);
+    between->SetActive(false);
+
+    Image img = Render(90, 195);
+    EXPECT_EQ(Renderer::Get().stats().drawCalls, 1);
+    const int l = 45 - 25, c = 45, r = 45 + 25, y = 97;  // one quad only; both; one only
+    EXPECT_EQ(img.At(c, y)[0], 255);  // 0.6 + 0.6 saturates
+    EXPECT_NEAR(img.At(l, y)[0], 153, 1);
+    EXPECT_NEAR(img.At(r, y)[0], 153, 1);
+
+    between->SetActive(true);
+    img = Render(90, 195);
+    EXPECT_EQ(Renderer::Get().stats().drawCalls, 3);
+    EXPECT_EQ(img.At(c, y)[0], 255);
+    EXPECT_NEAR(img.At(c, y)[1], 128, 1);
+
+    // One material, other values in a property block: two draws.
+    between->SetActive(false);
+    MaterialPropertyBlock blue;
+    blue.SetColor("_Color", Color(0, 0, 0.4f, 1));
+    right->GetComponent<MeshRenderer>()->SetPropertyBlock(blue);
+    img = Render(90, 195);
+    EXPECT_EQ(Renderer::Get().stats().drawCalls, 2);
+    EXPECT_NEAR(img.At(c, y)[0], 153, 1);
+    EXPECT_NEAR(img.At(c, y)[2], 102, 1);
+    EXPECT_NEAR(img.At(r, y)[2], 102, 1);
+}
+
+}  // namespace engine::test
