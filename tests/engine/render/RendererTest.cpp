@@ -327,24 +327,25 @@ TEST(TextMeshFaces, TextWithoutCjkUsesTheUiFaceAndCjkTextItsOwn) {
 
 namespace engine::test {
 
-// Additive draws of one material in a row are drawn as one; a draw of another material or
-// other property values in between keeps them apart. The sums saturate the same either way.
-TEST_F(RenderTest, AdditiveDrawsOfOneMaterialInARowBecomeOneDraw) {
+// Additive draws that write no depth commute, so the ones that draw alike (one shader,
+// state and values, also from separate copies of a material) are drawn as one; an
+// alpha-blended draw between them keeps them apart, and so do other property values. The
+// saturated sums are the same either way.
+TEST_F(RenderTest, AlikeAdditiveDrawsBecomeOneDrawWithTheSamePixels) {
     auto* camGo = GameObject::Create("Cam");
     camGo->transform()->SetPosition({0, 0, -5});
     auto* cam = camGo->AddComponent<Camera>();
     cam->backgroundColor = Color(0, 0, 0, 1);
-    auto additive = [](Color c) {
+    auto make = [](Color c, BlendMode blend) {
         auto m = Material::Create("Shaders/Unlit");
         m->renderQueue = RenderQueue::Transparent;
-        m->blend = BlendMode::Additive;
+        m->blend = blend;
         m->zWrite = false;
         m->cull = CullMode::Off;
         m->SetColor("_Color", c);
         return m;
     };
-    auto red = additive(Color(0.6f, 0, 0, 1));
-    auto green = additive(Color(0, 0.5f, 0, 1));
+    auto red = make(Color(0.6f, 0, 0, 1), BlendMode::Additive);
     auto quad = [&](float x, float z, const std::shared_ptr<Material>& m) {
         auto* go = GameObject::Create("Q");
         go->transform()->SetPosition({x, 0, z});
@@ -352,35 +353,39 @@ TEST_F(RenderTest, AdditiveDrawsOfOneMaterialInARowBecomeOneDraw) {
         go->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
         return go;
     };
-    // Drawn back to front: the left red quad, then (when active) green, then the right red.
+    // Back to front: the left red quad, what lies between, the right red quad (a copy of
+    // the material, as prefab instances have).
     quad(-0.5f, 0.2f, red);
-    auto* between = quad(0, 0.1f, green);
-    auto* right = quad(0.5f, 0, red);
-    between->SetActive(false);
+    auto* green = quad(0, 0.15f, make(Color(0, 0.5f, 0, 1), BlendMode::Additive));
+    auto* veil = quad(0, 0.1f, make(Color(0, 0, 1, 0.5f), BlendMode::Alpha));
+    auto* right = quad(0.5f, 0, red->Clone());
+    const int l = 45 - 25, c = 45, r = 45 + 25, y = 97;  // left quad only; both; right only
 
-    Image img = Render(90, 195);
-    EXPECT_EQ(Renderer::Get().stats().drawCalls, 1);
-    const int l = 45 - 25, c = 45, r = 45 + 25, y = 97;  // one quad only; both; one only
-    EXPECT_EQ(img.At(c, y)[0], 255);  // 0.6 + 0.6 saturates
-    EXPECT_NEAR(img.At(l, y)[0], 153, 1);
-    EXPECT_NEAR(img.At(r, y)[0], 153, 1);
-
-    between->SetActive(true);
-    img = Render(90, 195);
-    EXPECT_EQ(Renderer::Get().stats().drawCalls, 3);
-    EXPECT_EQ(img.At(c, y)[0], 255);
-    EXPECT_NEAR(img.At(c, y)[1], 128, 1);
-
-    // One material, other values in a property block: two draws.
-    between->SetActive(false);
-    MaterialPropertyBlock blue;
-    blue.SetColor("_Color", Color(0, 0, 0.4f, 1));
-    right->GetComponent<MeshRenderer>()->SetPropertyBlock(blue);
-    img = Render(90, 195);
-    EXPECT_EQ(Renderer::Get().stats().drawCalls, 2);
-    EXPECT_NEAR(img.At(c, y)[0], 153, 1);
-    EXPECT_NEAR(img.At(c, y)[2], 102, 1);
-    EXPECT_NEAR(img.At(r, y)[2], 102, 1);
+    struct Case {
+        const char* what;
+        bool green, veil, blueBlock;
+        int draws;
+        int centre[3];
+    };
+    const Case cases[] = {
+        {"two alike", false, false, false, 1, {255, 0, 0}},  // 0.6 + 0.6 saturates
+        {"another additive between", true, false, false, 2, {255, 128, 0}},
+        {"alpha between", false, true, false, 3, {229, 0, 128}},  // 0.6 halved by the veil, + 0.6
+        {"other block values", false, false, true, 2, {153, 0, 102}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        green->SetActive(k.green);
+        veil->SetActive(k.veil);
+        MaterialPropertyBlock block;
+        if (k.blueBlock) block.SetColor("_Color", Color(0, 0, 0.4f, 1));
+        right->GetComponent<MeshRenderer>()->SetPropertyBlock(block);
+        Image img = Render(90, 195);
+        EXPECT_EQ(Renderer::Get().stats().drawCalls, k.draws);
+        for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(img.At(c, y)[ch], k.centre[ch], 1) << "channel " << ch;
+        EXPECT_NEAR(img.At(l, y)[0], k.veil ? 77 : 153, 1);
+        EXPECT_NEAR(img.At(r, y)[0], k.blueBlock ? 0 : 153, 1);
+    }
 }
 
 }  // namespace engine::test
