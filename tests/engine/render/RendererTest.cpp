@@ -38,6 +38,7 @@ TEST_F(RenderTest, LitBoxInFrontOfCamera) {
 #include "engine/render/TextMesh.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/ui/Bitmap.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Text.h"
 
@@ -110,6 +111,38 @@ TEST_F(RenderTest, ShowcaseScene) {
 }  // namespace engine::test
 
 namespace engine::test {
+
+TEST_F(RenderTest, TextMeshDrawsItsCoverageInItsColourAndKeepsNoCopyOnceUploaded) {
+    auto* camGo = GameObject::Create("Cam");
+    camGo->transform()->SetPosition({0, 0, -5});
+    camGo->AddComponent<Camera>()->backgroundColor = Color(0, 0, 0, 1);
+    auto* text = GameObject::Create("Label")->AddComponent<TextMesh>();
+    text->characterSize = 2;
+    text->SetText("WWW");
+    text->color = Color(1, 0.5f, 0, 1);
+    ASSERT_NE(text->coverage(), nullptr);
+    int inkedBefore = 0;
+    for (int y = 0; y < text->coverage()->height; ++y)
+        for (int x = 0; x < text->coverage()->width; ++x) inkedBefore += text->coverage()->Channel(x, y, 3) > 128;
+    Image img = Render(160, 160);
+    // Full coverage draws the text's colour itself: the one-byte raster samples as white.
+    int full = 0, wrong = 0;
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+            const unsigned char* p = img.At(x, y);
+            if (p[0] > 240) full += std::abs(p[1] - 128) <= 6 && p[2] < 8;
+            if (p[2] > 8 || p[1] > p[0]) ++wrong;
+        }
+    EXPECT_GT(full, 20);
+    EXPECT_EQ(wrong, 0);
+    // Once on the GPU the raster holds no pixels; reading them rasterises the same text again.
+    EXPECT_FALSE(text->coverage()->hasPixels());
+    int inkedAfter = 0;
+    for (int y = 0; y < text->coverage()->height; ++y)
+        for (int x = 0; x < text->coverage()->width; ++x) inkedAfter += text->coverage()->Channel(x, y, 3) > 128;
+    EXPECT_EQ(inkedAfter, inkedBefore);
+    EXPECT_GT(inkedAfter, 50);
+}
 
 TEST_F(RenderTest, CamerasDrawTheirLayersInDepthOrderAndSkipWhatTheyCannotSee) {
     auto* camGo = GameObject::Create("Cam");
