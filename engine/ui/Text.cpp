@@ -46,6 +46,7 @@ std::string Text::KeyFor(Vector2 e) const {
                           static_cast<float>(alignment),
                           wrap ? 1.f : 0.f,
                           truncate ? 1.f : 0.f,
+                          ellipsis ? 1.f : 0.f,
                           bestFit ? 1.f : 0.f,
                           minSize,
                           maxSize,
@@ -68,6 +69,7 @@ TextSettings Text::Settings(Vector2 extents) {
     s.alignment = alignment;
     s.wrap = wrap;
     s.truncate = truncate;
+    s.ellipsis = ellipsis;
     s.lineSpacing = lineSpacing;
     s.richText = richText;
     s.bestFit = bestFit;
@@ -167,6 +169,7 @@ void Text::RegisterComponent() {
         t->alignment = Anchor(p, "align", t->alignment);
         t->wrap = p.Bool("wrap", t->wrap);
         t->truncate = p.Bool("truncate", t->truncate);
+        t->ellipsis = p.Bool("ellipsis", t->ellipsis);
         if (const nlohmann::json* bf = p.Raw("bestFit")) {
             if (bf->is_array() && bf->size() == 2 && (*bf)[0].is_number() && (*bf)[1].is_number()) {
                 t->bestFit = true;

@@ -28,6 +28,7 @@ public:
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wrap = true;       // false: lines only end at "\n"
     bool truncate = false;  // drop lines that fall below the rectangle
+    bool ellipsis = false;  // cut what does not fit with "…" (text from outside: titles, names)
     bool bestFit = false;
     float minSize = 10, maxSize = 40;
     float lineSpacing = 1;

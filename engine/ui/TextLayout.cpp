@@ -304,7 +304,9 @@ std::vector<RichSpan> ParseRichText(std::string_view text, bool rich) {
     return out;
 }
 
-TextLayoutResult LayoutText(std::string_view text, const TextSettings& st) {
+namespace {
+
+TextLayoutResult LayoutFitted(std::string_view text, const TextSettings& st) {
     TextLayoutResult empty;
     empty.fontSize = st.fontSize;
     if (!st.face) return empty;
@@ -326,6 +328,49 @@ TextLayoutResult LayoutText(std::string_view text, const TextSettings& st) {
             hi = mid - 1;
         }
     }
+    return best;
+}
+
+}  // namespace
+
+TextLayoutResult LayoutText(std::string_view text, const TextSettings& st) {
+    TextLayoutResult r = LayoutFitted(text, st);
+    if (!st.ellipsis || !st.face) return r;
+    const auto inside = [&st](const TextLayoutResult& x) {
+        return x.height <= st.extents.y + 0.5f && x.width <= st.extents.x + 0.5f;
+    };
+    // A word broken inside the rectangle still reads; only text past its edges is cut.
+    if (inside(r)) return r;
+    // At the size best fit ended on, the longest start of the text that fits with the
+    // ellipsis after it (character boundaries, found by halving).
+    TextSettings cut = st;
+    cut.ellipsis = false;
+    cut.minSize = cut.maxSize = r.fontSize;
+    if (!cut.bestFit) cut.fontSize = r.fontSize;
+    const std::vector<ShapedGlyph>& dots = st.face->Shape("\xE2\x80\xA6", st.language);
+    const std::string_view mark = !dots.empty() && dots[0].glyph != 0 ? "\xE2\x80\xA6" : "...";
+    std::vector<size_t> ends;  // byte ends of the first 1, 2, ... characters
+    for (size_t i = 1; i <= text.size(); ++i)
+        if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ends.push_back(i);
+    const auto attempt = [&](size_t chars) {
+        std::string head(text.substr(0, chars ? ends[chars - 1] : 0));
+        while (!head.empty() && (head.back() == ' ' || head.back() == '\n' || head.back() == '\t')) head.pop_back();
+        head += mark;
+        return LayoutFitted(head, cut);
+    };
+    size_t lo = 0, hi = ends.empty() ? 0 : ends.size() - 1;
+    TextLayoutResult best = attempt(0);
+    while (lo < hi) {
+        const size_t mid = (lo + hi + 1) / 2;
+        TextLayoutResult t = attempt(mid);
+        if (inside(t)) {
+            lo = mid;
+            best = std::move(t);
+        } else {
+            hi = mid - 1;
+        }
+    }
+    best.fits = false;  // the text shown is not the whole text
     return best;
 }
 

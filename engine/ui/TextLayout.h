@@ -31,6 +31,9 @@ struct TextSettings {
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wrap = true;
     bool truncate = false;  // drop lines below the rectangle
+    // Text that does not fit (at the smallest size, with best fit) is cut at a character
+    // and ends in an ellipsis, on as many lines as the rectangle holds (at least one).
+    bool ellipsis = false;
     float lineSpacing = 1;
     bool richText = true;
     bool bestFit = false;

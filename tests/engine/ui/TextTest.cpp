@@ -210,6 +210,54 @@ TEST_F(TextLayoutTest, BestFitPicksTheLargestSizeThatFits) {
     EXPECT_EQ(LayoutText(text, s).fontSize, 10);
 }
 
+TEST_F(TextLayoutTest, EllipsisCutsWhatOverflowsAndLeavesWhatFits) {
+    // A box of about two lines at the smallest size, as a song row's title has.
+    TextSettings s = Settings(330, 56);
+    s.wrap = true;
+    s.bestFit = true;
+    s.minSize = 18;
+    s.maxSize = 32;
+    s.ellipsis = true;
+    const std::string unbroken = std::string(40, 'A') + std::string(40, 'B');
+    struct Case {
+        std::string text;
+        bool cut;
+    } cases[] = {
+        {unbroken, true},  // one 80-byte word
+        {"A very long spaced title that goes on and on for a while, and then on and on for a while more", true},
+        {"\xE6\x98\x9F\xE5\x85\x89" + std::string(120, 'x'), true},  // multi-byte start
+        {"Short title", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        s.extents = {330, 56};
+        const TextLayoutResult r = LayoutText(c.text, s);
+        EXPECT_LE(r.height, 56.5f);
+        EXPECT_LE(r.width, 330.5f);
+        ASSERT_FALSE(r.glyphs.empty());
+        // Without the flag the same text runs past its box: the fault the flag is for.
+        TextSettings plain = s;
+        plain.ellipsis = false;
+        const TextLayoutResult whole = LayoutText(c.text, plain);
+        if (!c.cut) {
+            EXPECT_EQ(r.glyphs.size(), whole.glyphs.size());
+            continue;
+        }
+        EXPECT_GT(whole.height, 56.5f);
+        EXPECT_EQ(r.fontSize, 18) << "cut only once the smallest size does not fit";
+        // A start of the text, then the ellipsis in place of the next character.
+        ASSERT_LT(r.glyphs.size(), whole.glyphs.size());
+        const size_t last = r.glyphs.size() - 1;
+        for (size_t g = 0; g < last; ++g) EXPECT_EQ(r.glyphs[g].glyph, whole.glyphs[g].glyph);
+        EXPECT_NE(r.glyphs[last].glyph, whole.glyphs[last].glyph);
+    }
+    // A box lower than one line still keeps one line.
+    s.extents = {330, 4};
+    const TextLayoutResult one = LayoutText(unbroken, s);
+    EXPECT_EQ(one.lines.size(), 1u);
+    EXPECT_LE(one.width, 330.5f);
+}
+
 TEST_F(TextLayoutTest, RichTextSizesAndColoursReachTheGlyphs) {
     TextSettings s = Settings(600, 200);
     const TextLayoutResult r = LayoutText("a<size=60><color=#FF0000>b</color></size>c", s);

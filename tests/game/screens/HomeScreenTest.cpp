@@ -129,6 +129,44 @@ protected:
     std::unique_ptr<testaudio::ContentServer> server_;
 };
 
+// Screen rectangle of a widget (min x, min y, max x, max y).
+struct Box {
+    float x0, y0, x1, y1;
+};
+
+TEST_F(Home, HeaderCountsSitClearOfTheirBarsInsideTheirBoxes) {
+    OpenHome();
+    const auto box = [](const std::string& path) {
+        engine::GameObject* g = Obj(path);
+        EXPECT_TRUE(g && g->rectTransform()) << path;
+        if (!g || !g->rectTransform()) return Box{0, 0, 0, 0};
+        engine::Vector3 c[4];
+        g->rectTransform()->GetWorldCorners(c);
+        return Box{c[0].x, c[0].y, c[2].x, c[2].y};
+    };
+    for (const char* page : {"Anchor/SongList/", "Anchor/GiftList/"})
+        for (const char* widget : {"PassBtn", "FragmentBG"}) {
+            const std::string at = std::string(page) + widget;
+            SCOPED_TRACE(at);
+            const Box card = box(at), bar = box(at + "/Slider"), count = box(at + "/Slider/Text");
+            const Box tips = box(at + "/Tips");
+            // The count neither covers the bar nor the tip below it, and stays on its card.
+            const bool clearOfBar =
+                count.y0 >= bar.y1 || count.y1 <= bar.y0 || count.x0 >= bar.x1 || count.x1 <= bar.x0;
+            EXPECT_TRUE(clearOfBar) << "count " << count.y0 << ".." << count.y1 << ", bar " << bar.y0 << ".." << bar.y1;
+            EXPECT_TRUE(count.y0 >= tips.y1 || count.y1 <= tips.y0);
+            EXPECT_GE(count.x0, card.x0);
+            EXPECT_LE(count.x1, card.x1);
+            EXPECT_GE(count.y0, card.y0);
+            EXPECT_LE(count.y1, card.y1);
+            // A three-digit count fits its box at a readable size.
+            auto* text = Obj(at + "/Slider/Text")->GetComponent<engine::Text>();
+            ASSERT_NE(text, nullptr);
+            text->SetText("152/400");
+            EXPECT_TRUE(text->Layout().fits);
+        }
+}
+
 TEST_F(Home, EveryTabListsItsSongsFromTheCatalogue) {
     UserDataCtrl::Instance().AddCollection(1003);
     SongPanel* v = OpenHome();
