@@ -65,6 +65,11 @@ float AudioManager::MusicPitch() {
     return m ? std::clamp(m->pitch, 0.05f, 4.0f) : 1.0f;
 }
 
+double AudioManager::MusicLength() {
+    auto* m = Music();
+    return m && m->GetClip() ? m->GetClip()->length() : 0.0;
+}
+
 void AudioManager::SeekMusic(double seconds) {
     if (auto* m = Music()) m->SetTime(seconds);
 }

@@ -44,6 +44,8 @@ public:
     bool IsAudiotionPlaying();
     // The pitch the music source plays at (its tempo), as the mixer applies it.
     float MusicPitch();
+    // The length of the music source's clip in seconds (0 without one).
+    double MusicLength();
     // Puts the music source at this clip position (also while it is stopped or paused).
     void SeekMusic(double seconds);
 

@@ -94,7 +94,15 @@ double GameRunServices::Music() {
     }
     // No new position: a frame between two steps of the device's clock, unless the music
     // stopped, went back, or has been still for too long.
-    if (music == lastMusic_ && audio.IsAudiotionPlaying() && now - lastMusicAt_ <= kMusicStallSeconds) return music;
+    const bool playing = audio.IsAudiotionPlaying();
+    if (music == lastMusic_ && playing && now - lastMusicAt_ <= kMusicStallSeconds) return music;
+    // A song played to its end (after the last tile, while the bonus flies) is no fault.
+    const double length = audio.MusicLength();
+    const double expected = lastMusic_ + (now - lastMusicAt_) * static_cast<double>(audio.MusicPitch());
+    if (!playing && length > 0 && expected >= length - 0.01) {
+        musicOn_ = false;
+        return music;
+    }
     onFrameClock_ = true;
     Log::Warning("the run's music stopped advancing at " + std::to_string(lastMusic_) +
                  " s; the run goes on by the frame clock");
