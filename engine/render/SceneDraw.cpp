@@ -2,6 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <variant>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -177,6 +184,137 @@ bool Culled(const Frustum& f, const DrawItem& d) {
 
 bool Visible(const BaseRenderer* r) { return r->IsAlive() && r->gameObject() && r->isActiveAndEnabled(); }
 
+bool SameValues(const PropertySet* a, const PropertySet* b) {
+    if (a == b) return true;
+    const bool aEmpty = !a || a->empty(), bEmpty = !b || b->empty();
+    if (aEmpty || bEmpty) return aEmpty && bEmpty;
+    return a->values() == b->values();
+}
+
+// Prefabs give each instance its own copy of an inline material, so materials are alike
+// when they draw alike: one shader, one state, equal values.
+bool SameMaterial(const Material& a, const Material& b) {
+    return &a == &b || (a.shader == b.shader && a.renderQueue == b.renderQueue && a.blend == b.blend &&
+                        a.cull == b.cull && a.zWrite == b.zWrite && a.zTest == b.zTest && SameValues(&a, &b));
+}
+
+size_t Mix(size_t h, size_t v) { return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); }
+
+size_t HashFloats(size_t h, std::initializer_list<float> fs) {
+    for (float f : fs) h = Mix(h, std::hash<float>{}(f));
+    return h;
+}
+
+size_t HashValues(size_t h, const PropertySet* p) {
+    if (!p) return h;
+    for (const auto& [name, value] : p->values()) {
+        h = Mix(h, std::hash<std::string>{}(name));
+        if (const auto* f = std::get_if<float>(&value))
+            h = HashFloats(h, {*f});
+        else if (const auto* i = std::get_if<int>(&value))
+            h = Mix(h, std::hash<int>{}(*i));
+        else if (const auto* v = std::get_if<Vector4>(&value))
+            h = HashFloats(h, {v->x, v->y, v->z, v->w});
+        else if (const auto* c = std::get_if<Color>(&value))
+            h = HashFloats(h, {c->r, c->g, c->b, c->a});
+        else if (const auto* t = std::get_if<std::shared_ptr<Texture>>(&value))
+            h = Mix(h, std::hash<const void*>{}(t->get()));
+    }
+    return h;
+}
+
+// Equal for draws that SameMaterial and SameValues call alike.
+size_t DrawKey(const Queued& q) {
+    const Material& m = *q.item.material;
+    size_t h = std::hash<const void*>{}(m.shader.get());
+    h = Mix(h, static_cast<size_t>(m.renderQueue) * 64 + static_cast<size_t>(m.blend) * 8 +
+                   static_cast<size_t>(m.cull) * 4 + (m.zWrite ? 2u : 0u) + (m.zTest ? 1u : 0u));
+    h = HashValues(h, &m);
+    const MaterialPropertyBlock* b = q.renderer->propertyBlock();
+    return HashValues(Mix(h, 1), b && !b->isEmpty() ? b : nullptr);
+}
+
+bool Commutes(const Material& m) { return m.blend == BlendMode::Additive && !m.zWrite; }
+
+// Small additive meshes (decals, glows) are the ones worth merging: each draw costs the
+// driver far more than moving a few vertices to world space.
+constexpr size_t kMergeVertexLimit = 64;
+
+// Two queued draws may be drawn as one when they draw alike (one program, one state, equal
+// values) with additive blending and no depth writes (see GroupAdditiveRuns).
+bool Mergeable(const Queued& a, const Queued& b) {
+    return Commutes(*a.item.material) && a.item.mesh->vertices.size() <= kMergeVertexLimit &&
+           b.item.mesh->vertices.size() <= kMergeVertexLimit && SameMaterial(*a.item.material, *b.item.material) &&
+           SameValues(a.renderer->propertyBlock(), b.renderer->propertyBlock());
+}
+
+// Additive draws that write no depth commute: each adds its colour to the target with
+// saturation and leaves alpha and depth alone, so a run of them in the back-to-front order
+// gives the same pixels in any order. Each such run is regrouped by how it draws (keeping
+// the order among alike draws) so that draws that can be merged come together.
+void GroupAdditiveRuns(std::vector<Queued>& q) {
+    std::vector<std::pair<size_t, Queued>> keyed;
+    for (size_t i = 0; i < q.size();) {
+        size_t end = i;
+        while (end < q.size() && Commutes(*q[end].item.material)) ++end;
+        if (end - i > 1) {
+            keyed.clear();
+            for (size_t k = i; k < end; ++k) keyed.emplace_back(DrawKey(q[k]), q[k]);
+            std::stable_sort(keyed.begin(), keyed.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (size_t k = i; k < end; ++k) q[k] = keyed[k - i].second;
+        }
+        i = end == i ? i + 1 : end;
+    }
+}
+
+// Meshes that hold merged draws in world space. A mesh serves one merged draw per frame
+// (rewriting a buffer a queued draw still reads would make the driver wait), so the pool
+// grows to the most merged draws of a frame and starts over with the next frame.
+class MergePool {
+public:
+    Mesh& Next() {
+        if (Time::frameCount() != frame_) {
+            frame_ = Time::frameCount();
+            used_ = 0;
+        }
+        if (used_ == meshes_.size()) {
+            meshes_.push_back(std::make_unique<Mesh>());
+            meshes_.back()->name = "merged draws";
+        }
+        return *meshes_[used_++];
+    }
+
+private:
+    std::vector<std::unique_ptr<Mesh>> meshes_;
+    size_t used_ = 0;
+    std::int64_t frame_ = -1;
+};
+
+// The draws [first, last) as one mesh in world space, drawn with an identity model.
+DrawItem Merge(const std::vector<Queued>& q, size_t first, size_t last) {
+    static MergePool pool;
+    Mesh& mesh = pool.Next();
+    mesh.vertices.clear();
+    mesh.indices.clear();
+    for (size_t i = first; i < last; ++i) {
+        const DrawItem& d = q[i].item;
+        const Matrix4x4 normal = NormalMatrix(d.model);
+        const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+        for (MeshVertex v : d.mesh->vertices) {
+            v.position = d.model.MultiplyPoint3x4(v.position);
+            v.normal = normal.MultiplyVector(v.normal);
+            mesh.vertices.push_back(v);
+        }
+        for (std::uint32_t k : d.mesh->indices) mesh.indices.push_back(base + k);
+    }
+    mesh.MarkChanged();
+    DrawItem merged = q[first].item;
+    merged.mesh = &mesh;
+    merged.model = Matrix4x4::Identity();
+    return merged;
+}
+
 }  // namespace
 
 void SceneDraw::DrawCamera(Camera& cam, float aspect, RenderStats& stats,
@@ -231,6 +369,8 @@ void SceneDraw::DrawCamera(Camera& cam, float aspect, RenderStats& stats,
         return a.depth > b.depth;
     });
 
+    GroupAdditiveRuns(transparent);
+
     Drawer drawer(MakeFrame(vp, camPos));
     bool backgroundDrawn = !background;
     auto drawBackground = [&] {
@@ -244,7 +384,13 @@ void SceneDraw::DrawCamera(Camera& cam, float aspect, RenderStats& stats,
         drawer.Draw(q.item, q.renderer->propertyBlock());
     }
     drawBackground();
-    for (const auto& q : transparent) drawer.Draw(q.item, q.renderer->propertyBlock());
+    for (size_t i = 0; i < transparent.size();) {
+        size_t end = i + 1;
+        while (end < transparent.size() && Mergeable(transparent[i], transparent[end])) ++end;
+        const MaterialPropertyBlock* block = transparent[i].renderer->propertyBlock();
+        drawer.Draw(end - i > 1 ? Merge(transparent, i, end) : transparent[i].item, block);
+        i = end;
+    }
     stats.drawCalls += drawer.calls;
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);

@@ -8,6 +8,7 @@
 #include "engine/render/Texture.h"
 #include "engine/resources/Template.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Bitmap.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Text.h"
 
@@ -38,9 +39,9 @@ float LineSkip(const FontFace& f, int pixelSize) {
     return (f.ascender() + f.descender() + f.lineGap()) * static_cast<float>(pixelSize) / f.unitsPerEm();
 }
 
-// The text as white pixels with coverage in alpha, one line per '\n', lines aligned to
-// each other; nullptr for text without visible glyphs.
-std::shared_ptr<Texture> Raster(const std::string& text, int pixelSize, int faceIndex, TextAlignment alignment) {
+// The text's coverage, one byte per pixel, one line per '\n', lines aligned to each other;
+// nullptr for text without visible glyphs. The same text gives the same picture again.
+std::shared_ptr<Bitmap> Raster(const std::string& text, int pixelSize, int faceIndex, TextAlignment alignment) {
     FontFace* face = FaceFor(faceIndex, text);
     if (!face) return nullptr;
     const float scale = static_cast<float>(pixelSize) / face->unitsPerEm();
@@ -65,8 +66,8 @@ std::shared_ptr<Texture> Raster(const std::string& text, int pixelSize, int face
     const int w = static_cast<int>(std::ceil(widest)) + 2;
     const int h = static_cast<int>(std::ceil(skip * static_cast<float>(lines.size()))) + 2;
     if (widest <= 0 || w > 8192 || h > 8192) return nullptr;
-    std::vector<unsigned char> px(static_cast<std::size_t>(w) * h * 4, 0);
-    for (std::size_t i = 0; i < px.size(); i += 4) px[i] = px[i + 1] = px[i + 2] = 255;
+    auto raster = Bitmap::CreateCoverage(w, h);
+    std::vector<std::uint8_t>& px = raster->rgba;
     const float ascent = face->ascender() * scale;
     bool any = false;
     for (std::size_t li = 0; li < lines.size(); ++li) {
@@ -86,7 +87,7 @@ std::shared_ptr<Texture> Raster(const std::string& text, int pixelSize, int face
                     for (int x = 0; x < g->width; ++x) {
                         const int tx = gx + x;
                         if (tx < 0 || tx >= w) continue;
-                        unsigned char& dst = px[(static_cast<std::size_t>(ty) * w + tx) * 4 + 3];
+                        std::uint8_t& dst = px[static_cast<std::size_t>(ty) * w + tx];
                         dst = std::max(dst, g->page->Channel(g->x + x, g->y + y, 3));
                         any = true;
                     }
@@ -95,7 +96,32 @@ std::shared_ptr<Texture> Raster(const std::string& text, int pixelSize, int face
             pen += s.advance * scale;
         }
     }
-    return any ? Texture::FromRGBA(w, h, px.data()) : nullptr;
+    return any ? raster : nullptr;
+}
+
+// The raster uploaded as a coverage texture. Once on the GPU the raster gives its pixels up;
+// an upload after that (a new context) rasterises the text again.
+std::shared_ptr<Texture> Upload(const std::shared_ptr<Bitmap>& raster, const std::string& text, int pixelSize,
+                                int faceIndex, TextAlignment alignment) {
+    raster->reload = [text, pixelSize, faceIndex, alignment](Bitmap& b) {
+        auto again = Raster(text, pixelSize, faceIndex, alignment);
+        if (!again || again->width != b.width || again->height != b.height) return false;
+        b.rgba = std::move(again->rgba);
+        return true;
+    };
+    std::weak_ptr<Bitmap> weak = raster;
+    return Texture::FromSource(
+        raster->width, raster->height,
+        [weak]() -> const unsigned char* {
+            auto b = weak.lock();
+            if (!b) return nullptr;
+            b->EnsurePixels();
+            return b->rgba.data();
+        },
+        [weak] {
+            if (auto b = weak.lock()) b->ReleasePixels();
+        },
+        1);
 }
 }  // namespace
 
@@ -122,13 +148,20 @@ const std::shared_ptr<Texture>& TextMesh::texture() {
     return texture_;
 }
 
+const std::shared_ptr<Bitmap>& TextMesh::coverage() {
+    Rebuild();
+    return raster_;
+}
+
 void TextMesh::Rebuild() {
     const bool rasterChanged =
         text_ != builtText_ || fontSize != builtSize_ || fontFace != builtFace_ || alignment != builtAlign_;
     if (!rasterChanged && anchor == builtAnchor_ && characterSize == builtCharSize_) return;
     if (rasterChanged) {
         texture_.reset();
-        if (!text_.empty()) texture_ = Raster(text_, std::max(4, fontSize), fontFace, alignment);
+        raster_.reset();
+        if (!text_.empty()) raster_ = Raster(text_, std::max(4, fontSize), fontFace, alignment);
+        if (raster_) texture_ = Upload(raster_, text_, std::max(4, fontSize), fontFace, alignment);
     }
     builtText_ = text_;
     builtSize_ = fontSize;

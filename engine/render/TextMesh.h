@@ -19,6 +19,7 @@
 namespace engine {
 
 class Texture;
+struct Bitmap;
 
 enum class TextAlignment : int { Left = 0, Center = 1, Right = 2 };
 
@@ -39,8 +40,12 @@ public:
 
     // World size of the text's quad (after the last rasterisation).
     Vector2 size() const { return size_; }
-    // The raster (nullptr for empty text or when no font could be opened).
+    // The raster's texture (nullptr for empty text or when no font could be opened): one
+    // coverage byte per pixel, sampled as white with that alpha.
     const std::shared_ptr<Texture>& texture();
+    // The raster's coverage on the CPU (nullptr with the texture). It gives its pixels up
+    // once uploaded; reading a pixel rasterises the text again.
+    const std::shared_ptr<Bitmap>& coverage();
 
     void CollectDraws(const Vector3& cameraPosition, const Matrix4x4& view, std::vector<DrawItem>& out) override;
 
@@ -50,6 +55,7 @@ public:
 private:
     void Rebuild();
     std::string text_;
+    std::shared_ptr<Bitmap> raster_;
     std::shared_ptr<Texture> texture_;
     std::shared_ptr<Material> own_;
     Mesh mesh_;

@@ -3,6 +3,7 @@
 // the atlas format of engine/ui/SpriteAtlas.h.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -157,6 +158,18 @@ int main(int argc, char** argv) {
                 auto* dst = s.bmp->Pixel(x, y);
                 for (int k = 0; k < 4; ++k) dst[k] = src[k];
             }
+
+    // The sheet is cropped below its last sprite (and that sprite's repeated edge), rounded up
+    // to four rows: rows nobody samples would only take memory on the CPU and the GPU.
+    int used = 0;
+    for (const auto& e : s.entries) used = std::max(used, e.y + e.h + 2);
+    const int height = std::min(kSize, (used + 3) / 4 * 4);
+    if (height < kSize) {
+        auto cropped = Bitmap::Create(kSize, height, 0xFFFFFF00u);
+        std::copy(s.bmp->rgba.begin(), s.bmp->rgba.begin() + static_cast<std::ptrdiff_t>(cropped->rgba.size()),
+                  cropped->rgba.begin());
+        s.bmp = cropped;
+    }
 
     nlohmann::ordered_json j;
     j["image"] = "Shapes.png";

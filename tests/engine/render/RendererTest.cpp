@@ -38,6 +38,7 @@ TEST_F(RenderTest, LitBoxInFrontOfCamera) {
 #include "engine/render/TextMesh.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/ui/Bitmap.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Text.h"
 
@@ -110,6 +111,38 @@ TEST_F(RenderTest, ShowcaseScene) {
 }  // namespace engine::test
 
 namespace engine::test {
+
+TEST_F(RenderTest, TextMeshDrawsItsCoverageInItsColourAndKeepsNoCopyOnceUploaded) {
+    auto* camGo = GameObject::Create("Cam");
+    camGo->transform()->SetPosition({0, 0, -5});
+    camGo->AddComponent<Camera>()->backgroundColor = Color(0, 0, 0, 1);
+    auto* text = GameObject::Create("Label")->AddComponent<TextMesh>();
+    text->characterSize = 2;
+    text->SetText("WWW");
+    text->color = Color(1, 0.5f, 0, 1);
+    ASSERT_NE(text->coverage(), nullptr);
+    int inkedBefore = 0;
+    for (int y = 0; y < text->coverage()->height; ++y)
+        for (int x = 0; x < text->coverage()->width; ++x) inkedBefore += text->coverage()->Channel(x, y, 3) > 128;
+    Image img = Render(160, 160);
+    // Full coverage draws the text's colour itself: the one-byte raster samples as white.
+    int full = 0, wrong = 0;
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+            const unsigned char* p = img.At(x, y);
+            if (p[0] > 240) full += std::abs(p[1] - 128) <= 6 && p[2] < 8;
+            if (p[2] > 8 || p[1] > p[0]) ++wrong;
+        }
+    EXPECT_GT(full, 20);
+    EXPECT_EQ(wrong, 0);
+    // Once on the GPU the raster holds no pixels; reading them rasterises the same text again.
+    EXPECT_FALSE(text->coverage()->hasPixels());
+    int inkedAfter = 0;
+    for (int y = 0; y < text->coverage()->height; ++y)
+        for (int x = 0; x < text->coverage()->width; ++x) inkedAfter += text->coverage()->Channel(x, y, 3) > 128;
+    EXPECT_EQ(inkedAfter, inkedBefore);
+    EXPECT_GT(inkedAfter, 50);
+}
 
 TEST_F(RenderTest, CamerasDrawTheirLayersInDepthOrderAndSkipWhatTheyCannotSee) {
     auto* camGo = GameObject::Create("Cam");
@@ -321,6 +354,71 @@ TEST(TextMeshFaces, TextWithoutCjkUsesTheUiFaceAndCjkTextItsOwn) {
     ASSERT_NE(japanese, nullptr);
     EXPECT_EQ(japanese->index(), 0);
     EXPECT_EQ(FontLibrary::Get().openFaces(), afterCjk) << "CJK text keeps its face";
+}
+
+}  // namespace engine::test
+
+namespace engine::test {
+
+// Additive draws that write no depth commute, so the ones that draw alike (one shader,
+// state and values, also from separate copies of a material) are drawn as one; an
+// alpha-blended draw between them keeps them apart, and so do other property values. The
+// saturated sums are the same either way.
+TEST_F(RenderTest, AlikeAdditiveDrawsBecomeOneDrawWithTheSamePixels) {
+    auto* camGo = GameObject::Create("Cam");
+    camGo->transform()->SetPosition({0, 0, -5});
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->backgroundColor = Color(0, 0, 0, 1);
+    auto make = [](Color c, BlendMode blend) {
+        auto m = Material::Create("Shaders/Unlit");
+        m->renderQueue = RenderQueue::Transparent;
+        m->blend = blend;
+        m->zWrite = false;
+        m->cull = CullMode::Off;
+        m->SetColor("_Color", c);
+        return m;
+    };
+    auto red = make(Color(0.6f, 0, 0, 1), BlendMode::Additive);
+    auto quad = [&](float x, float z, const std::shared_ptr<Material>& m) {
+        auto* go = GameObject::Create("Q");
+        go->transform()->SetPosition({x, 0, z});
+        go->AddComponent<MeshFilter>()->mesh = Mesh::Quad({2, 2});
+        go->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+        return go;
+    };
+    // Back to front: the left red quad, what lies between, the right red quad (a copy of
+    // the material, as prefab instances have).
+    quad(-0.5f, 0.2f, red);
+    auto* green = quad(0, 0.15f, make(Color(0, 0.5f, 0, 1), BlendMode::Additive));
+    auto* veil = quad(0, 0.1f, make(Color(0, 0, 1, 0.5f), BlendMode::Alpha));
+    auto* right = quad(0.5f, 0, red->Clone());
+    const int l = 45 - 25, c = 45, r = 45 + 25, y = 97;  // left quad only; both; right only
+
+    struct Case {
+        const char* what;
+        bool green, veil, blueBlock;
+        int draws;
+        int centre[3];
+    };
+    const Case cases[] = {
+        {"two alike", false, false, false, 1, {255, 0, 0}},  // 0.6 + 0.6 saturates
+        {"another additive between", true, false, false, 2, {255, 128, 0}},
+        {"alpha between", false, true, false, 3, {229, 0, 128}},  // 0.6 halved by the veil, + 0.6
+        {"other block values", false, false, true, 2, {153, 0, 102}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        green->SetActive(k.green);
+        veil->SetActive(k.veil);
+        MaterialPropertyBlock block;
+        if (k.blueBlock) block.SetColor("_Color", Color(0, 0, 0.4f, 1));
+        right->GetComponent<MeshRenderer>()->SetPropertyBlock(block);
+        Image img = Render(90, 195);
+        EXPECT_EQ(Renderer::Get().stats().drawCalls, k.draws);
+        for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(img.At(c, y)[ch], k.centre[ch], 1) << "channel " << ch;
+        EXPECT_NEAR(img.At(l, y)[0], k.veil ? 77 : 153, 1);
+        EXPECT_NEAR(img.At(r, y)[0], k.blueBlock ? 0 : 153, 1);
+    }
 }
 
 }  // namespace engine::test

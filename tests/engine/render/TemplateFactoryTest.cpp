@@ -10,6 +10,7 @@
 #include "engine/render/TrailRenderer.h"
 #include "engine/resources/Template.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Bitmap.h"
 
 namespace engine::test {
 
@@ -115,19 +116,22 @@ TEST_F(RenderTest, TextMeshRastersCjkAndLatin) {
     EXPECT_NEAR(t->size().y, 2.0f, 0.5f);  // one line is characterSize high
     // Some pixels are inked.
     int inked = 0;
-    for (size_t i = 3; i < t->texture()->pixels().size(); i += 4) inked += t->texture()->pixels()[i] > 128;
+    ASSERT_NE(t->coverage(), nullptr);
+    EXPECT_EQ(t->texture()->channels(), 1);
+    for (int y = 0; y < t->coverage()->height; ++y)
+        for (int x = 0; x < t->coverage()->width; ++x) inked += t->coverage()->Channel(x, y, 3) > 128;
     EXPECT_GT(inked, 100);
     t->SetText("Score 完美 Ёж\nsecond line");
     EXPECT_GT(t->texture()->height(), 0);
     EXPECT_NEAR(t->size().y, 4.0f, 1.0f);
     // A short line under a long one sits at the side the alignment names.
     auto inkCentreOfLastLine = [&] {
-        const auto& px = t->texture()->pixels();
-        const int w = t->texture()->width(), h = t->texture()->height();
+        const Bitmap& px = *t->coverage();
+        const int w = px.width, h = px.height;
         double sum = 0, n = 0;
         for (int y = h * 3 / 4; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                if (px[(static_cast<size_t>(y) * w + x) * 4 + 3] > 128) sum += x, ++n;
+                if (px.Channel(x, y, 3) > 128) sum += x, ++n;
         return n > 0 ? sum / n / w : -1.0;
     };
     t->SetText("8888888888\n8");
