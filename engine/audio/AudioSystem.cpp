@@ -460,6 +460,15 @@ void AudioSystem::VoiceStop(int id) {
     dead.swap(v.oneShots);
 }
 
+void AudioSystem::DebugEndStreams() {
+    std::vector<int> ids;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [id, voice] : voices_) ids.push_back(id);
+    }
+    for (int id : ids) VoiceStop(id);
+}
+
 void AudioSystem::VoiceSetTime(int id, double t) {
     std::lock_guard lock(mutex_);
     auto it = voices_.find(id);

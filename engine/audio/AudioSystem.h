@@ -138,6 +138,9 @@ public:
     // Diagnostics (tests): the next real-time render call waits this long first, as an
     // audio thread the system did not run in time.
     void DebugStallMix(double seconds) { stallNext_.store(seconds); }
+    // Diagnostics (tests): every voice stops where it is, as when the stream feeding it ends
+    // (a decode error, a device gone): each source finds its clip stopped.
+    void DebugEndStreams();
     // Diagnostics: device frames handed to the device so far.
     std::int64_t framesHandedOut() const;
     // Diagnostics: the device frame count the clock currently estimates (fractional).

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Number.h"
 #include "engine/core/Time.h"
@@ -153,6 +154,9 @@ bool ScriptRunner::Parse(std::string_view text, std::string_view file, std::vect
             s.kind = ScriptStep::Kind::Drop;
             s.text = w[3];
             for (size_t i = 4; i < w.size(); ++i) s.text += " " + w[i];
+        } else if (cmd == "end-audio") {
+            if (w.size() != 3) return fail("'end-audio' takes nothing");
+            s.kind = ScriptStep::Kind::EndAudio;
         } else if (cmd == "quit") {
             if (w.size() != 3) return fail("'quit' takes nothing");
             s.kind = ScriptStep::Kind::Quit;
@@ -250,6 +254,9 @@ void ScriptRunner::PollEvents() {
                 break;
             case ScriptStep::Kind::Drop:
                 Input::InjectFileDrop(s.text);
+                break;
+            case ScriptStep::Kind::EndAudio:
+                if (AudioSystem::IsStarted()) AudioSystem::Get().DebugEndStreams();
                 break;
             case ScriptStep::Kind::Quit:
                 FrameLoop::Quit(0);

@@ -37,7 +37,8 @@ struct ScriptStep {
         Shot = 6,
         Quit = 7,
         Press = 8,
-        Drop = 9
+        Drop = 9,
+        EndAudio = 10
     };
     double at = 0;
     Kind kind = Kind::Tap;

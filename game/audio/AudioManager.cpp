@@ -1,5 +1,6 @@
 #include "audio/AudioManager.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/AudioGameLinks.h"
@@ -57,6 +58,20 @@ bool AudioManager::IsMusicHeard() {
 bool AudioManager::IsAudiotionPlaying() {
     auto* m = Music();
     return m && m->isPlaying;
+}
+
+float AudioManager::MusicPitch() {
+    auto* m = Music();
+    return m ? std::clamp(m->pitch, 0.05f, 4.0f) : 1.0f;
+}
+
+double AudioManager::MusicLength() {
+    auto* m = Music();
+    return m && m->GetClip() ? m->GetClip()->length() : 0.0;
+}
+
+void AudioManager::SeekMusic(double seconds) {
+    if (auto* m = Music()) m->SetTime(seconds);
 }
 
 // ---- the run's song ----

@@ -42,6 +42,12 @@ public:
     // The run clock in double precision.
     double MusicClock();
     bool IsAudiotionPlaying();
+    // The pitch the music source plays at (its tempo), as the mixer applies it.
+    float MusicPitch();
+    // The length of the music source's clip in seconds (0 without one).
+    double MusicLength();
+    // Puts the music source at this clip position (also while it is stopped or paused).
+    void SeekMusic(double seconds);
 
     void LoadAudio(int _id, AudioLoadSucce _sucess);
     void Play(float pitch);

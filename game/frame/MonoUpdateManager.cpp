@@ -25,7 +25,7 @@ void MonoUpdateManager::RegisterUpdate(const Action& cb) {
         engine::Log::Error("the instance is null");
         return;
     }
-    Append(updateAction, cb);
+    Append(lists().update, cb);
 }
 
 void MonoUpdateManager::RegisterFixedUpdate(const Action& cb) {
@@ -33,7 +33,7 @@ void MonoUpdateManager::RegisterFixedUpdate(const Action& cb) {
         engine::Log::Error("the instance is null");
         return;
     }
-    Append(fixedUpdateAction, cb);
+    Append(lists().fixedUpdate, cb);
 }
 
 void MonoUpdateManager::RegisterLateUpdate(const Action& cb) {
@@ -41,14 +41,14 @@ void MonoUpdateManager::RegisterLateUpdate(const Action& cb) {
         engine::Log::Error("the instance is null");
         return;
     }
-    Append(lateUpdateAction, cb);
+    Append(lists().lateUpdate, cb);
 }
 
-void MonoUpdateManager::RemoveUpdate(const Action& cb) { RemoveLast(updateAction, cb); }
-void MonoUpdateManager::RemoveFixedUpdate(const Action& cb) { RemoveLast(fixedUpdateAction, cb); }
-void MonoUpdateManager::RemoveLateUpdate(const Action& cb) { RemoveLast(lateUpdateAction, cb); }
+void MonoUpdateManager::RemoveUpdate(const Action& cb) { RemoveLast(lists().update, cb); }
+void MonoUpdateManager::RemoveFixedUpdate(const Action& cb) { RemoveLast(lists().fixedUpdate, cb); }
+void MonoUpdateManager::RemoveLateUpdate(const Action& cb) { RemoveLast(lists().lateUpdate, cb); }
 
-size_t MonoUpdateManager::UpdateCount() { return updateAction ? updateAction->size() : 0; }
+size_t MonoUpdateManager::UpdateCount() { return lists().update ? lists().update->size() : 0; }
 
 // An exception from a callback ends this list for this frame (the scene logs it); the
 // next frame dispatches the whole list again.
@@ -58,12 +58,12 @@ void MonoUpdateManager::Invoke(const List& list) {
     for (const Action& a : *snapshot) a();
 }
 
-void MonoUpdateManager::Update() { Invoke(updateAction); }
-void MonoUpdateManager::LateUpdate() { Invoke(lateUpdateAction); }
-void MonoUpdateManager::DispatchFixedUpdate() { Invoke(fixedUpdateAction); }
+void MonoUpdateManager::Update() { Invoke(lists().update); }
+void MonoUpdateManager::LateUpdate() { Invoke(lists().lateUpdate); }
+void MonoUpdateManager::DispatchFixedUpdate() { Invoke(lists().fixedUpdate); }
 
 void MonoUpdateManager::OnDestroy() {
-    updateAction.reset();
-    fixedUpdateAction.reset();
-    lateUpdateAction.reset();
+    lists().update.reset();
+    lists().fixedUpdate.reset();
+    lists().lateUpdate.reset();
 }

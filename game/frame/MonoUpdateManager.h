@@ -37,5 +37,14 @@ private:
     static void Invoke(const List& list);
     static void Append(List& list, const Action& a);
     static void RemoveLast(List& list, const Action& a);
-    static inline List updateAction, fixedUpdateAction, lateUpdateAction;
+    // The lists are never destroyed: objects held in statics (the panel manager's screens)
+    // remove their callbacks while the program exits, which may be after the lists' own
+    // static storage would have been torn down.
+    struct Lists {
+        List update, fixedUpdate, lateUpdate;
+    };
+    static Lists& lists() {
+        static Lists* const all = new Lists();
+        return *all;
+    }
 };

@@ -64,22 +64,90 @@ GameRunServices::~GameRunServices() = default;
 // packaged data, the device or a download, with its loading screen, tips and analytics).
 
 float GameRunServices::PlayingTime() {
-    return static_cast<float>(LatencyCalibration::RunClock(AudioManager::Instance().PlayingTime()));
+    return static_cast<float>(LatencyCalibration::RunClock(static_cast<float>(Music())));
 }
-double GameRunServices::MusicClock() { return LatencyCalibration::RunClock(AudioManager::Instance().MusicClock()); }
+double GameRunServices::MusicClock() { return LatencyCalibration::RunClock(Music()); }
+
+double GameRunServices::Music() {
+    AudioManager& audio = AudioManager::Instance();
+    if (pausedOnFrameClock_) return lastMusic_;
+    const double music = audio.MusicClock();
+    if (!musicOn_) return music;
+    const double now = Time::realtimeSinceStartup();
+    if (!musicHeard_) {
+        // Held on purpose until the first sample is heard: the clock stays at the start.
+        musicHeard_ = audio.IsMusicHeard();
+        lastMusic_ = music;
+        lastMusicAt_ = now;
+        return music;
+    }
+    if (onFrameClock_) {
+        // Re-based on every frame, so a change of pitch counts from the frame it came in.
+        lastMusic_ += (now - lastMusicAt_) * static_cast<double>(audio.MusicPitch());
+        lastMusicAt_ = now;
+        return lastMusic_;
+    }
+    if (music > lastMusic_) {
+        lastMusic_ = music;
+        lastMusicAt_ = now;
+        return music;
+    }
+    // No new position: a frame between two steps of the device's clock, unless the music
+    // stopped, went back, or has been still for too long.
+    const bool playing = audio.IsAudiotionPlaying();
+    if (music == lastMusic_ && playing && now - lastMusicAt_ <= kMusicStallSeconds) return music;
+    // A song played to its end (after the last tile, while the bonus flies) is no fault.
+    const double length = audio.MusicLength();
+    const double expected = lastMusic_ + (now - lastMusicAt_) * static_cast<double>(audio.MusicPitch());
+    if (!playing && length > 0 && expected >= length - 0.01) {
+        musicOn_ = false;
+        return music;
+    }
+    onFrameClock_ = true;
+    Log::Warning("the run's music stopped advancing at " + std::to_string(lastMusic_) +
+                 " s; the run goes on by the frame clock");
+    return Music();
+}
 
 bool GameRunServices::MusicHeard() { return AudioManager::Instance().IsMusicHeard(); }
 
 void GameRunServices::LoadSong(int id, std::function<void(int)> loaded) {
+    musicOn_ = onFrameClock_ = pausedOnFrameClock_ = false;
     AudioManager::Instance().LoadAudio(id, AudioLoadSucce(this, "run song", [loaded](int song) {
                                            if (loaded) loaded(song);
                                        }));
 }
 
-void GameRunServices::PlayMusic(float pitch) { AudioManager::Instance().Play(pitch); }
-void GameRunServices::PauseMusic() { AudioManager::Instance().Pause(); }
-void GameRunServices::StopMusic() { AudioManager::Instance().StopBGMusic(); }
-void GameRunServices::SlowStopMusic() { AudioManager::Instance().SlowStop(); }
+void GameRunServices::PlayMusic(float pitch) {
+    AudioManager& audio = AudioManager::Instance();
+    // Music that had stopped is tried again from where the run's clock is.
+    if (pausedOnFrameClock_) audio.SeekMusic(lastMusic_);
+    pausedOnFrameClock_ = onFrameClock_ = false;
+    audio.Play(pitch);
+    musicOn_ = true;
+    musicHeard_ = false;
+    lastMusic_ = audio.MusicClock();
+    lastMusicAt_ = Time::realtimeSinceStartup();
+}
+
+void GameRunServices::PauseMusic() {
+    if (musicOn_ && onFrameClock_) {
+        Music();
+        pausedOnFrameClock_ = true;
+    }
+    musicOn_ = onFrameClock_ = false;
+    AudioManager::Instance().Pause();
+}
+
+void GameRunServices::StopMusic() {
+    musicOn_ = onFrameClock_ = pausedOnFrameClock_ = false;
+    AudioManager::Instance().StopBGMusic();
+}
+
+void GameRunServices::SlowStopMusic() {
+    musicOn_ = onFrameClock_ = pausedOnFrameClock_ = false;
+    AudioManager::Instance().SlowStop();
+}
 void GameRunServices::PlayOneShot(std::string_view name) { AudioManager::Instance().PlayOneShot(std::string(name)); }
 void GameRunServices::Vibrate() { VibrateTool::Instance().StartVibrate(); }
 

@@ -16,10 +16,19 @@ class GameObject;
 
 class GameRunServices : public RunServices {
 public:
+    // Music that has been heard but gives no new position for this long (frame-clock
+    // seconds) while it should be playing has stopped: a sound server's position moves in
+    // steps of a few milliseconds.
+    static constexpr double kMusicStallSeconds = 0.5;
+
     GameRunServices();
     ~GameRunServices() override;
 
-    // The music's time less the player's calibrated audio offset: what is heard now.
+    // The music's time less the player's calibrated audio offset: what is heard now. Should
+    // the music stop advancing while the run plays it (its stream ended, a decode failed
+    // mid-song, something else stopped the clip), the clock carries on from where the music
+    // was on the frame clock, at its pitch, so the run reaches its end as if the song had
+    // gone on silently. A run held for a sink that has not started yet stays held.
     float PlayingTime() override;
     double MusicClock() override;
     bool MusicHeard() override;
@@ -80,4 +89,16 @@ public:
     void Particles(engine::GameObject* obj, const engine::Color* color, bool clear, bool play) override;
     void ClearTrail(engine::GameObject* obj) override;
     void SetText(engine::GameObject* obj, std::string_view text) override;
+
+private:
+    // The music's time in clip seconds as the run counts it: the source's, or the frame
+    // clock's carried on from it once the music stopped advancing.
+    double Music();
+
+    bool musicOn_ = false;             // played for the run, not paused or stopped since
+    bool musicHeard_ = false;          // its first sample has been heard since it was played
+    bool onFrameClock_ = false;        // the music stopped: the clock runs on the frame clock
+    double lastMusic_ = 0;             // the music's time when it last advanced (clip seconds)
+    double lastMusicAt_ = 0;           // the frame clock then
+    bool pausedOnFrameClock_ = false;  // paused while on the frame clock, at lastMusic_
 };

@@ -95,6 +95,47 @@ TEST(AutoplayRun, PerfectLandsEveryTileOfTheSongOnItsBeat) {
     EXPECT_EQ(j["screens"].back()["open"], "CelebratePanel");
 }
 
+TEST(AutoplayRun, MusicThatStopsMidSongLeavesTheRunToFinishOnTheFrameClock) {
+    // Half-way through the run the song's stream ends (as a decode error or a lost device
+    // leaves it): the run's clock goes on from where the music was, and the bot lands every
+    // tile that is left on its beat.
+    TempDir dir;
+    PrepareData(dir.path / "data", 1004);
+    const fs::path script = dir.path / "stop.txt";
+    std::ofstream(script) << "at 35 end-audio\n";
+    const fs::path report = dir.path / "report.json";
+    const RunResult r =
+        RunGame({"--headless", "--data-dir", (dir.path / "data").string(), "--report", report.string(), "--song",
+                 "1004", "--autoplay", "perfect", "--script", script.string(), "--until", "120"});
+    ASSERT_EQ(r.exitCode, 0) << r.output.substr(0, 2000);
+    // One warning, telling where the music stopped: well inside the song.
+    const std::string says = "the run's music stopped advancing at ";
+    const auto at = r.output.find(says);
+    ASSERT_NE(at, std::string::npos) << r.output.substr(0, 2000);
+    EXPECT_EQ(r.output.find(says, at + 1), std::string::npos) << "warned more than once";
+    const double stoppedAt = std::stod(r.output.substr(at + says.size()));
+    EXPECT_GT(stoppedAt, 10.0);
+    EXPECT_LT(stoppedAt, LastBeat(1004) - 10.0);
+
+    const auto j = ReadJson(report);
+    ASSERT_EQ(j["runs"].size(), 1u) << j.dump().substr(0, 2000);
+    const auto& run = j["runs"][0];
+    EXPECT_EQ(run["outcome"], "finished");
+    EXPECT_EQ(run["deaths"], 0);
+    const int tiles = run["tiles"];
+    EXPECT_EQ(run["tilesLanded"], tiles);
+    ASSERT_EQ(static_cast<int>(run["landings"].size()), tiles);
+    int after = 0;
+    for (const auto& l : run["landings"]) {
+        const double e = l["errorMs"];
+        EXPECT_GE(e, -0.01) << "tile " << l["tile"];
+        EXPECT_LT(e, kFrameMs) << "tile " << l["tile"];
+        after += l["beat"].get<double>() > stoppedAt;
+    }
+    EXPECT_GT(after, 10) << "landings after the music stopped";
+    EXPECT_EQ(j["screens"].back()["open"], "CelebratePanel");
+}
+
 TEST(AutoplayRun, MissAtDiesOnThatTileAndTheSessionEnds) {
     TempDir dir;
     PrepareData(dir.path / "data", 1004);
