@@ -67,6 +67,39 @@ async function openGame(context, base, args, log) {
 }
 
 // The session has ended when its report is in the page's file system.
+// Whether the game's analytics log (in the page's data folder) holds `event`: the page shows
+// through it what it has reached, "start_enter" once a run is readied under the HUD and
+// "rookie_firstsong" once a new player's press has started it.
+function tracked(page, event) {
+  return page.evaluate((e) => {
+    const f = '/home/web_user/.local/share/zimvora/analytics/tracking.jsonl';
+    return typeof Module !== 'undefined' && !!Module.FS && Module.FS.analyzePath(f).exists &&
+           new TextDecoder().decode(Module.FS.readFile(f)).includes(`"event":"${e}"`);
+  }, event);
+}
+
+async function waitForEvent(page, event, timeoutMs) {
+  const end = Date.now() + timeoutMs;
+  while (!(await tracked(page, event))) {
+    if (Date.now() > end) return false;
+    await page.waitForTimeout(50);
+  }
+  return true;
+}
+
+// Waits for the run to be readied, then presses (`down`) until the press starts it: a press
+// that came while the HUD was still settling in is let go (`up`) and made again. Fixed waits
+// after the first frame lost the press whenever loading took longer.
+async function pressUntilTheRunStarts(page, down, up) {
+  if (!(await waitForEvent(page, 'start_enter', 120000))) return false;
+  for (let attempt = 0; attempt < 12; ++attempt) {
+    await down();
+    if (await waitForEvent(page, 'rookie_firstsong', 3000)) return true;
+    await up();
+  }
+  return false;
+}
+
 async function waitForReport(page, file, timeoutMs) {
   await page.waitForFunction((f) => typeof Module !== 'undefined' && Module.FS && Module.FS.analyzePath(f).exists,
                              file, { timeout: timeoutMs, polling: 250 });
@@ -161,11 +194,12 @@ try {
   await page.waitForTimeout(1200);
   await page.screenshot({ path: path.join(outDir, 'loading.png') });
   // The run waits for a hold on the start area once the loading screen has gone.
-  await page.waitForTimeout(4000);
+  await waitForEvent(page, 'start_enter', 120000);
   await page.screenshot({ path: path.join(outDir, 'run-start.png') });
   const x0 = 180, y0 = 590;
   await page.mouse.move(x0, y0);
-  await page.mouse.down();
+  check(await pressUntilTheRunStarts(page, () => page.mouse.down(), () => page.mouse.up()),
+        'a mouse press on the start area started the run');
   for (let i = 0; i < 40; ++i) {  // sway for about two seconds, then stay far right
     await page.mouse.move(x0 + 60 * Math.sin(i / 4), y0, { steps: 2 });
     await page.waitForTimeout(50);
@@ -304,12 +338,12 @@ try {
                                 log4);
     await page.waitForFunction(() => typeof Module !== 'undefined' && Module.zvFirstFrame, null,
                                { timeout: 60000, polling: 50 });
-    await page.waitForTimeout(5200);
     const cdp = await tctx.newCDPSession(page);
     const touch = (type, x, y) => cdp.send('Input.dispatchTouchEvent',
                                            { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }] });
     const x0 = 180, y0 = 590;
-    await touch('touchStart', x0, y0);
+    check(await pressUntilTheRunStarts(page, () => touch('touchStart', x0, y0), () => touch('touchEnd')),
+          'a touch on the start area started the run');
     for (let i = 0; i < 40; ++i) {
       await touch('touchMove', x0 + 60 * Math.sin(i / 4), y0);
       await page.waitForTimeout(50);
